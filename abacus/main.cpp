@@ -1,0 +1,8 @@
+// TallexAbacus: the on-screen calculator.
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    return 0;
+}

@@ -1,0 +1,13 @@
+// TallexHost: the stand-in for the product's main program.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow w;
+    w.setWindowTitle(QStringLiteral("Tallex"));
+    w.resize(800, 600);
+    w.show();
+    return app.exec();
+}

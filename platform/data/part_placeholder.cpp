@@ -1,0 +1,2 @@
+// Keeps the data part buildable while it is empty.
+namespace platform { }

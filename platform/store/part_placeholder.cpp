@@ -1,0 +1,2 @@
+// Keeps the store part buildable while it is empty.
+namespace platform { }

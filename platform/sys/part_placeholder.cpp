@@ -1,0 +1,2 @@
+// Keeps the sys part buildable while it is empty.
+namespace platform { }

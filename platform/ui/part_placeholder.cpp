@@ -1,0 +1,2 @@
+// Keeps the ui part buildable while it is empty.
+namespace platform { }

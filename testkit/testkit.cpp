@@ -1,0 +1,32 @@
+// Test helpers.
+#include "testkit/testkit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdlib>
+
+namespace testkit {
+
+TempDir::TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/tallex-test-XXXXXX"))
+{
+    EXPECT_TRUE(m_dir.isValid());
+}
+
+static QString envOr(const char* name, const QString& fallback)
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
+}
+
+QString outDir() { return envOr("TALLEX_OUT", QCoreApplication::applicationDirPath() + "/../out"); }
+QString productDir() { return envOr("TALLEX_PRODUCT_DIR", outDir() + "/product"); }
+QString sourceDir() { return envOr("TALLEX_SOURCE_DIR", QString()); }
+
+ScopedSettingsRoot::ScopedSettingsRoot() : m_old(qgetenv("TALLEX_SETTINGS_ROOT"))
+{
+    qputenv("TALLEX_SETTINGS_ROOT", m_dir.path().toLocal8Bit());
+}
+
+ScopedSettingsRoot::~ScopedSettingsRoot() { qputenv("TALLEX_SETTINGS_ROOT", m_old); }
+
+}  // namespace testkit

@@ -1,0 +1,45 @@
+// Test helpers: readable QString failures, private temporary folders, product folder paths.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace testkit {
+
+// A folder of its own for one test, removed afterwards.
+class TempDir
+{
+public:
+    TempDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The build's output folder (programs and libraries) and product folder (template files).
+QString outDir();
+QString productDir();
+QString sourceDir();
+
+// Points the settings store at a fresh folder for the rest of the test (restored by the dtor).
+class ScopedSettingsRoot
+{
+public:
+    ScopedSettingsRoot();
+    ~ScopedSettingsRoot();
+    QString path() const { return m_dir.path(); }
+
+private:
+    TempDir m_dir;
+    QByteArray m_old;
+};
+
+}  // namespace testkit

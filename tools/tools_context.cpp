@@ -1,0 +1,16 @@
+// The TallexKit library's own context, one per process for this library only.
+#include "tools/tools_context.h"
+
+namespace tools {
+
+common::LibraryContext& context()
+{
+    static common::LibraryContext ctx = [] {
+        common::LibraryContext c;
+        c.libraryName = QStringLiteral("TallexKit");
+        return c;
+    }();
+    return ctx;
+}
+
+}  // namespace tools
