@@ -1,0 +1,169 @@
+// The classic conversions: Val, CInt/CLng, CBool, CStr, formatting and decimal rounding.
+#include "platform/core/conversions.h"
+#include "platform/core/error.h"
+#include "testkit/testkit.h"
+
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+int errorNumberOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(Val, ReadsTheLongestNumericPrefix)
+{
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"1234.5", 1234.5},   // "1,234.5" once the caller has removed the commas
+        {"1,234.5", 1},       // a comma ends the number
+        {" 12 34", 1234},     // blanks are skipped anywhere
+        {"\t7\n8", 78},
+        {"12abc", 12},
+        {"", 0},
+        {"abc", 0},
+        {"-.5e2", -50},
+        {"+3", 3},
+        {"1.5.2", 1.5},
+        {"2E3x", 2000},
+        {"2D2", 200},
+        {"1e", 1},            // an exponent without digits is not part of the number
+        {"&H1F", 31},
+        {"&O17", 15},
+        {"-", 0},
+        {".", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(Val, DecimalPointIsAlwaysADot)
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_DOUBLE_EQ(Val(QStringLiteral("3.25")), 3.25);
+    EXPECT_DOUBLE_EQ(Val(QStringLiteral("3,25")), 3);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(CIntCLng, RoundHalfToEvenAndOverflow)
+{
+    struct Case {
+        Variant in;
+        int expected;
+    } ints[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},     {-0.5, 0},      {-1.5, -2},
+                {2.51, 3}, {"3.5", 4}, {" 12 ", 12}, {true, -1},     {Variant(), 0},
+                {32767, 32767}, {-32768, -32768}, {32767.4, 32767}, {"1,234", 1234}};
+    for (const auto& c : ints)
+        EXPECT_EQ(CInt(c.in), c.expected) << c.in.text().toStdString();
+
+    EXPECT_EQ(errorNumberOf([] { CInt(32767.5); }), err::Overflow);  // rounds to 32768
+    EXPECT_EQ(errorNumberOf([] { CInt(-32769); }), err::Overflow);
+    EXPECT_EQ(errorNumberOf([] { CInt("abc"); }), err::TypeMismatch);
+    EXPECT_EQ(errorNumberOf([] { CInt(""); }), err::TypeMismatch);
+    EXPECT_EQ(errorNumberOf([] { CInt(Variant::null()); }), err::InvalidUseOfNull);
+
+    EXPECT_EQ(CLng(2147483647.0), 2147483647);
+    EXPECT_EQ(CLng(100000.5), 100000);
+    EXPECT_EQ(errorNumberOf([] { CLng(2147483647.5); }), err::Overflow);
+    EXPECT_EQ(errorNumberOf([] { CLng(1e12); }), err::Overflow);
+}
+
+TEST(CBool, TextAndNumbers)
+{
+    EXPECT_TRUE(CBool("True"));
+    EXPECT_TRUE(CBool("true"));
+    EXPECT_FALSE(CBool("False"));
+    EXPECT_TRUE(CBool("-1"));
+    EXPECT_FALSE(CBool("0"));
+    EXPECT_TRUE(CBool(2));
+    EXPECT_FALSE(CBool(Variant()));
+    EXPECT_EQ(errorNumberOf([] { CBool(""); }), err::TypeMismatch);
+    EXPECT_EQ(errorNumberOf([] { CBool("yes"); }), err::TypeMismatch);
+    EXPECT_EQ(errorNumberOf([] { CBool(Variant::null()); }), err::InvalidUseOfNull);
+}
+
+TEST(CStr, YesNoAndNumbersReadAsTheClassicText)
+{
+    EXPECT_EQ(CStr(true), "True");
+    EXPECT_EQ(CStr(false), "False");
+    EXPECT_EQ(CStr(12), "12");
+    EXPECT_EQ(CStr(2.5), "2.5");
+    EXPECT_EQ(CStr(100.0), "100");
+    EXPECT_EQ(CStr(1e20), "1E+20");
+    EXPECT_EQ(CStr(Variant()), "");
+    EXPECT_EQ(errorNumberOf([] { CStr(Variant::null()); }), err::InvalidUseOfNull);
+    EXPECT_EQ(Variant::null().text(), "");
+    EXPECT_EQ(Nz(Variant::null(), 0), Variant(0));
+    EXPECT_EQ(Nz(Variant(5), 0), Variant(5));
+}
+
+TEST(Formatting, DecimalsThousandsAndHalvesAwayFromZero)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* expected;
+    } cases[] = {{1234567.891, 2, "1,234,567.89"}, {1.005, 2, "1.01"},   {2.675, 2, "2.68"},
+                 {-2.675, 2, "-2.68"},             {0.0005, 3, "0.001"}, {999.995, 2, "1,000.00"},
+                 {-0.001, 2, "0.00"},              {12, 3, "12.000"},    {100, 0, "100"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(formatNumber(c.value, c.decimals), QString::fromUtf8(c.expected)) << c.value;
+    EXPECT_EQ(formatAmount(1234.5, 0), "1,234.50");
+    EXPECT_EQ(formatAmount(1234.5, 1), "1,234.500");
+    EXPECT_EQ(formatNumber(1234.5, 2, false), "1234.50");
+}
+
+TEST(Formatting, ClassicFormatPatterns)
+{
+    EXPECT_EQ(Format(7, "00"), "07");
+    EXPECT_EQ(Format(7, "0000"), "0007");
+    EXPECT_EQ(Format(12345, "00"), "12345");
+    EXPECT_EQ(Format(1234.567, "#,##0.00"), "1,234.57");
+    EXPECT_EQ(Format(1234.5, "#,##0.000"), "1,234.500");
+    EXPECT_EQ(Format(0.5, "0.00"), "0.50");
+    EXPECT_EQ(Format("3", "00"), "03");
+    EXPECT_EQ(Format(Variant::null(), "00"), "");
+}
+
+TEST(RoundDecimal, UsesTheDecimalValueAPersonSees)
+{
+    EXPECT_DOUBLE_EQ(roundDecimal(1.005, 2), 1.01);
+    EXPECT_DOUBLE_EQ(roundDecimal(2.675, 2), 2.68);
+    EXPECT_DOUBLE_EQ(roundDecimal(0.125, 2), 0.13);
+    EXPECT_DOUBLE_EQ(roundDecimal(-0.125, 2), -0.13);
+    EXPECT_DOUBLE_EQ(roundDecimal(9.995, 2), 10.0);
+    EXPECT_DOUBLE_EQ(roundDecimal(1.0 / 3.0, 2), 0.33);
+    EXPECT_DOUBLE_EQ(roundDecimal(123456789.0, 2), 123456789.0);
+    EXPECT_DOUBLE_EQ(roundDecimal(0.004, 2), 0.0);
+}
+
+TEST(ErrorType, CarriesNumberDescriptionAndSource)
+{
+    const Error e(err::NoCurrentRecord, {}, QStringLiteral("Recordset"));
+    EXPECT_EQ(e.number(), 3021);
+    EXPECT_TRUE(e.description().contains("BOF or EOF"));
+    EXPECT_EQ(e.source(), "Recordset");
+    EXPECT_EQ(Error(13).description(), "Type mismatch");
+    EXPECT_EQ(Error(5, "custom").description(), "custom");
+}
+
+TEST(VariantType, QVariantRoundTripKeepsNullAndEmpty)
+{
+    EXPECT_TRUE(Variant::fromQVariant(QVariant()).isEmpty());
+    EXPECT_TRUE(Variant::fromQVariant(QVariant(QMetaType::fromType<int>())).isNull());
+    EXPECT_EQ(Variant::fromQVariant(QVariant(5)), Variant(5));
+    EXPECT_EQ(Variant::fromQVariant(QVariant(QStringLiteral("نص"))), Variant(QStringLiteral("نص")));
+    EXPECT_EQ(Variant::fromQVariant(Variant(2.5).toQVariant()), Variant(2.5));
+}
