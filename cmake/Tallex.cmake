@@ -2,7 +2,9 @@
 
 # tallex_test(<name> SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest program per unit; each test case becomes a ctest test, run under the offscreen
-# platform with a private settings root (the test main makes one per process).
+# platform with a private settings root (the test main makes one per process). The build's folders
+# reach the tests through testkit (compiled in), not through a ctest environment list, which
+# gtest_discover_tests would split at its semicolons.
 function(tallex_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -11,8 +13,7 @@ function(tallex_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALLEX_OUT=${TALLEX_OUT};TALLEX_PRODUCT_DIR=${TALLEX_PRODUCT_DIR};TALLEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # tallex_component(<name> SOURCES ... LIBS ...)

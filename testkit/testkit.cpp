@@ -18,9 +18,9 @@ static QString envOr(const char* name, const QString& fallback)
     return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
 }
 
-QString outDir() { return envOr("TALLEX_OUT", QCoreApplication::applicationDirPath() + "/../out"); }
-QString productDir() { return envOr("TALLEX_PRODUCT_DIR", outDir() + "/product"); }
-QString sourceDir() { return envOr("TALLEX_SOURCE_DIR", QString()); }
+QString outDir() { return envOr("TALLEX_OUT", QStringLiteral(TALLEX_BUILD_OUT)); }
+QString productDir() { return envOr("TALLEX_PRODUCT_DIR", QStringLiteral(TALLEX_BUILD_PRODUCT_DIR)); }
+QString sourceDir() { return envOr("TALLEX_SOURCE_DIR", QStringLiteral(TALLEX_BUILD_SOURCE_DIR)); }
 
 ScopedSettingsRoot::ScopedSettingsRoot() : m_old(qgetenv("TALLEX_SETTINGS_ROOT"))
 {

@@ -14,6 +14,7 @@ QString standardDescription(int number)
     case err::FileAlreadyOpen: return QStringLiteral("File already open");
     case err::FileExists: return QStringLiteral("File already exists");
     case err::PermissionDenied: return QStringLiteral("Permission denied");
+    case err::PathFileAccess: return QStringLiteral("Path/File access error");
     case err::PathNotFound: return QStringLiteral("Path not found");
     case err::InvalidUseOfNull: return QStringLiteral("Invalid use of Null");
     case err::ObjectRequired: return QStringLiteral("Object required");

@@ -17,6 +17,7 @@ constexpr int FileNotFound = 53;
 constexpr int FileAlreadyOpen = 55;
 constexpr int FileExists = 58;
 constexpr int PermissionDenied = 70;
+constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
 constexpr int InvalidUseOfNull = 94;
 constexpr int ObjectRequired = 424;

@@ -1,0 +1,80 @@
+// IniDocument and IniFile: the INI text files under the store root that keep settings, registry
+// values and data sources, read without locks and changed under a lock file with atomic replace.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+// An ordered key/value list, as a whole section reads back.
+using KeyValueList = QList<QPair<QString, QString>>;
+
+// One INI file in memory. Section and key names are matched without regard to case (as the
+// registry matched them) and keep the spelling of their first writer; order is kept.
+//
+// On disk: UTF-8, "[Section]" lines and "key=value" lines. Any character is allowed in names and
+// values; "%", control characters, and the few characters that would break a line's meaning
+// ("=" and leading "[", ";", "#" in keys, "]" in section names, blanks at either end of a name or
+// value) are written as %XX, so a hand-edited "key = value" line reads as "key" and "value".
+class IniDocument
+{
+public:
+    struct Section
+    {
+        QString name;
+        KeyValueList entries;
+    };
+
+    static IniDocument parse(const QByteArray& text);
+    QByteArray serialize() const;
+
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    // Adds the section and the key when missing; keeps their place and spelling otherwise.
+    void setValue(const QString& section, const QString& key, const QString& value);
+    bool removeKey(const QString& section, const QString& key);
+    bool removeSection(const QString& section);
+    // Creates an empty section when missing (a registry key without values).
+    void addSection(const QString& section);
+
+    bool hasSection(const QString& section) const;
+    KeyValueList entries(const QString& section) const; // empty when the section is missing
+    QStringList sectionNames() const;
+    const QList<Section>& sections() const { return m_sections; }
+    QList<Section>& sections() { return m_sections; }
+    bool isEmpty() const { return m_sections.isEmpty(); }
+
+private:
+    const Section* find(const QString& section) const;
+    Section* find(const QString& section);
+
+    QList<Section> m_sections;
+};
+
+// One INI file on disk. Reads see either the old or the new file, never half of one (writes
+// replace the file atomically, after fsync). Every change takes "<file>.lock", reads the file
+// afresh and applies itself to what is on disk then, so two processes changing different keys
+// keep each other's values.
+class IniFile
+{
+public:
+    explicit IniFile(QString path) : m_path(std::move(path)) {}
+    const QString& path() const { return m_path; }
+
+    // The file's content; an empty document when the file is missing or unreadable.
+    IniDocument read() const;
+
+    // Applies change to the current content under the lock. When change answers true the file
+    // is written (created with its folders when missing; removed when the document became
+    // empty and removeWhenEmpty is set). Raises platform::Error (70 when the lock cannot be
+    // taken, 75 when the file cannot be written). Answers what change answered.
+    bool update(const std::function<bool(IniDocument&)>& change, bool removeWhenEmpty = false) const;
+
+private:
+    QString m_path;
+};
+
+} // namespace platform

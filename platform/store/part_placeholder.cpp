@@ -1,2 +1,0 @@
-// Keeps the store part buildable while it is empty.
-namespace platform { }

@@ -1,0 +1,334 @@
+// Tests of SettingsStore and the INI files under it.
+#include "platform/core/error.h"
+#include "platform/store/settings_store.h"
+#include "platform/store/store_root.h"
+#include "testkit/testkit.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::IniDocument;
+using platform::SettingsStore;
+
+namespace {
+
+const QString kApp = QStringLiteral("QUORVEX\\TALLEX2");
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    testkit::ScopedSettingsRoot m_root;
+
+    QStringList filesUnderRoot() const
+    {
+        QStringList files;
+        QDirIterator it(m_root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+};
+
+TEST_F(SettingsStoreTest, MissingValuesGiveTheDefault)
+{
+    SettingsStore s(kApp);
+    EXPECT_EQ(s.value("Setting", "Language", "A"), "A"); // no file at all yet
+    EXPECT_EQ(s.value("Setting", "Language"), "");
+    s.setValue("Setting", "Decimal", "0");
+    EXPECT_EQ(s.value("Setting", "Language", "A"), "A"); // file and section exist, key missing
+    EXPECT_EQ(s.value("Recent", "1", "x"), "x");         // section missing
+    EXPECT_EQ(s.intValue("Setting", "ChkFont", 1), 1);
+    EXPECT_FALSE(s.contains("Setting", "Language"));
+    EXPECT_TRUE(s.contains("Setting", "Decimal"));
+}
+
+TEST_F(SettingsStoreTest, AValueUnderOneApplicationNameIsNotSeenUnderAnother)
+{
+    SettingsStore(kApp).setValue("Setting", "Language", "E");
+    EXPECT_EQ(SettingsStore(kApp).value("Setting", "Language", "A"), "E");
+    EXPECT_EQ(SettingsStore("QUORVEX\\OTHER").value("Setting", "Language", "A"), "A");
+    EXPECT_EQ(SettingsStore("QUORVEX").value("Setting", "Language", "A"), "A");
+    EXPECT_EQ(SettingsStore("TALLEX2").value("Setting", "Language", "A"), "A");
+    EXPECT_EQ(SettingsStore("QUORVEX\\TALLEX2\\Sub").value("Setting", "Language", "A"), "A");
+    // The backslash is a folder of the layout.
+    EXPECT_EQ(SettingsStore(kApp).filePath(), m_root.path() + "/settings/QUORVEX/TALLEX2.ini");
+    EXPECT_TRUE(QFileInfo::exists(m_root.path() + "/settings/QUORVEX/TALLEX2.ini"));
+}
+
+TEST_F(SettingsStoreTest, NamesAreMatchedWithoutRegardToCase)
+{
+    SettingsStore(kApp).setValue("Setting", "LastBranch", "3");
+    EXPECT_EQ(SettingsStore("quorvex\\tallex2").value("SETTING", "lastbranch"), "3");
+    SettingsStore("Quorvex\\Tallex2").setValue("setting", "LASTBRANCH", "4");
+    const auto list = SettingsStore(kApp).section("Setting");
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].first, "LastBranch"); // the first writer's spelling stays
+    EXPECT_EQ(list[0].second, "4");
+    EXPECT_EQ(filesUnderRoot().size(), 1);
+}
+
+TEST_F(SettingsStoreTest, ApplicationNamesCannotReachOutsideTheRoot)
+{
+    const QString settingsFolder = m_root.path() + "/settings/";
+    const QStringList names = {"..\\..\\evil", "../../evil", "a/../../b", "..",        ".",
+                               "\\..\\x",      ".hidden",    "x\\..",     "%2E%2E\\y", "nul\x01l"};
+    for (const QString& name : names) {
+        SettingsStore s(name);
+        s.setValue("S", "K", name);
+        const QString path = s.filePath();
+        EXPECT_TRUE(path.startsWith(settingsFolder)) << name.toStdString() << " -> " << path.toStdString();
+        EXPECT_EQ(QDir::cleanPath(path), path) << name.toStdString();
+        EXPECT_EQ(SettingsStore(name).value("S", "K"), name);
+    }
+    for (const QString& f : filesUnderRoot())
+        EXPECT_TRUE(f.startsWith(settingsFolder)) << f.toStdString();
+    // No two of these names share a file, but "/" and "\\" are the same separator.
+    EXPECT_EQ(filesUnderRoot().size(), names.size() - 1);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_root.path()).absolutePath() + "/evil.ini"));
+}
+
+TEST_F(SettingsStoreTest, SectionsWithBackslashesAreSectionsOfTheirOwn)
+{
+    SettingsStore s(kApp);
+    s.setValue("BarCode", "B0", "base");
+    s.setValue("BarCode\\1", "B0", "1");
+    s.setValue("BarCode\\3", "SizeW", "2835");
+    s.setValue("32\\3", "Currency", "SR");
+    EXPECT_EQ(s.value("BarCode\\3", "SizeW"), "2835");
+    EXPECT_EQ(s.value("BarCode", "SizeW", "none"), "none");
+    EXPECT_EQ(s.value("32\\3", "Currency"), "SR");
+
+    // Write then delete, as restoring the built-in layout does: the other layouts stay.
+    EXPECT_TRUE(s.removeSection("BarCode\\1"));
+    EXPECT_FALSE(s.removeSection("BarCode\\1"));
+    EXPECT_EQ(s.value("BarCode\\1", "B0", "gone"), "gone");
+    EXPECT_EQ(s.value("BarCode\\3", "SizeW"), "2835");
+    EXPECT_EQ(s.value("BarCode", "B0"), "base");
+
+    EXPECT_TRUE(s.removeSection("BarCode"));
+    EXPECT_EQ(s.value("BarCode\\3", "SizeW"), "2835");
+    EXPECT_EQ(s.sectionNames(), (QStringList{"BarCode\\3", "32\\3"}));
+}
+
+TEST_F(SettingsStoreTest, ArabicRoundTripsAsUtf8)
+{
+    const QString section = QStringLiteral("الإعدادات");
+    const QString key = QStringLiteral("اسم الشركة");
+    const QString value = QStringLiteral("شركة النور للتجارة - الرياض");
+    SettingsStore(kApp).setValue(section, key, value);
+    SettingsStore(kApp).setValue("Setting", "Title", value);
+    EXPECT_EQ(SettingsStore(kApp).value(section, key), value);
+    EXPECT_EQ(SettingsStore(kApp).value("Setting", "Title"), value);
+
+    QFile f(SettingsStore(kApp).filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(value.toUtf8())); // readable in the file, not escaped
+}
+
+TEST_F(SettingsStoreTest, AwkwardTextsSurviveTheFile)
+{
+    // Values and names that would break an INI line if written as they stand.
+    const QStringList texts = {"",
+                               "=",
+                               "a=b=c",
+                               "[Section]",
+                               ";not a comment",
+                               "#nor this",
+                               "  blanks  ",
+                               "100% sure",
+                               "%41",
+                               "line\nbreak",
+                               "cr\r\nlf",
+                               "tab\there",
+                               "back\\slash\\",
+                               "quote\"s",
+                               "]",
+                               "C:\\DATA\\A.MDB"};
+    SettingsStore s(kApp);
+    int i = 0;
+    for (const QString& t : texts) {
+        s.setValue("Values", QString("k%1").arg(i++), t);
+        if (!t.trimmed().isEmpty()) {
+            s.setValue("Keys", t, "v");
+            s.setValue(t, "k", "in section");
+        }
+    }
+    i = 0;
+    for (const QString& t : texts) {
+        EXPECT_EQ(s.value("Values", QString("k%1").arg(i++), "missing"), t) << t.toStdString();
+        if (!t.trimmed().isEmpty()) {
+            EXPECT_EQ(s.value("Keys", t), "v") << t.toStdString();
+            EXPECT_EQ(s.value(t, "k"), "in section") << t.toStdString();
+        }
+    }
+    // The file parses back to the same document.
+    QFile f(s.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(IniDocument::parse(bytes).serialize(), bytes);
+    // A line written by hand with blanks around "=" reads as people mean it.
+    {
+        QFile hand(s.filePath());
+        ASSERT_TRUE(hand.open(QIODevice::Append));
+        hand.write("\n[Hand]\n  Language = E  \r\n");
+    }
+    EXPECT_EQ(s.value("Hand", "Language"), "E");
+}
+
+TEST_F(SettingsStoreTest, DeleteKeyAndSection)
+{
+    SettingsStore s(kApp);
+    s.setValue("Dial", "Port", "1");
+    s.setValue("Dial", "Prefix", "0");
+    EXPECT_TRUE(s.remove("Dial", "Port"));
+    EXPECT_FALSE(s.remove("Dial", "Port"));
+    EXPECT_FALSE(s.remove("Nothing", "Port"));
+    EXPECT_FALSE(SettingsStore("Never\\Written").remove("Dial", "Port"));
+    EXPECT_EQ(s.value("Dial", "Port", "d"), "d");
+    EXPECT_EQ(s.value("Dial", "Prefix"), "0");
+    EXPECT_TRUE(s.removeSection("Dial"));
+    EXPECT_TRUE(s.section("Dial").isEmpty());
+    // Nothing left: the file goes too.
+    EXPECT_FALSE(QFileInfo::exists(s.filePath()));
+    EXPECT_FALSE(s.removeSection("Dial"));
+}
+
+TEST_F(SettingsStoreTest, ReadingAWholeSectionKeepsTheOrderOfWriting)
+{
+    SettingsStore s(kApp);
+    for (const char* k : {"4", "1", "3", "2"})
+        s.setValue("Recent", k, QString("/data/%1.MDB").arg(k));
+    s.setValue("Recent", "1", "/data/new.MDB"); // rewritten in place
+    const auto list = s.section("Recent");
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list[0], qMakePair(QString("4"), QString("/data/4.MDB")));
+    EXPECT_EQ(list[1], qMakePair(QString("1"), QString("/data/new.MDB")));
+    EXPECT_EQ(list[3].first, "2");
+    EXPECT_TRUE(s.section("Missing").isEmpty());
+}
+
+TEST_F(SettingsStoreTest, TypedReadersAndWriters)
+{
+    SettingsStore s(kApp);
+    struct Case
+    {
+        const char* text;
+        int asInt;
+        double asDouble;
+        bool asBool;
+    };
+    const Case cases[] = {
+        {"1", 1, 1.0, true},
+        {"0", 0, 0.0, false},
+        {"-1", -1, -1.0, true},
+        {"2.5", 2, 2.5, true},
+        {"3.5", 4, 3.5, true},
+        {"12abc", 12, 12.0, true},
+        {"abc", 0, 0.0, false},
+        {"True", 0, 0.0, true},
+        {"false", 0, 0.0, false},
+        {"1e3", 1000, 1000.0, true},
+        {"99999999999", 2147483647, 99999999999.0, true},
+    };
+    for (const Case& c : cases) {
+        s.setValue("T", "k", c.text);
+        EXPECT_EQ(s.intValue("T", "k", 77), c.asInt) << c.text;
+        EXPECT_DOUBLE_EQ(s.doubleValue("T", "k", 77), c.asDouble) << c.text;
+        EXPECT_EQ(s.boolValue("T", "k", !c.asBool), c.asBool) << c.text;
+    }
+    s.setValue("T", "k", "");
+    EXPECT_EQ(s.intValue("T", "k", 77), 77); // empty text reads as missing
+    s.setValue("T", "i", 42);
+    s.setValue("T", "d", 0.1);
+    s.setValue("T", "b", true);
+    EXPECT_EQ(s.value("T", "i"), "42");
+    EXPECT_EQ(s.value("T", "d"), "0.1");
+    EXPECT_EQ(s.value("T", "b"), "True");
+}
+
+TEST_F(SettingsStoreTest, WritesWithEmptyNamesRaiseError5)
+{
+    for (auto [app, section, key] :
+         {std::tuple{"", "S", "K"}, {"A", "", "K"}, {"A", "S", ""}, {"A", " ", "K"}}) {
+        try {
+            SettingsStore(app).setValue(section, key, "v");
+            ADD_FAILURE() << "no error for " << app << "/" << section << "/" << key;
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.number(), 5);
+        }
+    }
+    EXPECT_EQ(SettingsStore("").value("S", "K", "d"), "d"); // reads never fail
+    EXPECT_TRUE(filesUnderRoot().isEmpty());
+}
+
+TEST_F(SettingsStoreTest, FollowsTheRootVariable)
+{
+    SettingsStore(kApp).setValue("Setting", "Language", "E");
+    {
+        testkit::ScopedSettingsRoot other;
+        EXPECT_EQ(platform::storeRoot(), other.path());
+        EXPECT_EQ(SettingsStore(kApp).value("Setting", "Language", "A"), "A");
+    }
+    EXPECT_EQ(SettingsStore(kApp).value("Setting", "Language", "A"), "E");
+}
+
+TEST_F(SettingsStoreTest, SeesWritesOfAnotherProcess)
+{
+    SettingsStore s(kApp);
+    s.setValue("Setting", "ReLoadAccTree", "0");
+    EXPECT_EQ(s.value("Setting", "ReLoadAccTree"), "0"); // now cached in this process
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        try {
+            SettingsStore(kApp).setValue("Setting", "ReLoadAccTree", "1");
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(s.value("Setting", "ReLoadAccTree"), "1");
+}
+
+TEST_F(SettingsStoreTest, ProcessesWritingDifferentKeysKeepEachOthersValues)
+{
+    constexpr int kProcesses = 4, kKeys = 30;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                for (int k = 0; k < kKeys; ++k)
+                    SettingsStore(kApp).setValue("Setting", QString("P%1K%2").arg(p).arg(k),
+                                                 QString::number(k));
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto list = SettingsStore(kApp).section("Setting");
+    EXPECT_EQ(list.size(), kProcesses * kKeys);
+    for (int p = 0; p < kProcesses; ++p)
+        for (int k = 0; k < kKeys; ++k)
+            EXPECT_EQ(SettingsStore(kApp).value("Setting", QString("P%1K%2").arg(p).arg(k)),
+                      QString::number(k));
+    // No lock file or temporary file is left behind.
+    EXPECT_EQ(filesUnderRoot(), QStringList{SettingsStore(kApp).filePath()});
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+// Delete to the freedesktop.org trash, delete folder trees without following links, create paths.
+#include "platform/sys/file_ops.h"
+#include "platform/core/error.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+
+[[noreturn]] void raiseFor(int e, const QString& what)
+{
+    const QString text = QString::fromLocal8Bit(strerror(e));
+    if (e == ENOENT || e == ENOTDIR)
+        throw Error(err::PathNotFound, QStringLiteral("Path not found: %1").arg(what));
+    if (e == EACCES || e == EPERM || e == EROFS)
+        throw Error(err::PermissionDenied, QStringLiteral("Permission denied: %1").arg(what));
+    throw Error(err::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(what, text));
+}
+
+// A file descriptor closed on every way out.
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Opens the folder name inside parent (AT_FDCWD for a path) for listing, never through a link.
+// A folder that its owner may not list or change gets the owner's rights first, as the classic
+// tree delete cleared attributes; the rights are changed on the very folder opened (through its
+// O_PATH descriptor), so a link swapped in meanwhile cannot redirect the change.
+int openFolderForRemoval(int parent, const QByteArray& name, const QString& shown)
+{
+    Fd pathFd(::openat(parent, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (pathFd.get() < 0) raiseFor(errno, shown);
+    struct stat st;
+    if (::fstat(pathFd.get(), &st) != 0) raiseFor(errno, shown);
+    if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(pathFd.get());
+        if (::chmod(proc.constData(), (st.st_mode & 07777) | S_IRWXU) != 0) raiseFor(errno, shown);
+    }
+    const int fd = ::openat(pathFd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) raiseFor(errno, shown);
+    return fd;
+}
+
+std::vector<QByteArray> listFolder(int dirFd, const QString& shown)
+{
+    const int dupFd = ::dup(dirFd);
+    if (dupFd < 0) raiseFor(errno, shown);
+    DIR* dir = ::fdopendir(dupFd);
+    if (!dir) {
+        const int e = errno;
+        ::close(dupFd);
+        raiseFor(e, shown);
+    }
+    std::vector<QByteArray> names;
+    errno = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        names.emplace_back(entry->d_name);
+    }
+    const int e = errno;
+    ::closedir(dir);
+    if (e != 0) raiseFor(e, shown);
+    return names;
+}
+
+void removeContents(int dirFd, const QString& shown)
+{
+    for (const QByteArray& name : listFolder(dirFd, shown)) {
+        const QString child = shown + QLatin1Char('/') + QFile::decodeName(name);
+        struct stat st;
+        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue; // gone meanwhile
+            raiseFor(errno, child);
+        }
+        if (S_ISDIR(st.st_mode)) {
+            {
+                Fd sub(openFolderForRemoval(dirFd, name, child));
+                removeContents(sub.get(), child);
+            }
+            if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0) raiseFor(errno, child);
+        } else if (::unlinkat(dirFd, name.constData(), 0) != 0) { // files and links alike
+            raiseFor(errno, child);
+        }
+    }
+}
+
+QString withoutTrailingSlash(QString p)
+{
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+bool makeOwnerFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir()) return true;
+    if (!QDir().mkpath(folder)) return false;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+// Copies a file, folder or link into target without following links (for a trash on another
+// file system). Answers false on the first failure.
+bool copyItem(const QString& source, const QString& target)
+{
+    const QByteArray src = QFile::encodeName(source), dst = QFile::encodeName(target);
+    struct stat st;
+    if (::lstat(src.constData(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray link(st.st_size > 0 ? st.st_size + 1 : 4096, '\0');
+        const ssize_t n = ::readlink(src.constData(), link.data(), link.size());
+        if (n < 0) return false;
+        link.truncate(n);
+        return ::symlink(link.constData(), dst.constData()) == 0;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (::mkdir(dst.constData(), S_IRWXU) != 0) return false;
+        const QStringList entries =
+            QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& e : entries)
+            if (!copyItem(source + QLatin1Char('/') + e, target + QLatin1Char('/') + e)) return false;
+        ::chmod(dst.constData(), st.st_mode & 07777);
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) return false;
+    return QFile::copy(source, target);
+}
+
+void removeItem(const QString& path)
+{
+    struct stat st;
+    const QByteArray p = QFile::encodeName(path);
+    if (::lstat(p.constData(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode))
+        removeTreeNoThrow(path);
+    else
+        ::unlink(p.constData());
+}
+
+} // namespace
+
+QString trashFolder()
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!data.isEmpty() && QDir::isAbsolutePath(data))
+        return QDir::cleanPath(data + QStringLiteral("/Trash"));
+    return QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share/Trash"));
+}
+
+bool moveToTrash(const QString& path, QString* trashedPath)
+{
+    if (path.isEmpty()) return false;
+    // The item itself, not what a link points to: only the path is made absolute.
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QByteArray source = QFile::encodeName(absolute);
+    struct stat st;
+    if (absolute == QLatin1String("/") || ::lstat(source.constData(), &st) != 0) return false;
+
+    const QString trash = trashFolder();
+    if (absolute == trash || absolute.startsWith(trash + QLatin1Char('/')))
+        return false; // the trash cannot hold itself
+    const QString files = trash + QStringLiteral("/files"), info = trash + QStringLiteral("/info");
+    if (!makeOwnerFolder(files) || !makeOwnerFolder(info)) return false;
+
+    const QString base = QFileInfo(absolute).fileName();
+    const QByteArray infoText =
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(absolute, "/") + "\nDeletionDate=" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + "\n";
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = n == 1 ? base : base + QLatin1Char('.') + QString::number(n);
+        const QString infoPath = info + QLatin1Char('/') + name + QStringLiteral(".trashinfo");
+        const QString target = files + QLatin1Char('/') + name;
+        // The info file is created first and exclusively: it reserves the name in the trash.
+        const int fd =
+            ::open(QFile::encodeName(infoPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        struct stat taken;
+        if (::lstat(QFile::encodeName(target).constData(), &taken) == 0) { // an orphan in files/
+            ::close(fd);
+            ::unlink(QFile::encodeName(infoPath).constData());
+            continue;
+        }
+        const bool written =
+            ::write(fd, infoText.constData(), infoText.size()) == infoText.size() && ::fsync(fd) == 0;
+        ::close(fd);
+        auto dropInfo = [&] { ::unlink(QFile::encodeName(infoPath).constData()); };
+        if (!written) {
+            dropInfo();
+            return false;
+        }
+        if (::rename(source.constData(), QFile::encodeName(target).constData()) != 0) {
+            if (errno != EXDEV) {
+                dropInfo();
+                return false;
+            }
+            // Another file system: copy into the trash, then delete the original.
+            if (!copyItem(absolute, target)) {
+                removeItem(target);
+                dropInfo();
+                return false;
+            }
+            if (S_ISDIR(st.st_mode) ? removeTreeNoThrow(absolute) != 0 : ::unlink(source.constData()) != 0)
+                return false; // the copy stays in the trash; part of the original may remain
+        }
+        if (trashedPath) *trashedPath = target;
+        return true;
+    }
+    return false;
+}
+
+void removeTree(const QString& path)
+{
+    if (path.isEmpty()) throw Error(err::PathNotFound, QStringLiteral("Path not found: (empty)"));
+    const QString p = withoutTrailingSlash(path);
+    const QByteArray native = QFile::encodeName(p);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0) raiseFor(errno, p);
+    if (S_ISLNK(st.st_mode)) {
+        if (::unlink(native.constData()) != 0) // the link only, never its target
+            raiseFor(errno, p);
+        return;
+    }
+    if (!S_ISDIR(st.st_mode))
+        throw Error(err::PathNotFound, QStringLiteral("Path not found: %1 is not a folder").arg(p));
+    {
+        Fd dir(openFolderForRemoval(AT_FDCWD, native, p));
+        removeContents(dir.get(), p);
+    }
+    if (::rmdir(native.constData()) != 0) raiseFor(errno, p);
+}
+
+int removeTreeNoThrow(const QString& path) noexcept
+{
+    try {
+        removeTree(path);
+        return 0;
+    } catch (const Error& e) {
+        return e.number();
+    } catch (...) {
+        return err::PathFileAccess;
+    }
+}
+
+bool createPath(const QString& path)
+{
+    if (path.trimmed().isEmpty()) return false;
+    QDir().mkpath(path); // failures are answered by the test below
+    return QFileInfo(path).isDir();
+}
+
+} // namespace platform

@@ -1,2 +1,0 @@
-// Keeps the sys part buildable while it is empty.
-namespace platform { }
