@@ -1,0 +1,50 @@
+// platform::FileInUseLock: the lock that tells other processes a data file is in use.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+// A lock on a data file that does not disturb SQLite's own locks: an open-file-description lock
+// (F_OFD_SETLK) on one byte far beyond the bytes SQLite locks, taken on a descriptor of the data
+// file that this process keeps open while any connection of ours or lock on that file lives (a
+// descriptor closed earlier would drop SQLite's POSIX locks on the same file).
+//
+// Every Connection holds a shared lock for its life. Work that replaces, compacts, restores or
+// moves a data file takes it exclusively without waiting, and reports the file as in use when it
+// cannot. Locks of the same process conflict like those of other processes.
+class FileInUseLock
+{
+public:
+    enum class Mode { Shared, Exclusive };
+
+    ~FileInUseLock();
+    FileInUseLock(const FileInUseLock&) = delete;
+    FileInUseLock& operator=(const FileInUseLock&) = delete;
+
+    // Takes the lock without waiting; nullptr when another holder prevents it. Raises
+    // err::DataEngine "Could not find file '<path>'." for a missing file and
+    // err::PermissionDenied (70) when the file cannot be opened (exclusive needs write access).
+    static std::unique_ptr<FileInUseLock> tryAcquire(const QString& path, Mode mode);
+    static std::unique_ptr<FileInUseLock> tryExclusive(const QString& path)
+    {
+        return tryAcquire(path, Mode::Exclusive);
+    }
+    // As tryExclusive, but raises err::FileAlreadyOpen (55) "File already in use: <path>" when
+    // the file is in use.
+    static std::unique_ptr<FileInUseLock> exclusive(const QString& path);
+    // True when some connection (of any process) holds the file; false for a missing file.
+    static bool isInUse(const QString& path);
+
+    const QString& path() const { return m_path; }
+    Mode mode() const { return m_mode; }
+
+private:
+    FileInUseLock(QString path, Mode mode, int slot);
+    QString m_path;
+    Mode m_mode;
+    int m_slot;
+};
+
+} // namespace platform

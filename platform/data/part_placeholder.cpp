@@ -1,2 +1,0 @@
-// Keeps the data part buildable while it is empty.
-namespace platform { }
