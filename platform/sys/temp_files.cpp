@@ -40,6 +40,10 @@ QString folderOrTemp(const QString& folder)
 QString tempFolder()
 {
     QString t = QDir::tempPath();
+    // A TMPDIR that names a missing folder makes Qt answer "": fall back to the system's folder
+    // rather than letting callers create files in the root.
+    if (t.isEmpty() || !QFileInfo(t).isDir())
+        t = QStringLiteral("/tmp");
     while (t.size() > 1 && t.endsWith(QLatin1Char('/')))
         t.chop(1);
     return t;
