@@ -1,5 +1,6 @@
 // Temporary folder choice when the environment names a folder that does not exist.
 #include "platform/sys/temp_files.h"
+#include "platform/core/error.h"
 #include "testkit/testkit.h"
 
 #include <QFile>
@@ -9,11 +10,15 @@ TEST(TempFolderFallback, AMissingTmpdirNeverPutsFilesInTheRoot)
     const QByteArray old = qgetenv("TMPDIR");
     qputenv("TMPDIR", "/nonexistent-tallex-tmp");
     const QString folder = platform::tempFolder();
-    const QString file = platform::createTempFile(QStringLiteral("QV"));
+    int number = 0;
+    try {
+        platform::createTempFile(QStringLiteral("QV"));
+    } catch (const platform::Error& e) {
+        number = e.number();
+    }
     qputenv("TMPDIR", old);
     if (old.isEmpty())
         qunsetenv("TMPDIR");
-    EXPECT_EQ(folder, "/tmp");
-    EXPECT_TRUE(file.startsWith("/tmp/")) << file.toStdString();
-    QFile::remove(file);
+    EXPECT_EQ(folder, "");
+    EXPECT_EQ(number, platform::err::PathNotFound);
 }
