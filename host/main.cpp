@@ -1,13 +1,7 @@
-// TallexHost: the stand-in for the product's main program.
-#include <QApplication>
-#include <QMainWindow>
+// TallexHost: the stand-in for the product's main program (see host_app.h).
+#include "host/host_app.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Tallex"));
-    w.resize(800, 600);
-    w.show();
-    return app.exec();
+    return host::runHost(argc, argv);
 }

@@ -13,4 +13,16 @@ common::LibraryContext& context()
     return ctx;
 }
 
-}  // namespace tools
+bool& browseDoubleClicked()
+{
+    static bool flag = false;
+    return flag;
+}
+
+common::FolderChooser& folderChooser()
+{
+    static common::FolderChooser chooser = common::systemFolderChooser();
+    return chooser;
+}
+
+} // namespace tools

@@ -1,0 +1,185 @@
+// A 20,000-card chart: loading it into the account tree browser against reading the same rows with
+// plain SQL, and the full sub-card list rebuild against a recursive query doing the same writes.
+// Prints the time of each path and its ratio to the baseline measured in the same run.
+#include "common/card_trees.h"
+#include "platform/data/data.h"
+#include "platform/store/settings_store.h"
+#include "tools/accounts/FrmBrowseAcc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+const QString kSettings = QStringLiteral("BENCH\\CARDS");
+
+double timedMs(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Five top-level cards, ten children each, ten grandchildren each, 39 leaves under each
+// grandchild: 20,055 cards in four levels, numbered as the editor numbers them.
+int makeChart(platform::Connection& cnn)
+{
+    cnn.execute(QStringLiteral("DELETE FROM CardAcc"));
+    platform::TransactionGuard tx(cnn);
+    platform::Statement ins(cnn.shared_from_this(),
+                            QStringLiteral("INSERT INTO CardAcc (BranchID, AccNo, AccNameA, AccNameE, fFather, Haves, fType, "
+                                           "SubCardsID) VALUES (1, ?, ?, ?, ?, ?, ?, '')"));
+    int count = 0;
+    auto add = [&](const QString& no, const QString& father, int haves, int type) {
+        ins.execute({no, QStringLiteral("حساب ") + no, QStringLiteral("Account ") + no, father, haves, type});
+        ++count;
+    };
+    auto two = [](int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); };
+    for (int a = 1; a <= 5; ++a) {
+        const QString na = QString::number(a);
+        const int type = a <= 2 ? 0 : (a == 5 ? 2 : 1);
+        add(na, QStringLiteral("_"), 10, type);
+        for (int b = 1; b <= 10; ++b) {
+            const QString nb = na + two(b);
+            add(nb, na, 10, type);
+            for (int c = 1; c <= 10; ++c) {
+                const QString nc = nb + two(c);
+                add(nc, nb, 39, type);
+                for (int d = 1; d <= 39; ++d)
+                    add(nc + two(d), nc, 0, type);
+            }
+        }
+    }
+    tx.commit();
+    return count;
+}
+
+// Plain SQL reading the rows the browser reads, in its order.
+void rawRead(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT AccNo, fFather, Haves, fType, AccNameA FROM CardAcc WHERE BranchID = ? "
+                       "ORDER BY (fFather <> '_'), fFather, AccNo",
+                       -1, &st, nullptr);
+    sqlite3_bind_int(st, 1, 1);
+    size_t bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i : {0, 1, 4})
+            bytes += size_t(sqlite3_column_bytes(st, i));
+        bytes += size_t(sqlite3_column_int(st, 2) + sqlite3_column_int(st, 3));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (bytes == 0)
+        std::fprintf(stderr, "no rows read\n");
+}
+
+// Plain SQL doing the rebuild's writes: every parent's descendant list from a recursive query, then
+// every leaf's own ID, in one transaction.
+void rawRebuild(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    const char* sql =
+        "BEGIN IMMEDIATE;"
+        "CREATE TEMP TABLE sub AS "
+        "WITH RECURSIVE d(anc, id, no) AS ("
+        "  SELECT p.AccNo, c.ID, c.AccNo FROM CardAcc p JOIN CardAcc c ON c.BranchID = 1 AND c.fFather = p.AccNo"
+        "   WHERE p.BranchID = 1 AND p.Haves > 0"
+        "  UNION ALL"
+        "  SELECT d.anc, c.ID, c.AccNo FROM d JOIN CardAcc c ON c.BranchID = 1 AND c.fFather = d.no)"
+        " SELECT anc, group_concat(id) AS list FROM d GROUP BY anc;"
+        "UPDATE CardAcc SET SubCardsID = sub.list FROM sub WHERE CardAcc.BranchID = 1 AND CardAcc.AccNo = sub.anc;"
+        "UPDATE CardAcc SET SubCardsID = CAST(ID AS TEXT) WHERE BranchID = 1 AND Haves = 0;"
+        "DROP TABLE sub;"
+        "COMMIT;";
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "raw rebuild failed: %s\n", error);
+        sqlite3_free(error);
+    }
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    qputenv("TALLEX_SETTINGS_ROOT", dir.filePath(QStringLiteral("settings")).toLocal8Bit());
+    QApplication app(argc, argv);
+
+    // A company data file from the product's template beside the build's programs.
+    const QString productDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../out/product");
+    const QString path = dir.filePath(QStringLiteral("BENCH.MDB"));
+    if (!QFile::copy(productDir + QStringLiteral("/TALLEXDB.mdb"), path)) {
+        std::fprintf(stderr, "no template in %s\n", qPrintable(productDir));
+        return 1;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    common::LibraryContext ctx;
+    ctx.libraryName = QStringLiteral("bench");
+    ctx.cnn = platform::Connection::open(path);
+    ctx.iniPath = kSettings;
+    ctx.appPath = productDir + QLatin1Char('/');
+    platform::SettingsStore settings(kSettings);
+    settings.setValue(QStringLiteral("Setting"), QStringLiteral("LastBranch"), QStringLiteral("1"));
+    settings.setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QStringLiteral("A"));
+    const int cards = makeChart(*ctx.cnn);
+
+    tools::accounts::FrmBrowseAcc window(ctx);
+    window.load();
+    const int runs = 7;
+    double readSql = 1e300, load = 1e300, reload = 1e300, rebuildSql = 1e300, rebuild = 1e300;
+    // The paths take turns, so that a busy moment of the machine does not fall on one alone.
+    for (int r = 0; r < runs; ++r) {
+        readSql = std::min(readSql, timedMs([&] { rawRead(path); }));
+        // The chooser's load: a fresh window (the kept one is dropped when the tree must be
+        // built again), loaded and filled.
+        {
+            std::unique_ptr<tools::accounts::FrmBrowseAcc> fresh;
+            settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
+            load = std::min(load, timedMs([&] {
+                                fresh = std::make_unique<tools::accounts::FrmBrowseAcc>(ctx);
+                                fresh->load();
+                                fresh->FillTree();
+                            }));
+            if (fresh->TreeView1->count() != cards + 1)
+                std::fprintf(stderr, "the tree holds %d nodes for %d cards\n", fresh->TreeView1->count(), cards);
+        }
+        // The reload button on a window that holds the tree: emptied, then filled again.
+        settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
+        reload = std::min(reload, timedMs([&] { window.FillTree(); }));
+        rebuildSql = std::min(rebuildSql, timedMs([&] { rawRebuild(path); }));
+        rebuild = std::min(rebuild, timedMs([&] {
+                               common::UpdateSubCardsID(ctx, QString(), 1, true, static_cast<common::CardProgress*>(nullptr),
+                                                        true);
+                           }));
+    }
+    if (window.TreeView1->count() != cards + 1)
+        std::fprintf(stderr, "the tree holds %d nodes for %d cards\n", window.TreeView1->count(), cards);
+
+    std::printf("%d cards, best of %d runs\n", cards, runs);
+    std::printf("read rows, plain SQL          %8.1f ms\n", readSql);
+    std::printf("load into FrmBrowseAcc        %8.1f ms   ratio %.2f (aim <= 5.00)\n", load, load / readSql);
+    std::printf("reload of a loaded tree       %8.1f ms   ratio %.2f (emptying the old tree included)\n", reload,
+                reload / readSql);
+    std::printf("rebuild, recursive query      %8.1f ms\n", rebuildSql);
+    std::printf("UpdateSubCardsID (all)        %8.1f ms   ratio %.2f (aim <= 3.00)\n", rebuild, rebuild / rebuildSql);
+    return 0;
+}

@@ -1,0 +1,71 @@
+// The interface language: the language setting, the right-to-left flags of message boxes, the
+// translation database (opening, repair, lookup and learning of texts) and the variants the
+// import, setup and closing libraries carry.
+#pragma once
+
+#include "common/context.h"
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace common {
+
+// The stored "Language" of section "Setting" under the library's settings name; "A" when none is
+// stored (also before a settings name was handed over). The value is not checked and is read anew
+// at every call.
+QString GetLanguage(const LibraryContext& ctx);
+
+// Right-aligned text plus right-to-left reading: what message boxes add to their style in Arabic.
+constexpr int32_t RtlMsgBoxFlags = 0x180000;
+// RtlMsgBoxFlags when GetLanguage gives "A", else 0.
+int32_t MsgRtlFlags(const LibraryContext& ctx);
+
+// --- opening the translation database ---
+
+// The tools library's InitialLang: opens vFile and checks its table Lang; the connection becomes
+// ctx.langCnn and True is answered. On failure the file is repaired by compaction, but only when no
+// other connection holds it (replacing a file under other connections would lose their later
+// writes); then a message box shows vFile, a line feed and the error that stopped the opening (the
+// compaction's, when it failed as well or the file was in use), and False is answered.
+// ctx.langCnn is then empty, so that lookups in English fail. Nothing is ever created at vFile.
+bool InitialLang(LibraryContext& ctx, const QString& vFile);
+
+// The setup library's InitialLang: as InitialLang without the repair.
+bool InitialLangNoRepair(LibraryContext& ctx, const QString& vFile);
+
+// The translation database of the import and closing libraries: "ZELQUA.DRV" in ctx.appPath. On
+// failure a message box shows the path, a line feed and "خطأ أثناء القراءة من الملف" (untranslated:
+// no translation is available yet) and False is answered.
+bool OpenProductLang(LibraryContext& ctx);
+
+// The translation database's file name in the product folder.
+QString productLangPath(const LibraryContext& ctx);
+
+// --- looking texts up ---
+
+// Whether a text missing from Lang is learned (added with no English wording).
+enum class LearnRule {
+    UnlessTallexKitExe, // the tools library: not when the running library is named "TALLEXKIT"
+    Always,             // the import, setup and closing libraries
+};
+
+// The text to show for an Arabic text. Empty gives empty without touching the database; in Arabic
+// the text itself; otherwise the trimmed English wording of its Lang row, or the text itself when
+// the row has none. A text missing from Lang is learned once (by the rule) and shown as it is;
+// learning that fails (a translation database that cannot be written) is passed over. A missing
+// translation database raises error 91, a failing lookup the engine's error.
+QString GetLangMsg(const LibraryContext& ctx, const QString& text,
+                   LearnRule rule = LearnRule::UnlessTallexKitExe);
+
+// The tools library's member GetLangMsg: translates only when the language is exactly "E".
+QString memberGetLangMsg(const LibraryContext& ctx, const QString& TXT);
+
+// --- the running library's executable name ---
+
+// The base name of the file of the library (or program) that carries this code, without a leading
+// "lib" and without extension: ".../libTallexKit.so" gives "TallexKit".
+QString runningExeName();
+// Replaces how runningExeName() is found (tests); an empty function restores the platform's.
+void setExeNameProvider(std::function<QString()> provider);
+
+} // namespace common

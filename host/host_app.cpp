@@ -1,0 +1,375 @@
+// TallexHost's frame: command line, data file, main window, member calls and window pictures.
+#include "host/host_app.h"
+
+#include "platform/core/error.h"
+#include "platform/data/connection.h"
+#include "platform/store/data_sources.h"
+#include "platform/ui/form.h"
+#include "platform/ui/input_box.h"
+#include "platform/ui/message_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+void writeOut(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+QString errorText(const platform::Error& e)
+{
+    QString description =
+        e.description().isEmpty() ? platform::standardDescription(e.number()) : e.description();
+    if (!e.source().isEmpty() && !description.contains(e.source()))
+        description += QStringLiteral(" (%1)").arg(e.source());
+    return QStringLiteral("Error %1: %2").arg(e.number()).arg(description);
+}
+
+QString withSlash(QString path)
+{
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    return path;
+}
+
+QString defaultProductPath()
+{
+    const QByteArray env = qgetenv("TALLEX_PRODUCT_DIR");
+    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/product");
+}
+
+} // namespace
+
+WindowSnapper::WindowSnapper(QObject* parent) : QObject(parent)
+{
+    m_timer.setInterval(50);
+    connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+    m_timer.start();
+}
+
+void WindowSnapper::snap(QWidget* w)
+{
+    m_timer.stop();
+    m_done = true;
+    m_saved = platform::ui::grabToPng(w, m_file);
+}
+
+void WindowSnapper::poll()
+{
+    QPointer<QWidget> w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible() || m_busy) return;
+    if (!m_file.isEmpty() && !m_done) {
+        // One more round of events so that the window is polished and laid out.
+        m_busy = true;
+        QCoreApplication::processEvents();
+        m_busy = false;
+        if (!w || !w->isVisible()) return;
+        snap(w);
+        m_timer.start();
+    }
+    ++m_closed;
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        writeOut(stderr, QStringLiteral("TallexHost: message box closed unanswered: %1").arg(box->text()));
+        box->reject();
+        return;
+    }
+    writeOut(stderr, QStringLiteral("TallexHost: window %1 closed unanswered").arg(w->objectName()));
+    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && !qobject_cast<platform::ui::Form*>(w))
+        dialog->reject();
+    else
+        w->close();
+}
+
+QString usage()
+{
+    return QStringLiteral(
+        "Usage: TallexHost [--dsn NAME | --data FILE] [--product DIR] [--snap FILE.png] [--call Member "
+        "[args...]]\n"
+        "  --dsn NAME      open the company data file of a data source\n"
+        "  --data FILE     open a company data file by its path\n"
+        "  --product DIR   the product folder (default: TALLEX_PRODUCT_DIR or <program folder>/product)\n"
+        "  --snap FILE     write a picture of the window shown (with --call: of the first window the member "
+        "shows)\n"
+        "  --call Member   run one member with the arguments that follow, print its result and exit");
+}
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    CommandLine cmd;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        auto value = [&](QString& into) {
+            if (i + 1 >= arguments.size()) {
+                cmd.error = QStringLiteral("%1 needs a value").arg(a);
+                return;
+            }
+            into = arguments[++i];
+        };
+        if (a == QLatin1String("--call")) {
+            if (i + 1 >= arguments.size()) {
+                cmd.error = QStringLiteral("--call needs a member name");
+                return cmd;
+            }
+            cmd.call = true;
+            cmd.member = arguments[i + 1];
+            cmd.args = arguments.mid(i + 2);
+            break;
+        } else if (a == QLatin1String("--dsn")) {
+            value(cmd.dataSourceName);
+        } else if (a == QLatin1String("--data")) {
+            value(cmd.dataFile);
+        } else if (a == QLatin1String("--product")) {
+            value(cmd.productPath);
+        } else if (a == QLatin1String("--snap")) {
+            value(cmd.snapFile);
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            cmd.help = true;
+        } else {
+            cmd.error = QStringLiteral("Unknown option: %1").arg(a);
+        }
+        if (!cmd.error.isEmpty()) return cmd;
+    }
+    if (!cmd.dataSourceName.isEmpty() && !cmd.dataFile.isEmpty())
+        cmd.error = QStringLiteral("Give either --dsn or --data, not both");
+    return cmd;
+}
+
+void openDataFile(const CommandLine& cmd, HostContext& context)
+{
+    QString path = cmd.dataFile;
+    if (!cmd.dataSourceName.isEmpty()) {
+        path = platform::DataSources::dataFile(cmd.dataSourceName);
+        if (path.isEmpty())
+            throw platform::Error(platform::err::DataEngine,
+                                  QStringLiteral("Data source name not found: %1").arg(cmd.dataSourceName));
+        context.dataSourceName = cmd.dataSourceName;
+    }
+    if (path.isEmpty()) return;
+    context.connection = platform::Connection::open(path);
+    context.dataFile = path;
+}
+
+void registerHostMembers(MemberRegistry& registry, HostContext& context)
+{
+    const QString group = QStringLiteral("Host");
+    registry.add(
+        group, QStringLiteral("DataFile"), {}, [&context](const QStringList&) { return context.dataFile; },
+        QStringLiteral("The open company data file"));
+    registry.add(
+        group, QStringLiteral("DataSourceName"), {},
+        [&context](const QStringList&) { return context.dataSourceName; },
+        QStringLiteral("The data source the data file was opened through"));
+    registry.add(
+        group, QStringLiteral("SettingsName"), {},
+        [&context](const QStringList&) { return context.settingsName; },
+        QStringLiteral("The application name the settings are kept under"));
+    registry.add(
+        group, QStringLiteral("ProductPath"), {},
+        [&context](const QStringList&) { return context.productPath; },
+        QStringLiteral("The product folder handed to the components"));
+}
+
+// --- main window ---
+
+HostWindow::HostWindow(MemberRegistry& registry, HostContext& context)
+    : m_registry(registry), m_context(context)
+{
+    setObjectName(QStringLiteral("HostWindow"));
+    setWindowTitle(context.title);
+    m_log = new QPlainTextEdit(this);
+    m_log->setReadOnly(true);
+    setCentralWidget(m_log);
+    resize(720, 480);
+    buildMenus();
+    updateStatus();
+}
+
+void HostWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->addAction(tr("&Open data file..."), this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, tr("Open data file"), {},
+                                                          tr("Data files (*.mdb *.MDB);;All files (*)"));
+        if (path.isEmpty()) return;
+        try {
+            CommandLine cmd;
+            cmd.dataFile = path;
+            HostContext fresh = m_context;
+            openDataFile(cmd, fresh);
+            m_context.connection = fresh.connection;
+            m_context.dataFile = fresh.dataFile;
+            m_context.dataSourceName.clear();
+            log(tr("Opened %1").arg(path));
+        } catch (const platform::Error& e) {
+            platform::ui::msgBox(errorText(e), platform::ui::vbCritical);
+        }
+        updateStatus();
+    });
+    file->addSeparator();
+    file->addAction(tr("E&xit"), this, &QWidget::close);
+
+    for (const QString& group : m_registry.groups()) {
+        QMenu* menu = menuBar()->addMenu(group.isEmpty() ? tr("Members") : group);
+        for (const Member& m : m_registry.members()) {
+            if (m.group != group) continue;
+            QAction* a = menu->addAction(
+                m.parameters.isEmpty()
+                    ? m.name
+                    : QStringLiteral("%1 (%2)").arg(m.name, m.parameters.join(QStringLiteral(", "))));
+            a->setToolTip(m.description);
+            a->setObjectName(m.name);
+            const QString name = m.name;
+            connect(a, &QAction::triggered, this, [this, name] {
+                if (const Member* member = m_registry.find(name)) runFromMenu(*member);
+            });
+        }
+    }
+}
+
+void HostWindow::runFromMenu(const Member& member)
+{
+    QStringList args;
+    for (const QString& p : member.parameters) {
+        bool ok = false;
+        const QString v = platform::ui::inputBox(p, member.name, {}, &ok);
+        if (!ok) return;
+        args << v;
+    }
+    try {
+        const QString result = member.call(args);
+        log(QStringLiteral("%1(%2) = %3").arg(member.name, args.join(QStringLiteral(", ")), result));
+        statusBar()->showMessage(result);
+    } catch (const platform::Error& e) {
+        log(QStringLiteral("%1(%2): %3").arg(member.name, args.join(QStringLiteral(", ")), errorText(e)));
+        platform::ui::msgBox(errorText(e), platform::ui::vbCritical, member.name);
+    }
+}
+
+void HostWindow::log(const QString& line)
+{
+    m_log->appendPlainText(line);
+}
+
+void HostWindow::updateStatus()
+{
+    statusBar()->showMessage(m_context.dataFile.isEmpty() ? tr("No data file open") : m_context.dataFile);
+}
+
+// --- the program ---
+
+int runHost(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TallexHost"));
+    // A fixed font headless, so that pictures of windows come out the same every time.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+
+    const CommandLine cmd = parseCommandLine(app.arguments().mid(1));
+    if (cmd.help) {
+        writeOut(stdout, usage());
+        return 0;
+    }
+    if (!cmd.error.isEmpty()) {
+        writeOut(stderr, QStringLiteral("TallexHost: %1\n%2").arg(cmd.error, usage()));
+        return 2;
+    }
+
+    HostContext context;
+    context.productPath = withSlash(cmd.productPath.isEmpty() ? defaultProductPath() : cmd.productPath);
+    context.langFile = context.productPath + QStringLiteral("ZELQUA.DRV");
+    platform::ui::setAppTitle(context.title);
+    const bool headless = cmd.call || !cmd.snapFile.isEmpty();
+    // Without a screen no user can answer a window: close each one that waits (from the hand-over
+    // on), reported on stderr. With --snap the first one the member shows is drawn first.
+    WindowSnapper* snapper = nullptr;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+        (cmd.call && !cmd.snapFile.isEmpty()))
+        snapper = new WindowSnapper(&app);
+    try {
+        openDataFile(cmd, context);
+    } catch (const platform::Error& e) {
+        if (headless) {
+            writeOut(stderr, errorText(e));
+            return 1;
+        }
+        platform::ui::msgBox(errorText(e), platform::ui::vbCritical);
+    }
+
+    MemberRegistry registry;
+    try {
+        registerHostMembers(registry, context);
+        runRegistrars(registry, context);
+    } catch (const platform::Error& e) {
+        writeOut(stderr, QStringLiteral("TallexHost: registering the members failed: %1").arg(errorText(e)));
+        return 1;
+    }
+
+    HostWindow window(registry, context);
+
+    if (cmd.call) {
+        if (!registry.contains(cmd.member)) {
+            writeOut(stderr, QStringLiteral(
+                                 "TallexHost: no member named \"%1\" (see the menus of the host's window for "
+                                 "the members it offers)")
+                                 .arg(cmd.member));
+            return 2;
+        }
+        if (snapper && !cmd.snapFile.isEmpty()) snapper->setSnapFile(cmd.snapFile);
+        int code = 0;
+        try {
+            writeOut(stdout, registry.call(cmd.member, cmd.args));
+        } catch (const platform::Error& e) {
+            writeOut(stderr, errorText(e));
+            code = 1;
+        } catch (const std::exception& e) {
+            writeOut(stderr, QStringLiteral("Error: %1").arg(QString::fromUtf8(e.what())));
+            code = 1;
+        }
+        if (!cmd.snapFile.isEmpty()) {
+            if (!snapper->done()) snapper->snap(&window); // the member showed no window: the host's own
+            if (!snapper->saved()) {
+                writeOut(stderr, QStringLiteral("TallexHost: could not write %1").arg(cmd.snapFile));
+                code = code ? code : 1;
+            }
+        }
+        return code;
+    }
+
+    window.show();
+    if (!cmd.snapFile.isEmpty()) {
+        int code = 0;
+        QTimer::singleShot(0, &window, [&] {
+            QCoreApplication::processEvents();
+            if (!platform::ui::grabToPng(&window, cmd.snapFile)) {
+                writeOut(stderr, QStringLiteral("TallexHost: could not write %1").arg(cmd.snapFile));
+                code = 1;
+            }
+            QApplication::exit(code);
+        });
+        app.exec();
+        return code;
+    }
+    return app.exec();
+}
+
+} // namespace host

@@ -1,0 +1,565 @@
+// MSFlexGrid and DataGrid over QTableWidget.
+#include "flex_grid.h"
+
+#include "colors.h"
+#include "twips.h"
+
+#include "platform/core/error.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTableWidget>
+
+namespace platform::ui {
+
+namespace {
+
+[[noreturn]] void subscriptOutOfRange()
+{
+    throw Error(381, QStringLiteral("Subscript out of range"));
+}
+
+Qt::Alignment cellQtAlignment(int a, const QString& text)
+{
+    if (a == MSFlexGrid::flexAlignGeneral) {
+        // General: numbers to the right, text to the left.
+        bool number = false;
+        text.trimmed().toDouble(&number);
+        return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    }
+    Qt::Alignment h = a <= 2   ? Qt::AlignLeft | Qt::AlignAbsolute
+                      : a <= 5 ? Qt::AlignHCenter
+                               : Qt::AlignRight | Qt::AlignAbsolute;
+    Qt::Alignment v = (a % 3 == 0) ? Qt::AlignTop : (a % 3 == 1) ? Qt::AlignVCenter : Qt::AlignBottom;
+    return h | v;
+}
+
+constexpr int AlignRole = Qt::UserRole + 1; // the cell's own flexAlign value, when set
+
+} // namespace
+
+MSFlexGrid::MSFlexGrid(const ControlInit& init) : Control(init, QStringLiteral("MSFlexGrid"))
+{
+    m_table = new QTableWidget(containerWidget());
+    m_table->horizontalHeader()->hide();
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setMinimumSectionSize(1);
+    m_table->horizontalHeader()->setMinimumSectionSize(0);
+    m_table->verticalHeader()->setDefaultSectionSize(16);
+    m_table->horizontalHeader()->setDefaultSectionSize(64);
+    m_fixedBack = QApplication::palette().color(QPalette::Button);
+    connect(m_table, &QTableWidget::currentCellChanged, this,
+            [this](int row, int col) { userMoved(row, col); });
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (m_syncing) return;
+        const auto ranges = m_table->selectedRanges();
+        if (ranges.isEmpty()) return;
+        const QTableWidgetSelectionRange& r = ranges.first();
+        // The selection runs from the current cell to the far corner.
+        m_rowSel = r.topRow() == m_row ? r.bottomRow() : r.topRow();
+        m_colSel = r.leftColumn() == m_col ? r.rightColumn() : r.leftColumn();
+        if (onSelChange) onSelChange();
+    });
+    setClickFromMouse(true);
+    setWidget(m_table);
+    m_colAlign.fill(flexAlignGeneral, 0);
+    setRows(2);
+    setCols(2);
+}
+
+bool MSFlexGrid::filterEvent(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+         event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick)) {
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        m_mouseRow = qMax(0, m_table->rowAt(p.y()));
+        m_mouseCol = qMax(0, m_table->columnAt(p.x()));
+    }
+    return false;
+}
+
+QTableWidgetItem* MSFlexGrid::cell(int row, int col) const
+{
+    QTableWidgetItem* item = m_table->item(row, col);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setTextAlignment(
+            cellQtAlignment(col < m_colAlign.size() ? m_colAlign[col] : flexAlignGeneral, {}));
+        m_table->setItem(row, col, item);
+        const_cast<MSFlexGrid*>(this)->styleFixed(row, col);
+    }
+    return item;
+}
+
+void MSFlexGrid::checkCell(int row, int col) const
+{
+    if (row < 0 || row >= m_table->rowCount() || col < 0 || col >= m_table->columnCount())
+        subscriptOutOfRange();
+}
+
+void MSFlexGrid::styleFixed(int row, int col)
+{
+    QTableWidgetItem* item = m_table->item(row, col);
+    if (!item) return;
+    if (row < m_fixedRows || col < m_fixedCols) {
+        item->setFlags(Qt::ItemIsEnabled);
+        if (item->background().style() == Qt::NoBrush) item->setBackground(m_fixedBack);
+    } else {
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
+}
+
+int MSFlexGrid::rows() const
+{
+    return m_table->rowCount();
+}
+
+void MSFlexGrid::setRows(int rows)
+{
+    if (rows < 0) throw Error(30009, QStringLiteral("Invalid Row value"));
+    const int old = m_table->rowCount();
+    m_table->setRowCount(rows);
+    for (int r = old; r < rows; ++r)
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            if (r < m_fixedRows || c < m_fixedCols) cell(r, c);
+    if (m_row >= rows) m_row = m_rowSel = qMax(0, qMin(m_fixedRows, rows - 1));
+    applySelection();
+}
+
+int MSFlexGrid::cols() const
+{
+    return m_table->columnCount();
+}
+
+void MSFlexGrid::setCols(int cols)
+{
+    if (cols < 0) throw Error(30010, QStringLiteral("Invalid Col value"));
+    const int old = m_table->columnCount();
+    m_table->setColumnCount(cols);
+    m_colAlign.resize(cols);
+    for (int c = old; c < cols; ++c) {
+        m_colAlign[c] = flexAlignGeneral;
+        for (int r = 0; r < m_table->rowCount(); ++r)
+            if (r < m_fixedRows || c < m_fixedCols) cell(r, c);
+    }
+    if (m_col >= cols) m_col = m_colSel = qMax(0, qMin(m_fixedCols, cols - 1));
+    applySelection();
+}
+
+void MSFlexGrid::setFixedRows(int n)
+{
+    if (n < 0 || n > rows()) throw Error(30011, QStringLiteral("FixedRows value is invalid"));
+    m_fixedRows = n;
+    for (int r = 0; r < rows(); ++r)
+        for (int c = 0; c < cols(); ++c)
+            if (r < m_fixedRows || c < m_fixedCols)
+                cell(r, c);
+            else if (QTableWidgetItem* item = m_table->item(r, c)) {
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                if (item->background().color() == m_fixedBack) item->setBackground(QBrush());
+            }
+}
+
+void MSFlexGrid::setFixedCols(int n)
+{
+    if (n < 0 || n > cols()) throw Error(30012, QStringLiteral("FixedCols value is invalid"));
+    m_fixedCols = n;
+    setFixedRows(m_fixedRows);
+}
+
+QString MSFlexGrid::textMatrix(int row, int col) const
+{
+    checkCell(row, col);
+    QTableWidgetItem* item = m_table->item(row, col);
+    return item ? item->text() : QString();
+}
+
+void MSFlexGrid::setTextMatrix(int row, int col, const QString& text)
+{
+    checkCell(row, col);
+    QTableWidgetItem* item = cell(row, col);
+    item->setText(text);
+    if (!item->data(AlignRole).isValid() && row >= m_fixedRows)
+        item->setTextAlignment(cellQtAlignment(m_colAlign[col], text));
+}
+
+QString MSFlexGrid::text() const
+{
+    return textMatrix(m_row, m_col);
+}
+
+void MSFlexGrid::setText(const QString& text)
+{
+    forSelection([&](int r, int c) { setTextMatrix(r, c, text); });
+}
+
+template <class F> void MSFlexGrid::forSelection(F f)
+{
+    if (m_fillStyle == flexFillSingle) {
+        checkCell(m_row, m_col);
+        f(m_row, m_col);
+        return;
+    }
+    for (int r = qMin(m_row, m_rowSel); r <= qMax(m_row, m_rowSel); ++r)
+        for (int c = qMin(m_col, m_colSel); c <= qMax(m_col, m_colSel); ++c)
+            f(r, c);
+}
+
+void MSFlexGrid::setRow(int row)
+{
+    if (row < 0 || row >= rows()) throw Error(30009, QStringLiteral("Invalid Row value"));
+    m_row = m_rowSel = row;
+    applySelection();
+}
+
+void MSFlexGrid::setCol(int col)
+{
+    if (col < 0 || col >= cols()) throw Error(30010, QStringLiteral("Invalid Col value"));
+    m_col = m_colSel = col;
+    applySelection();
+}
+
+void MSFlexGrid::setRowSel(int row)
+{
+    if (row < 0 || row >= rows()) throw Error(30009, QStringLiteral("Invalid Row value"));
+    m_rowSel = row;
+    applySelection();
+}
+
+void MSFlexGrid::setColSel(int col)
+{
+    if (col < 0 || col >= cols()) throw Error(30010, QStringLiteral("Invalid Col value"));
+    m_colSel = col;
+    applySelection();
+}
+
+void MSFlexGrid::setSelectionMode(SelectionMode mode)
+{
+    m_selectionMode = mode;
+    m_table->setSelectionBehavior(mode == flexSelectionByRow      ? QAbstractItemView::SelectRows
+                                  : mode == flexSelectionByColumn ? QAbstractItemView::SelectColumns
+                                                                  : QAbstractItemView::SelectItems);
+}
+
+void MSFlexGrid::applySelection()
+{
+    // Show the grid's selection; the model (Row/Col/RowSel/ColSel) stays the truth.
+    m_syncing = true;
+    m_table->clearSelection();
+    if (m_row >= m_fixedRows && m_col >= m_fixedCols && m_row < rows() && m_col < cols()) {
+        m_table->setCurrentCell(m_row, m_col, QItemSelectionModel::NoUpdate);
+        m_table->setRangeSelected(QTableWidgetSelectionRange(qMin(m_row, m_rowSel), qMin(m_col, m_colSel),
+                                                             qMax(m_row, m_rowSel), qMax(m_col, m_colSel)),
+                                  true);
+    }
+    m_syncing = false;
+}
+
+void MSFlexGrid::userMoved(int row, int col)
+{
+    if (m_syncing || row < 0 || col < 0) return;
+    if (onLeaveCell) onLeaveCell();
+    m_row = m_rowSel = row;
+    m_col = m_colSel = col;
+    if (onRowColChange) onRowColChange();
+    if (onEnterCell) onEnterCell();
+}
+
+int MSFlexGrid::topRow() const
+{
+    const int r = m_table->rowAt(0);
+    return r < 0 ? m_fixedRows : qMax(r, m_fixedRows);
+}
+
+void MSFlexGrid::setTopRow(int row)
+{
+    if (row < 0 || row >= rows()) throw Error(30009, QStringLiteral("Invalid Row value"));
+    m_table->scrollTo(m_table->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+}
+
+bool MSFlexGrid::rowIsVisible(int row) const
+{
+    const int y = m_table->rowViewportPosition(row);
+    return y >= 0 && y + m_table->rowHeight(row) <= m_table->viewport()->height();
+}
+
+QColor MSFlexGrid::cellBackColor() const
+{
+    checkCell(m_row, m_col);
+    const QBrush b = cell(m_row, m_col)->background();
+    return b.style() == Qt::NoBrush ? m_table->palette().color(QPalette::Base) : b.color();
+}
+
+void MSFlexGrid::setCellBackColor(const QColor& color)
+{
+    forSelection([&](int r, int c) { cell(r, c)->setBackground(color); });
+}
+
+QColor MSFlexGrid::cellForeColor() const
+{
+    checkCell(m_row, m_col);
+    const QBrush b = cell(m_row, m_col)->foreground();
+    return b.style() == Qt::NoBrush ? m_table->palette().color(QPalette::Text) : b.color();
+}
+
+void MSFlexGrid::setCellForeColor(const QColor& color)
+{
+    forSelection([&](int r, int c) { cell(r, c)->setForeground(color); });
+}
+
+bool MSFlexGrid::cellFontBold() const
+{
+    checkCell(m_row, m_col);
+    return cell(m_row, m_col)->font().bold();
+}
+
+void MSFlexGrid::setCellFontBold(bool on)
+{
+    forSelection([&](int r, int c) {
+        QFont f = cell(r, c)->font();
+        f.setBold(on);
+        cell(r, c)->setFont(f);
+    });
+}
+
+int MSFlexGrid::cellAlignment() const
+{
+    checkCell(m_row, m_col);
+    const QVariant v = cell(m_row, m_col)->data(AlignRole);
+    return v.isValid() ? v.toInt() : m_colAlign[m_col];
+}
+
+void MSFlexGrid::setCellAlignment(int alignment)
+{
+    if (alignment < 0 || alignment > 9) throw Error(380, QStringLiteral("Invalid property value"));
+    forSelection([&](int r, int c) {
+        QTableWidgetItem* item = cell(r, c);
+        item->setData(AlignRole, alignment);
+        item->setTextAlignment(cellQtAlignment(alignment, item->text()));
+    });
+}
+
+double MSFlexGrid::colWidth(int col) const
+{
+    if (col < 0 || col >= cols()) subscriptOutOfRange();
+    const QVariant v = m_table->model()->headerData(col, Qt::Horizontal, Qt::UserRole);
+    return v.isValid() ? v.toDouble() : pixelsToTwips(m_table->columnWidth(col));
+}
+
+void MSFlexGrid::setColWidth(int col, double twips)
+{
+    if (col < 0 || col >= cols()) subscriptOutOfRange();
+    if (twips < 0) {
+        m_table->model()->setHeaderData(col, Qt::Horizontal, QVariant(), Qt::UserRole);
+        m_table->setColumnWidth(col, m_table->horizontalHeader()->defaultSectionSize());
+        return;
+    }
+    // Keep the twips as given, so that reading back is exact.
+    if (!m_table->horizontalHeaderItem(col)) m_table->setHorizontalHeaderItem(col, new QTableWidgetItem);
+    m_table->model()->setHeaderData(col, Qt::Horizontal, twips, Qt::UserRole);
+    m_table->setColumnWidth(col, twipsToPixels(twips));
+}
+
+double MSFlexGrid::rowHeight(int row) const
+{
+    if (row < 0 || row >= rows()) subscriptOutOfRange();
+    const QVariant v = m_table->model()->headerData(row, Qt::Vertical, Qt::UserRole);
+    return v.isValid() ? v.toDouble() : pixelsToTwips(m_table->rowHeight(row));
+}
+
+void MSFlexGrid::setRowHeight(int row, double twips)
+{
+    if (row < 0 || row >= rows()) subscriptOutOfRange();
+    if (twips < 0) {
+        m_table->model()->setHeaderData(row, Qt::Vertical, QVariant(), Qt::UserRole);
+        m_table->setRowHeight(row, m_table->verticalHeader()->defaultSectionSize());
+        return;
+    }
+    if (!m_table->verticalHeaderItem(row)) m_table->setVerticalHeaderItem(row, new QTableWidgetItem);
+    m_table->model()->setHeaderData(row, Qt::Vertical, twips, Qt::UserRole);
+    m_table->setRowHeight(row, twipsToPixels(twips));
+}
+
+int MSFlexGrid::colAlignment(int col) const
+{
+    if (col < 0 || col >= cols()) subscriptOutOfRange();
+    return m_colAlign[col];
+}
+
+void MSFlexGrid::setColAlignment(int col, int alignment)
+{
+    if (col < 0 || col >= cols()) subscriptOutOfRange();
+    if (alignment < 0 || alignment > 9) throw Error(380, QStringLiteral("Invalid property value"));
+    m_colAlign[col] = alignment;
+    for (int r = m_fixedRows; r < rows(); ++r)
+        if (QTableWidgetItem* item = m_table->item(r, col); item && !item->data(AlignRole).isValid())
+            item->setTextAlignment(cellQtAlignment(alignment, item->text()));
+}
+
+void MSFlexGrid::setBackColorFixed(const QColor& color)
+{
+    const QColor old = m_fixedBack;
+    m_fixedBack = color;
+    for (int r = 0; r < rows(); ++r)
+        for (int c = 0; c < cols(); ++c)
+            if ((r < m_fixedRows || c < m_fixedCols) && m_table->item(r, c) &&
+                m_table->item(r, c)->background().color() == old)
+                m_table->item(r, c)->setBackground(color);
+}
+
+void MSFlexGrid::setRedraw(bool on)
+{
+    m_redraw = on;
+    m_table->setUpdatesEnabled(on);
+    if (on) m_table->viewport()->update();
+}
+
+void MSFlexGrid::addItem(const QString& text, int index)
+{
+    const int row = index < 0 ? rows() : index;
+    if (row > rows()) subscriptOutOfRange();
+    m_table->insertRow(row);
+    const QStringList parts = text.split(QLatin1Char('\t'));
+    for (int c = 0; c < cols(); ++c) {
+        if (c < parts.size())
+            setTextMatrix(row, c, parts[c]);
+        else if (c < m_fixedCols)
+            cell(row, c);
+    }
+}
+
+void MSFlexGrid::removeItem(int index)
+{
+    if (index < 0 || index >= rows()) subscriptOutOfRange();
+    if (index >= m_fixedRows && rows() - m_fixedRows <= 1)
+        throw Error(30015, QStringLiteral("Cannot remove last non-fixed row"));
+    m_table->removeRow(index);
+    if (m_row >= rows()) setRow(rows() - 1);
+}
+
+void MSFlexGrid::clear()
+{
+    for (int r = 0; r < rows(); ++r)
+        for (int c = 0; c < cols(); ++c)
+            if (QTableWidgetItem* item = m_table->item(r, c)) item->setText(QString());
+}
+
+// --- DataGrid ---
+
+DataGrid::DataGrid(const ControlInit& init) : Control(init, QStringLiteral("DataGrid"))
+{
+    m_table = new QTableWidget(containerWidget());
+    m_table->verticalHeader()->setDefaultSectionSize(16);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
+        if (row >= 0 && onRowColChange) onRowColChange();
+    });
+    setClickFromMouse(true);
+    setWidget(m_table);
+}
+
+QString DataGrid::text() const
+{
+    return cellText(row(), col());
+}
+
+void DataGrid::setText(const QString& text)
+{
+    if (row() < 0 || col() < 0) throw Error(err::NoCurrentRecord, QStringLiteral("No current record"));
+    m_table->item(row(), col())->setText(text);
+}
+
+void DataGrid::setColumns(const QStringList& captions)
+{
+    m_table->setColumnCount(int(captions.size()));
+    m_table->setHorizontalHeaderLabels(captions);
+}
+
+void DataGrid::setData(const QList<QStringList>& rows)
+{
+    m_table->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            m_table->setItem(r, c, new QTableWidgetItem(c < rows[r].size() ? rows[r][c] : QString()));
+}
+
+int DataGrid::columnCount() const
+{
+    return m_table->columnCount();
+}
+
+QString DataGrid::columnCaption(int col) const
+{
+    QTableWidgetItem* h = m_table->horizontalHeaderItem(col);
+    return h ? h->text() : QString();
+}
+
+void DataGrid::setColumnCaption(int col, const QString& caption)
+{
+    if (col < 0 || col >= columnCount()) subscriptOutOfRange();
+    m_table->setHorizontalHeaderItem(col, new QTableWidgetItem(caption));
+}
+
+double DataGrid::columnWidth(int col) const
+{
+    if (col < 0 || col >= columnCount()) subscriptOutOfRange();
+    const QVariant v = m_table->model()->headerData(col, Qt::Horizontal, Qt::UserRole);
+    return v.isValid() ? v.toDouble() : pixelsToTwips(m_table->columnWidth(col));
+}
+
+void DataGrid::setColumnWidth(int col, double twips)
+{
+    if (col < 0 || col >= columnCount()) subscriptOutOfRange();
+    if (!m_table->horizontalHeaderItem(col)) m_table->setHorizontalHeaderItem(col, new QTableWidgetItem);
+    m_table->model()->setHeaderData(col, Qt::Horizontal, twips, Qt::UserRole);
+    m_table->setColumnWidth(col, twipsToPixels(twips));
+}
+
+int DataGrid::rowCount() const
+{
+    return m_table->rowCount();
+}
+
+QString DataGrid::cellText(int row, int col) const
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) subscriptOutOfRange();
+    QTableWidgetItem* item = m_table->item(row, col);
+    return item ? item->text() : QString();
+}
+
+int DataGrid::row() const
+{
+    return m_table->currentRow();
+}
+
+void DataGrid::setRow(int row)
+{
+    if (row < 0 || row >= rowCount()) subscriptOutOfRange();
+    m_table->setCurrentCell(row, qMax(0, col()));
+}
+
+int DataGrid::col() const
+{
+    return m_table->currentColumn();
+}
+
+void DataGrid::setCol(int col)
+{
+    if (col < 0 || col >= columnCount()) subscriptOutOfRange();
+    m_table->setCurrentCell(qMax(0, row()), col);
+}
+
+void DataGrid::setAllowUpdate(bool on)
+{
+    m_table->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                : QAbstractItemView::NoEditTriggers);
+}
+
+} // namespace platform::ui

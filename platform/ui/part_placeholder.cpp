@@ -1,2 +1,0 @@
-// Keeps the ui part buildable while it is empty.
-namespace platform { }

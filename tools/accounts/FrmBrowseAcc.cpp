@@ -1,0 +1,503 @@
+// FrmBrowseAcc: controls, loading of the tree, search and choice of the account tree browser.
+#include "tools/accounts/FrmBrowseAcc.h"
+
+#include "common/card_trees.h"
+#include "common/data_helpers.h"
+#include "common/form_setup.h"
+#include "common/language.h"
+#include "common/system_services.h"
+#include "platform/core/error.h"
+#include "platform/data/connection.h"
+#include "platform/data/statement.h"
+#include "platform/store/settings_store.h"
+#include "tools/accounts/card_images.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTreeWidget>
+
+namespace tools::accounts {
+
+using namespace platform::ui;
+using platform::Error;
+using platform::Variant;
+namespace bs = browse_settings;
+
+namespace {
+
+constexpr int ErrInvalidProcedureCall = 5;
+
+}  // namespace
+
+FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind, const QString& formName)
+    : Form(formName)
+    , m_ctx(ctx)
+    , m_kind(kind)
+{
+    // The window as designed, in Arabic and right to left; loading mirrors and translates it for
+    // English.
+    setBorderStyle(bsFixedDialog);
+    setClientSize(6480, 7515);
+    setCaption(QStringLiteral("استعراض"));
+    setRightToLeft(true);
+    setWindowIcon(QIcon(browseIcon()));
+    setKeyPreview(true);
+
+    ImageList1 = add<ImageList>(QStringLiteral("ImageList1"));
+    fillCardImages(ImageList1);
+
+    Label1[0] = addItem<Label>(QStringLiteral("Label1"), 0);
+    Label1[0]->move(5160, 165, 1200, 285);
+    Label1[0]->setCaption(QStringLiteral("البحث عن:"));
+    Text1 = add<TextBox>(QStringLiteral("Text1"));
+    Text1->move(1980, 120, 3120, 315);
+    Text1->setToolTipText(QStringLiteral("Enter أدخل النص ثم اصغط"));
+    Combo1 = add<ComboBox>(QStringLiteral("Combo1"), Container{}, ComboBox::DropDownList);
+    Combo1->move(120, 120, 1800, 315);
+
+    Frame1 = add<Frame>(QStringLiteral("Frame1"));
+    Frame1->move(1020, 525, 5340, 615);
+    Frame1->setCaption(QStringLiteral("طريقة البحث:"));
+    Option1[0] = addItem<OptionButton>(QStringLiteral("Option1"), 0, Frame1);
+    Option1[0]->move(2760, 240, 2460, 285);
+    Option1[0]->setCaption(m_kind.byNameCaption);
+    Option1[1] = addItem<OptionButton>(QStringLiteral("Option1"), 1, Frame1);
+    Option1[1]->move(180, 240, 2460, 285);
+    Option1[1]->setCaption(m_kind.byNumberCaption);
+    Command4 = add<CommandButton>(QStringLiteral("Command4"));
+    Command4->move(120, 645, 780, 390);
+    Command4->setCaption(QStringLiteral(".."));
+
+    TreeView1 = add<TreeView>(QStringLiteral("TreeView1"));
+    TreeView1->move(120, 1260, 6240, 5555);
+    TreeView1->setImageList(ImageList1);
+    TreeView1->setHideSelection(false);
+
+    // The card editor's panel takes the top of the tree's place while a card is edited.
+    FrameAdd = add<Frame>(QStringLiteral("FrameAdd"));
+    FrameAdd->move(120, 1260, 6240, 1805);
+    FrameAdd->setVisible(false);
+
+    // The loading panel lies over the middle of the tree and is shown only while loading.
+    Picture1 = add<PictureBox>(QStringLiteral("Picture1"));
+    Picture1->move(840, 3120, 4800, 1500);
+    Picture1->setBorderStyle(1);
+    Picture1->setVisible(false);
+    ProgressBar1 = add<ProgressBar>(QStringLiteral("ProgressBar1"), Picture1);
+    ProgressBar1->move(120, 540, 4500, 300);
+    ProgressBar1->setMin(0);
+    ProgressBar1->setMax(100);
+    Label1[1] = addItem<Label>(QStringLiteral("Label1"), 1, Picture1);
+    Label1[1]->move(120, 150, 4500, 285);
+    Label1[1]->setAlignment(2);
+    Cmd_Cancel = add<CommandButton>(QStringLiteral("Cmd_Cancel"), Picture1);
+    Cmd_Cancel->move(1650, 960, 1440, 405);
+    Cmd_Cancel->setCaption(QStringLiteral("إلغاء الأمر"));
+
+    Command2 = add<CommandButton>(QStringLiteral("Command2"));
+    Command2->move(4920, 6960, 1440, 435);
+    Command2->setCaption(QStringLiteral("&موافق  F5"));
+    Command1 = add<CommandButton>(QStringLiteral("Command1"));
+    Command1->move(3360, 6960, 1440, 435);
+    Command1->setCaption(QStringLiteral("إلغاء الأمر  Esc"));
+    CmdOptions = add<CommandButton>(QStringLiteral("CmdOptions"));
+    CmdOptions->move(1800, 6960, 1440, 435);
+    CmdOptions->setCaption(QStringLiteral("إختيارات"));
+    Command3 = add<CommandButton>(QStringLiteral("Command3"));
+    Command3->move(120, 6960, 600, 435);
+    Command3->setPicture(reloadPicture());
+    Command3->setToolTipText(QStringLiteral("إعادة تحميل الدليل الحسابات"));
+
+    // The card menu pops up over the tree; its New, Edit and Delete commands belong to the editor.
+    MnuAcc = add<Menu>(QStringLiteral("MnuAcc"));
+    MnuAcc->setCaption(QStringLiteral("MnuAcc"));
+    MnuAcc->setVisible(false);
+    const QStringList items{QStringLiteral("جديد"), QStringLiteral("تعديل"), QStringLiteral("حذف"), QStringLiteral("-"),
+                            QStringLiteral("إلغاء الأمر")};
+    for (int i = 0; i < int(items.size()); ++i) {
+        MenuAcc[size_t(i)] = addItem<Menu>(QStringLiteral("MenuAcc"), i, MnuAcc);
+        MenuAcc[size_t(i)]->setCaption(items[i]);
+    }
+
+    for (Control* c : controls())
+        if (c->hasRightToLeft())
+            c->setRightToLeft(true);
+    Label1[0]->setAlignment(1);
+    Option1[0]->setAlignment(1);
+    Option1[1]->setAlignment(1);
+    Text1->setAlignment(1);
+
+    // --- events ---
+    Command4->onClick = [this] { FindText(); };
+    Command2->onClick = [this] { choose(); };
+    Command1->onClick = [this] { cancel(); };
+    Command3->onClick = [this] { reload(); };
+    Cmd_Cancel->onClick = [this] {
+        Cmd_Cancel->setEnabled(false);
+        Picture1->setVisible(false);
+    };
+    CmdOptions->onClick = [this] { popupMenu(MnuAcc, CmdOptions->left(), CmdOptions->top() + CmdOptions->height()); };
+    Text1->onGotFocus = [this] { Text1->selectAll(); };
+    Text1->onKeyDown = [this](int& keyCode, int) {
+        switch (keyCode) {
+        case vbKeyReturn:
+            keyCode = 0;
+            FindText();
+            break;
+        case vbKeyUp:
+        case vbKeyDown:
+        case vbKeyLeft:
+        case vbKeyRight:
+            sendKeyToTree(keyCode);
+            keyCode = 0;
+            break;
+        default: break;
+        }
+    };
+    TreeView1->onMouseDown = [this](int button, int, double, double) {
+        if (button == vbRightButton)
+            popupMenu(MnuAcc);
+    };
+    TreeView1->onDblClick = [this] { choose(); };
+    TreeView1->onExpand = [](Node* n) { n->setImage(expandedImageKey(n->image())); };
+    TreeView1->onCollapse = [](Node* n) { n->setImage(collapsedImageKey(n->image())); };
+}
+
+FrmBrowseAcc::~FrmBrowseAcc() = default;
+
+QString FrmBrowseAcc::msg(const QString& text) const
+{
+    return common::GetLangMsg(m_ctx, text);
+}
+
+int FrmBrowseAcc::rtlFlags() const
+{
+    return int(common::MsgRtlFlags(m_ctx));
+}
+
+QString FrmBrowseAcc::readSetting(const QString& key, const QString& defaultValue) const
+{
+    return platform::SettingsStore(m_ctx.iniPath).value(bs::Section, key, defaultValue);
+}
+
+void FrmBrowseAcc::writeSetting(const QString& key, const QString& value)
+{
+    platform::SettingsStore(m_ctx.iniPath).setValue(bs::Section, key, value);
+}
+
+void FrmBrowseAcc::onLoad()
+{
+    common::SetUpForm(m_ctx, this);
+    const bool english = common::GetLanguage(m_ctx) == QLatin1String("E");
+    if (!english)
+        TreeView1->setLayoutRightToLeft(true);
+    else
+        Text1->setAlignment(0);  // the mirroring keeps text boxes as they are
+    Combo1->addItem(msg(QStringLiteral(" يبدأ بـ")));
+    Combo1->addItem(msg(QStringLiteral("يتضمن")));
+    const bool byName = platform::SettingsStore(m_ctx.iniPath).boolValue(bs::Section, bs::BrowseByName, true);
+    Option1[byName ? 0 : 1]->setValue(true);
+    Combo1->setListIndex(int(common::ValNum(readSetting(bs::Search, QStringLiteral("0")))));
+}
+
+void FrmBrowseAcc::onActivate()
+{
+    Text1->setFocus();
+    FillTree();
+}
+
+void FrmBrowseAcc::onKeyDown(int& keyCode, int)
+{
+    switch (keyCode) {
+    case vbKeyF1:
+        keyCode = 0;
+        common::ShowHelp(m_ctx, this, common::help_context::AccountTree);
+        break;
+    case vbKeyEscape:
+        keyCode = 0;
+        Command1->fireClick();
+        break;
+    case vbKeyF5:
+        keyCode = 0;
+        if (Command2->enabled())
+            Command2->fireClick();
+        break;
+    default: break;
+    }
+}
+
+void FrmBrowseAcc::setCardMenuVisible(bool addNew, bool edit, bool del)
+{
+    MenuAcc[0]->setVisible(addNew);
+    MenuAcc[1]->setVisible(edit);
+    MenuAcc[2]->setVisible(del);
+}
+
+void FrmBrowseAcc::setSearchControlsEnabled(bool on)
+{
+    for (Control* c : {static_cast<Control*>(Frame1), static_cast<Control*>(Text1), static_cast<Control*>(Combo1),
+                       static_cast<Control*>(Command1), static_cast<Control*>(Command2), static_cast<Control*>(Command3),
+                       static_cast<Control*>(Command4)})
+        c->setEnabled(on);
+}
+
+template <class Step>
+bool FrmBrowseAcc::loadStep(Step&& step, const QString& currentNo)
+{
+    try {
+        step();
+        return true;
+    } catch (const Error& e) {
+        return askToGoOn(e, currentNo);
+    }
+}
+
+bool FrmBrowseAcc::askToGoOn(const Error& e, const QString& currentNo)
+{
+    if (e.number() == ErrInvalidProcedureCall && currentNo.isEmpty())
+        return true;
+    const QString question = msg(QStringLiteral("حدث خطأ رقم ")) + QString::number(e.number()) + QLatin1Char('\n') +
+                             e.description() + QLatin1Char('\n') + msg(m_kind.cardNoCaption) + currentNo +
+                             QStringLiteral("\r\n") + msg(QStringLiteral("هل تريد الاستمرار؟"));
+    return msgBox(question, vbYesNo + vbQuestion + rtlFlags()) == vbYes;
+}
+
+void FrmBrowseAcc::ClearTree()
+{
+    // One clear empties the tree at once; removing nodes one by one would cost more for a large
+    // chart.
+    TreeView1->clear();
+}
+
+void FrmBrowseAcc::FillTree()
+{
+    if (m_kind.keepsTree && m_treeLoaded && common::ValNum(readSetting(bs::ReLoadAccTree, QStringLiteral("0"))) == 0)
+        return;
+
+    QString currentNo;
+    bool stopped = false;
+    auto step = [&](auto&& f) {
+        if (!stopped && !loadStep(f, currentNo))
+            stopped = true;
+        return !stopped;
+    };
+    // Each statement is a step of its own: focusing a control of a window not shown yet fails
+    // (error 5) and is passed over while no card has been reached.
+    step([&] { setSearchControlsEnabled(false); });
+    step([&] { Cmd_Cancel->setEnabled(true); });
+    step([&] { Picture1->setVisible(true); });
+    step([&] { Cmd_Cancel->setFocus(); });
+    step([&] { ProgressBar1->setValue(0); });
+    step([&] { repaint(); });
+    MousePointerGuard hourglass(vbHourglass);
+    step([&] {
+        Label1[1]->setCaption(msg(m_kind.loadingCaption));
+        Label1[1]->refresh();
+    });
+    int32_t branch = 0;
+    QString language;
+    step([&] {
+        ClearTree();
+        branch = common::GetLastBranch(m_ctx);
+        language = common::GetLanguage(m_ctx);
+        const QString branchName =
+            common::GetFieldValue(m_ctx, QStringLiteral("Branch"), language == QLatin1String("E") ? QStringLiteral("EName") : QStringLiteral("AName"),
+                                  QStringLiteral("ID = ?"), {Variant(int64_t(branch))});
+        Node* root = TreeView1->addRoot(RootKey, msg(m_kind.rootCaption) + QStringLiteral(" - ") + branchName);
+        root->setExpanded(true);
+    });
+    if (!stopped)
+        loadCards(branch, language, currentNo, stopped);
+    if (stopped) {
+        // The user ended the load: the controls work again, the panel stays until Cmd_Cancel.
+        setSearchControlsEnabled(true);
+        return;
+    }
+
+    // From here on every failure is passed over, statement by statement.
+    const auto ignore = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (...) {
+        }
+    };
+    ignore([&] { TreeView1->setFocus(); });
+    ignore([&] { TreeView1->setSelectedItem(TreeView1->node(RootKey)); });
+    ignore([&] { Text1->setFocus(); });
+    ignore([&] { Picture1->setVisible(false); });
+    ignore([&] { setSearchControlsEnabled(true); });
+    ignore([&] { Text1->setFocus(); });
+    ignore([&] { repaint(); });
+    m_treeLoaded = true;
+    if (m_kind.keepsTree)
+        writeSetting(bs::ReLoadAccTree, QStringLiteral("0"));
+}
+
+void FrmBrowseAcc::loadCards(int32_t branch, const QString& language, QString& currentNo, bool& stopped)
+{
+    struct Row
+    {
+        QString accNo, father, name;
+        Variant haves, fType;
+    };
+    std::vector<Row> rows;
+    auto step = [&](auto&& f) {
+        if (!stopped && !loadStep(f, currentNo))
+            stopped = true;
+        return !stopped;
+    };
+    // Top-level cards first, then by parent and number; the placement below does not rely on it.
+    step([&] {
+        const QString table = common::cardTable(m_kind.isAccCard);
+        const QString nameColumn = language == QLatin1String("E") ? QStringLiteral("AccNameE") : QStringLiteral("AccNameA");
+        platform::Statement st(common::sharedConnection(m_ctx, QStringLiteral("FillTree")),
+                               QStringLiteral("SELECT AccNo, fFather, Haves, fType, %1 FROM %2 WHERE BranchID = ? "
+                                              "ORDER BY (fFather <> '_'), fFather, AccNo")
+                                   .arg(nameColumn, table));
+        st.bind(1, int64_t(branch));
+        while (st.step())
+            rows.push_back(Row{st.column(0).text(), st.column(1).text(), st.column(4).text(), st.column(2), st.column(3)});
+    });
+    if (stopped)
+        return;
+
+    QList<PlacedCard> cards;
+    cards.reserve(qsizetype(rows.size()));
+    for (const Row& r : rows)
+        cards.append(PlacedCard{r.accNo, r.father});
+    const std::vector<int> order = placementOrder(cards);
+    const qsizetype count = qsizetype(rows.size());
+    int shown = 0;
+    Node* last = nullptr;
+    for (qsizetype done = 0; done < count; ++done) {
+        const Row& r = rows[size_t(order[size_t(done)])];
+        const bool ok = step([&] {
+            const QString image = cardImageKey(r.haves, r.fType);
+            currentNo = r.accNo;
+            const QString parentKey = r.father == QLatin1String("_") ? RootKey : cardKey(r.father);
+            Node* n = TreeView1->add(parentKey, tvwChild, cardKey(r.accNo), cardNodeText(r.name, r.accNo), image);
+            n->setTag(r.accNo);
+            last = n;
+        });
+        if (!ok)
+            return;
+        const int value = int((done + 1) * 100 / count);
+        if (value != shown) {
+            shown = value;
+            ProgressBar1->setValue(value);
+        }
+    }
+    if (last)
+        step([&] { last->setExpanded(false); });
+}
+
+void FrmBrowseAcc::selectNode(Node* node)
+{
+    TreeView1->setSelectedItem(node);
+    if (node)
+        node->ensureVisible();
+}
+
+void FrmBrowseAcc::initialSearch(int vDefault, const QString& vString)
+{
+    if (vDefault == 0 || vString.isEmpty())
+        return;
+    if (vDefault == 2)
+        Option1[0]->setValue(true);
+    else if (vDefault == 1)
+        Option1[1]->setValue(true);
+    Text1->setText(vString);
+    FillTree();
+    // The chooser's own search: from the node after the selected one, in the chosen mode, always
+    // "starts with"; a failure leaves the selection as it is.
+    try {
+        const QList<Node*>& nodes = TreeView1->nodes();
+        const bool byName = searchByName();
+        for (qsizetype i = nodes.indexOf(TreeView1->selectedItem()) + 1; i < nodes.size(); ++i) {
+            if (nodeMatches(nodes[i]->text(), vString, byName, 0)) {
+                selectNode(nodes[i]);
+                break;
+            }
+        }
+    } catch (...) {
+    }
+}
+
+void FrmBrowseAcc::FindText()
+{
+    Text1->setFocus();
+    const QString search = Text1->text();
+    if (search.trimmed().isEmpty() && !m_blankSearch) {
+        const int answer = msgBox(msg(QStringLiteral("أدخل النص الذي تريد البحث عنه ثم اضغط Enter")) + QLatin1Char('\n') +
+                                      msg(QStringLiteral("هل تريد البحث بدون ادخال أي نص؟")),
+                                  vbYesNo + vbQuestion + rtlFlags());
+        if (answer != vbYes)
+            return;
+        m_blankSearch = true;
+    }
+    const bool byName = searchByName();
+    const int mode = Combo1->listIndex();
+    const QString ended = msg(QStringLiteral("انتهى البحث عن [")) + search + QLatin1Char(']');
+    for (;;) {
+        const QList<Node*>& nodes = TreeView1->nodes();
+        for (qsizetype i = nodes.indexOf(TreeView1->selectedItem()) + 1; i < nodes.size(); ++i) {
+            if (nodeMatches(nodes[i]->text(), search, byName, mode)) {
+                selectNode(nodes[i]);
+                return;
+            }
+        }
+        if (m_restart) {
+            msgBox(ended, vbOKOnly + rtlFlags());
+            m_restart = false;
+            return;
+        }
+        if (msgBox(ended + QLatin1Char('\n') + msg(QStringLiteral("هل تريد البحث من البداية؟")),
+                   vbYesNo + vbInformation + rtlFlags())
+            != vbYes)
+            return;
+        m_restart = true;
+        selectNode(TreeView1->find(RootKey));
+    }
+}
+
+void FrmBrowseAcc::choose()
+{
+    Node* n = TreeView1->selectedItem();
+    if (!n || n->key() == RootKey) {
+        msgBox(msg(searchByName() ? m_kind.chooseByNameMessage : m_kind.chooseByNumberMessage),
+               vbInformation + rtlFlags());
+        return;
+    }
+    writeSetting(bs::BrowseByName, searchByName() ? QStringLiteral("True") : QStringLiteral("False"));
+    writeSetting(bs::Search, QString::number(Combo1->listIndex()));
+    setTag(nodeNumber(n->key()));
+    hide();
+}
+
+void FrmBrowseAcc::cancel()
+{
+    setTag(QString());
+    hide();
+}
+
+void FrmBrowseAcc::reload()
+{
+    if (m_kind.keepsTree)
+        writeSetting(bs::ReLoadAccTree, QStringLiteral("1"));
+    m_treeLoaded = false;
+    FillTree();
+}
+
+void FrmBrowseAcc::sendKeyToTree(int keyCode)
+{
+    QTreeWidget* tree = TreeView1->treeWidget();
+    const auto qtKey = Qt::Key(qtKeyFromKeyCode(keyCode));
+    tree->setFocus();
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree, &release);
+    Text1->setFocus();
+}
+
+}  // namespace tools::accounts

@@ -1,0 +1,98 @@
+// FrmBrowseAcc: the account tree browser, the chart of accounts of the current branch as a tree
+// with a search box, through which the user chooses an account.
+#pragma once
+
+#include "common/context.h"
+#include "platform/core/error.h"
+#include "platform/ui/ui.h"
+#include "tools/accounts/card_browse_rules.h"
+
+#include <array>
+#include <functional>
+
+namespace tools::accounts {
+
+// The window stays loaded and hidden between choices, keeping its tree, selection, search settings
+// and search flags; FillTree builds the tree again only when "ReLoadAccTree" asks for it (or when
+// this window has never loaded it). The card menu's New, Edit and Delete items are there for the
+// card editor; this window shows or hides them as the caller allows.
+class FrmBrowseAcc : public platform::ui::Form
+{
+public:
+    explicit FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind = CardTreeKind::accounts(),
+                          const QString& formName = QStringLiteral("FrmBrowseAcc"));
+    ~FrmBrowseAcc() override;
+
+    const common::LibraryContext& libraryContext() const { return m_ctx; }
+    const CardTreeKind& kind() const { return m_kind; }
+
+    // Builds the tree when "ReLoadAccTree" reads 1, or when this window has not loaded it yet.
+    void FillTree();
+    // Empties the tree.
+    void ClearTree();
+    // Selects the next node that matches the search box (the ".." button and Enter).
+    void FindText();
+
+    // The chooser's steps before showing: the card menu's items, and the initial search of the
+    // text in a mode (0 none, 1 by number, 2 by name, other values the window's own mode).
+    void setCardMenuVisible(bool addNew, bool edit, bool del);
+    void initialSearch(int vDefault, const QString& vString);
+
+    // Whether a complete load has filled the tree in this window's life.
+    bool treeLoaded() const { return m_treeLoaded; }
+    bool searchByName() const { return Option1[0]->value(); }
+    // The search flags of FindText (a restarted search, a Yes to searching without text).
+    bool restartFlag() const { return m_restart; }
+    bool blankSearchFlag() const { return m_blankSearch; }
+
+    // --- controls, in the window's index order ---
+    platform::ui::ImageList* ImageList1;
+    std::array<platform::ui::Label*, 2> Label1{};
+    platform::ui::TextBox* Text1;
+    platform::ui::ComboBox* Combo1;
+    platform::ui::Frame* Frame1;
+    std::array<platform::ui::OptionButton*, 2> Option1{};
+    platform::ui::CommandButton* Command4;
+    platform::ui::TreeView* TreeView1;
+    platform::ui::Frame* FrameAdd;  // the card editor's panel
+    platform::ui::PictureBox* Picture1;
+    platform::ui::ProgressBar* ProgressBar1;
+    platform::ui::CommandButton* Cmd_Cancel;
+    platform::ui::CommandButton* Command2;
+    platform::ui::CommandButton* Command1;
+    platform::ui::CommandButton* CmdOptions;
+    platform::ui::CommandButton* Command3;
+    platform::ui::Menu* MnuAcc;
+    std::array<platform::ui::Menu*, 5> MenuAcc{};
+
+protected:
+    void onLoad() override;
+    void onActivate() override;
+    void onKeyDown(int& keyCode, int shift) override;
+
+private:
+    QString msg(const QString& text) const;
+    int rtlFlags() const;
+    QString readSetting(const QString& key, const QString& defaultValue) const;
+    void writeSetting(const QString& key, const QString& value);
+    void setSearchControlsEnabled(bool on);
+    // Runs one step of a load. A failure passes over (error 5 before any card), or asks whether to
+    // go on: true to go on, false when the user stops the load.
+    template <class Step>
+    bool loadStep(Step&& step, const QString& currentNo);
+    bool askToGoOn(const platform::Error& e, const QString& currentNo);
+    void loadCards(int32_t branch, const QString& language, QString& currentNo, bool& stopped);
+    void selectNode(platform::ui::Node* node);
+    void choose();
+    void cancel();
+    void reload();
+    void sendKeyToTree(int keyCode);
+
+    common::LibraryContext& m_ctx;
+    CardTreeKind m_kind;
+    bool m_treeLoaded = false;
+    bool m_restart = false;
+    bool m_blankSearch = false;
+};
+
+}  // namespace tools::accounts

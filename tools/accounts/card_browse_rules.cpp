@@ -1,0 +1,132 @@
+// The card tree browser's rules that need no window.
+#include "tools/accounts/card_browse_rules.h"
+
+#include "platform/core/conversions.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace tools::accounts {
+
+CardTreeKind CardTreeKind::accounts()
+{
+    CardTreeKind k;
+    k.isAccCard = true;
+    k.keepsTree = true;
+    k.rootCaption = QStringLiteral("دليل الحسابات");
+    k.loadingCaption = QStringLiteral("جاري تحميل دليل الحسابات . . .");
+    k.cardNoCaption = QStringLiteral("رقم الحساب:");
+    k.byNameCaption = QStringLiteral("بإسم الحساب");
+    k.byNumberCaption = QStringLiteral("برقم الحساب");
+    k.chooseByNameMessage = QStringLiteral("يجب تحديد اسم الحساب");
+    k.chooseByNumberMessage = QStringLiteral("يجب تحديد رقم الحساب");
+    return k;
+}
+
+QString cardKey(const QString& accNo)
+{
+    return RootKey + accNo;
+}
+
+QString nodeNumber(const QString& key)
+{
+    return key.mid(1);
+}
+
+QString cardNodeText(const QString& name, const QString& accNo)
+{
+    return name + QStringLiteral("==") + accNo;
+}
+
+QStringList cardImageKeys()
+{
+    return {QStringLiteral("CloseY"), QStringLiteral("OpenY"), QStringLiteral("PageY"),
+            QStringLiteral("CloseG"), QStringLiteral("OpenG"), QStringLiteral("PageG"),
+            QStringLiteral("CloseR"), QStringLiteral("OpenR"), QStringLiteral("PageR")};
+}
+
+QString cardImageKey(const platform::Variant& haves, const platform::Variant& fType)
+{
+    // The keys are made once: a large chart asks for one per card.
+    static const QString keys[2][4] = {
+        {QStringLiteral("PageY"), QStringLiteral("PageR"), QStringLiteral("PageG"), QStringLiteral("Page")},
+        {QStringLiteral("CloseY"), QStringLiteral("CloseR"), QStringLiteral("CloseG"), QStringLiteral("Close")},
+    };
+    const bool folder = !haves.isNull() && !haves.isEmpty() && platform::Val(haves) > 0;
+    int colour = 3;
+    if (!fType.isNull() && !fType.isEmpty()) {
+        const double t = platform::Val(fType);
+        if (t == 0 || t == 1 || t == 2)
+            colour = int(t);
+    }
+    return keys[folder ? 1 : 0][colour];
+}
+
+QString expandedImageKey(const QString& key)
+{
+    if (key.size() == 6 && key.startsWith(QLatin1String("Close")))
+        return QStringLiteral("Open") + key.back();
+    return key;
+}
+
+QString collapsedImageKey(const QString& key)
+{
+    if (key.size() == 5 && key.startsWith(QLatin1String("Open")))
+        return QStringLiteral("Close") + key.back();
+    return key;
+}
+
+bool nodeMatches(const QString& nodeText, const QString& search, bool byName, int matchMode)
+{
+    if (matchMode != 0)
+        return nodeText.contains(search, Qt::CaseSensitive);
+    if (byName)
+        return nodeText.startsWith(search, Qt::CaseSensitive);
+    const qsizetype at = nodeText.indexOf(QStringLiteral("=="));
+    const QString number = at < 0 ? QString() : nodeText.mid(at + 2);
+    return number.startsWith(search, Qt::CaseSensitive);
+}
+
+std::vector<int> placementOrder(const QList<PlacedCard>& cards)
+{
+    std::vector<int> order;
+    order.reserve(size_t(cards.size()));
+    std::vector<bool> placed(size_t(cards.size()), false);
+    QSet<QString> placedNumbers;
+    QHash<QString, std::vector<int>> waiting;  // parent number -> cards waiting for it, row order
+
+    // Placing a card lets the cards that wait for it follow, depth first, each in row order.
+    auto place = [&](int first) {
+        std::vector<int> stack{first};
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            placed[size_t(i)] = true;
+            order.push_back(i);
+            const bool fresh = !placedNumbers.contains(cards[i].accNo);
+            placedNumbers.insert(cards[i].accNo);
+            if (!fresh)
+                continue;
+            auto it = waiting.find(cards[i].accNo);
+            if (it == waiting.end())
+                continue;
+            const std::vector<int> children = std::move(*it);
+            waiting.erase(it);
+            for (auto c = children.rbegin(); c != children.rend(); ++c)
+                stack.push_back(*c);
+        }
+    };
+    for (int i = 0; i < int(cards.size()); ++i) {
+        const QString& father = cards[i].father;
+        if (father == QLatin1String("_") || placedNumbers.contains(father))
+            place(i);
+        else
+            waiting[father].push_back(i);
+    }
+    for (int i = 0; i < int(cards.size()); ++i)
+        if (!placed[size_t(i)])
+            order.push_back(i);
+    return order;
+}
+
+}  // namespace tools::accounts

@@ -1,0 +1,74 @@
+// The rules of the card tree browser that need no window: which tree and texts it shows, node
+// keys and images, search matches, and the order in which cards are placed under their parents.
+#pragma once
+
+#include "platform/core/variant.h"
+#include <QList>
+#include <QString>
+#include <vector>
+
+namespace tools::accounts {
+
+// Which tree a browser window shows and the texts that differ between the account and the
+// cost-centre windows (all Arabic, translated when shown).
+struct CardTreeKind
+{
+    bool isAccCard = true;            // CardAcc, else Costing
+    bool keepsTree = true;            // the tree is kept between calls under "ReLoadAccTree"
+    QString rootCaption;              // the root node's text, before the branch's name
+    QString loadingCaption;           // the loading panel's label
+    QString cardNoCaption;            // before the card number in the loading error question
+    QString byNameCaption;            // Option1(0)
+    QString byNumberCaption;          // Option1(1)
+    QString chooseByNameMessage;      // choosing the root while searching by name
+    QString chooseByNumberMessage;    // ... by number
+
+    static CardTreeKind accounts();
+};
+
+// The settings of the browsers (section "Setting").
+namespace browse_settings {
+inline const QString Section = QStringLiteral("Setting");
+inline const QString ReLoadAccTree = QStringLiteral("ReLoadAccTree");
+inline const QString BrowseByName = QStringLiteral("Browse by name");
+inline const QString Search = QStringLiteral("Search");
+}  // namespace browse_settings
+
+// The root node's key; a card's key is it followed by the card's number.
+inline const QString RootKey = QStringLiteral("R");
+QString cardKey(const QString& accNo);
+// The number of a node: its key without the first character.
+QString nodeNumber(const QString& key);
+// A card node's text: its name, "==", its number.
+QString cardNodeText(const QString& name, const QString& accNo);
+
+// The nine images, in the order of the image list.
+QStringList cardImageKeys();
+// "Close" for a card with children, else "Page", then the colour letter of its kind: 0 "Y",
+// 1 "R", 2 "G". A kind outside 0..2 (or none) gets no letter, a key the image list lacks, so that
+// such a card cannot be placed.
+QString cardImageKey(const platform::Variant& haves, const platform::Variant& fType);
+// The image of a folder node when it is expanded ("CloseY" -> "OpenY") or collapsed (back);
+// other keys are returned unchanged.
+QString expandedImageKey(const QString& key);
+QString collapsedImageKey(const QString& key);
+
+// Search by name (Option1 0) or by number (Option1 1); match mode 0 "starts with", other values
+// "contains". Texts compare exactly, case included; an empty search text matches every node.
+bool nodeMatches(const QString& nodeText, const QString& search, bool byName, int matchMode);
+
+// One card as the tree places it.
+struct PlacedCard
+{
+    QString accNo;
+    QString father;
+};
+
+// The order in which cards are added to the tree so that every card comes after its parent,
+// whatever the order of the rows: top-level cards ("_") and cards whose parent was already met
+// go in row order, a card whose parent comes later waits for it. Cards that can never be placed
+// (their parent is missing, or lies on a loop) follow at the end, in row order, so that adding
+// them reports the failure card by card.
+std::vector<int> placementOrder(const QList<PlacedCard>& cards);
+
+}  // namespace tools::accounts
