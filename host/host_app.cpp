@@ -106,6 +106,8 @@ QString usage()
         "[args...]]\n"
         "  --dsn NAME      open the company data file of a data source\n"
         "  --data FILE     open a company data file by its path\n"
+        "  --fallback FILE with --dsn: register the data source on FILE first when it is missing or its\n"
+        "                  file is gone (how the demo company is set up)\n"
         "  --product DIR   the product folder (default: TALLEX_PRODUCT_DIR or <program folder>/product)\n"
         "  --snap FILE     write a picture of the window shown (with --call: of the first window the member "
         "shows)\n"
@@ -137,6 +139,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             value(cmd.dataSourceName);
         } else if (a == QLatin1String("--data")) {
             value(cmd.dataFile);
+        } else if (a == QLatin1String("--fallback")) {
+            value(cmd.fallbackFile);
         } else if (a == QLatin1String("--product")) {
             value(cmd.productPath);
         } else if (a == QLatin1String("--snap")) {
@@ -150,6 +154,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     if (!cmd.dataSourceName.isEmpty() && !cmd.dataFile.isEmpty())
         cmd.error = QStringLiteral("Give either --dsn or --data, not both");
+    else if (!cmd.fallbackFile.isEmpty() && cmd.dataSourceName.isEmpty())
+        cmd.error = QStringLiteral("--fallback goes with --dsn");
     return cmd;
 }
 
@@ -158,6 +164,14 @@ void openDataFile(const CommandLine& cmd, HostContext& context)
     QString path = cmd.dataFile;
     if (!cmd.dataSourceName.isEmpty()) {
         path = platform::DataSources::dataFile(cmd.dataSourceName);
+        // A registration the user made is kept; only a missing one (or one whose file is gone)
+        // is pointed at the fallback file.
+        if (!cmd.fallbackFile.isEmpty() && (path.isEmpty() || !QFileInfo::exists(path))) {
+            const QString fallback = QFileInfo(cmd.fallbackFile).absoluteFilePath();
+            platform::DataSources::registerSource(cmd.dataSourceName,
+                                                  QStringLiteral("Microsoft Access Driver (*.mdb)"), fallback);
+            path = fallback;
+        }
         if (path.isEmpty())
             throw platform::Error(platform::err::DataEngine,
                                   QStringLiteral("Data source name not found: %1").arg(cmd.dataSourceName));

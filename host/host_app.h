@@ -19,6 +19,7 @@ struct CommandLine
 {
     QString dataSourceName;
     QString dataFile;
+    QString fallbackFile; // --fallback: registered under --dsn when that source is missing
     QString productPath;
     QString snapFile;
     bool call = false;

@@ -4,6 +4,8 @@
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/data/statement.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 #include "product/fixtures.h"
 #include "testkit/testkit.h"
 
@@ -351,4 +353,30 @@ TEST(CardLists, QuotedListsRoundTrip)
     EXPECT_EQ(quoted, QStringLiteral("'1','it''s','','200'"));
     EXPECT_EQ(common::parseCardList(quoted), numbers);
     EXPECT_TRUE(common::parseCardList(QString()).isEmpty());
+}
+
+TEST_F(CardTreesTest, HostProgressObjectIsAControlOfTheWindowModel)
+{
+    platform::ui::Form form(QStringLiteral("FrmProgress"));
+    auto* bar = form.add<platform::ui::ProgressBar>(QStringLiteral("ProgressBar1"));
+    bar->setVisible(false);
+    common::UpdateSubCardsID(ctx, QString(), 1, true, static_cast<platform::ui::Control*>(bar), true);
+    EXPECT_EQ(bar->value(), 100);
+    EXPECT_FALSE(bar->visible());
+
+    // No object, or one without Value: the call fails with the classic number, and the flag and
+    // the control are left as they were before the rebuild.
+    auto* label = form.add<platform::ui::Label>(QStringLiteral("Label1"));
+    struct Case { platform::ui::Control* control; int number; };
+    for (const Case& c : {Case{nullptr, 91}, Case{label, 438}}) {
+        spoilLists();
+        try {
+            common::UpdateSubCardsID(ctx, QString(), 1, true, c.control, true);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.number(), c.number);
+        }
+        EXPECT_EQ(flag(QStringLiteral("CardAcc")).toLong(), 0);
+        EXPECT_EQ(subCards("1"), QStringLiteral("stale"));
+    }
 }

@@ -148,6 +148,38 @@ TEST(OpenDataFile, ThroughADataSourceOrAPath)
     EXPECT_FALSE(QFileInfo::exists(missing.dataFile));
 }
 
+TEST(OpenDataFile, FallbackRegistersOnlyAMissingOrBrokenSource)
+{
+    testkit::ScopedSettingsRoot root;
+    testkit::TempDir dir;
+    const QString demo = makeDataFile(dir, QStringLiteral("DEMO.MDB"));
+    const QString own = makeDataFile(dir, QStringLiteral("Own.MDB"));
+
+    host::CommandLine cmd;
+    cmd.dataSourceName = QStringLiteral("TALLEX2");
+    cmd.fallbackFile = demo;
+    {
+        host::HostContext ctx;
+        host::openDataFile(cmd, ctx);  // nothing registered yet: the fallback is registered
+        EXPECT_EQ(ctx.dataFile, demo);
+        EXPECT_EQ(platform::DataSources::dataFile(QStringLiteral("TALLEX2")), demo);
+    }
+    platform::DataSources::registerSource(QStringLiteral("TALLEX2"),
+                                          QStringLiteral("Microsoft Access Driver (*.mdb)"), own);
+    {
+        host::HostContext ctx;
+        host::openDataFile(cmd, ctx);  // the user's registration is kept
+        EXPECT_EQ(ctx.dataFile, own);
+    }
+    QFile::remove(own);
+    {
+        host::HostContext ctx;
+        host::openDataFile(cmd, ctx);  // its file is gone: back to the fallback
+        EXPECT_EQ(ctx.dataFile, demo);
+    }
+    EXPECT_FALSE(host::parseCommandLine({QStringLiteral("--fallback"), demo}).error.isEmpty());
+}
+
 TEST(TallexHostProgram, UnknownMemberExitsNonZeroWithAClearMessage)
 {
     const HostRun r =

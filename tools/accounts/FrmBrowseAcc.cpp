@@ -128,39 +128,56 @@ FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind
     Text1->setAlignment(1);
 
     // --- events ---
-    Command4->onClick = [this] { FindText(); };
-    Command2->onClick = [this] { choose(); };
-    Command1->onClick = [this] { cancel(); };
-    Command3->onClick = [this] { reload(); };
-    Cmd_Cancel->onClick = [this] {
+    // A command that fails shows its error here, so that nothing escapes into the event loop.
+    const auto guarded = [this](std::function<void()> f) {
+        return [this, f = std::move(f)] { runCommand(f); };
+    };
+    Command4->onClick = guarded([this] { FindText(); });
+    Command2->onClick = guarded([this] { choose(); });
+    Command1->onClick = guarded([this] { cancel(); });
+    Command3->onClick = guarded([this] { reload(); });
+    Cmd_Cancel->onClick = guarded([this] {
         Cmd_Cancel->setEnabled(false);
         Picture1->setVisible(false);
-    };
-    CmdOptions->onClick = [this] { popupMenu(MnuAcc, CmdOptions->left(), CmdOptions->top() + CmdOptions->height()); };
+    });
+    CmdOptions->onClick =
+        guarded([this] { popupMenu(MnuAcc, CmdOptions->left(), CmdOptions->top() + CmdOptions->height()); });
     Text1->onGotFocus = [this] { Text1->selectAll(); };
     Text1->onKeyDown = [this](int& keyCode, int) {
         switch (keyCode) {
         case vbKeyReturn:
             keyCode = 0;
-            FindText();
+            runCommand([this] { FindText(); });
             break;
         case vbKeyUp:
         case vbKeyDown:
         case vbKeyLeft:
-        case vbKeyRight:
-            sendKeyToTree(keyCode);
+        case vbKeyRight: {
+            const int code = keyCode;
             keyCode = 0;
+            runCommand([this, code] { sendKeyToTree(code); });
             break;
+        }
         default: break;
         }
     };
     TreeView1->onMouseDown = [this](int button, int, double, double) {
         if (button == vbRightButton)
-            popupMenu(MnuAcc);
+            runCommand([this] { popupMenu(MnuAcc); });
     };
-    TreeView1->onDblClick = [this] { choose(); };
+    TreeView1->onDblClick = guarded([this] { choose(); });
     TreeView1->onExpand = [](Node* n) { n->setImage(expandedImageKey(n->image())); };
     TreeView1->onCollapse = [](Node* n) { n->setImage(collapsedImageKey(n->image())); };
+}
+
+void FrmBrowseAcc::runCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const Error& e) {
+        msgBox(msg(QStringLiteral("حدث خطأ رقم ")) + QString::number(e.number()) + QLatin1Char('\n') + e.description(),
+               vbCritical + rtlFlags());
+    }
 }
 
 FrmBrowseAcc::~FrmBrowseAcc() = default;
@@ -202,7 +219,11 @@ void FrmBrowseAcc::onLoad()
 
 void FrmBrowseAcc::onActivate()
 {
-    Text1->setFocus();
+    // The search box may refuse the focus (a window not on screen yet); the load goes on.
+    try {
+        Text1->setFocus();
+    } catch (const Error&) {
+    }
     FillTree();
 }
 
@@ -211,7 +232,7 @@ void FrmBrowseAcc::onKeyDown(int& keyCode, int)
     switch (keyCode) {
     case vbKeyF1:
         keyCode = 0;
-        common::ShowHelp(m_ctx, this, common::help_context::AccountTree);
+        runCommand([this] { common::ShowHelp(m_ctx, this, common::help_context::AccountTree); });
         break;
     case vbKeyEscape:
         keyCode = 0;

@@ -87,6 +87,8 @@ private:
     void cancel();
     void reload();
     void sendKeyToTree(int keyCode);
+    // Runs a command of the user's; a failure is shown in a message box.
+    void runCommand(const std::function<void()>& command);
 
     common::LibraryContext& m_ctx;
     CardTreeKind m_kind;
