@@ -1,11 +1,22 @@
 // Test helpers.
 #include "testkit/testkit.h"
+#include "platform/core/error.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdlib>
 
 namespace testkit {
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const platform::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 TempDir::TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/tallex-test-XXXXXX"))
 {

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -11,6 +12,9 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 QT_END_NAMESPACE
 
 namespace testkit {
+
+// The number of the platform::Error that f raises, 0 when it raises none.
+int errorOf(const std::function<void()>& f);
 
 // A folder of its own for one test, removed afterwards.
 class TempDir

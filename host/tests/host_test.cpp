@@ -21,16 +21,6 @@ using platform::Error;
 
 namespace {
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 QString makeDataFile(const testkit::TempDir& dir, const QString& name)
 {
     const QString path = dir.file(name);
@@ -74,9 +64,9 @@ TEST(MemberRegistry, AddFindCallAndErrors)
                      host::optionalArg(a, 1, QStringLiteral("A"));
           });
     EXPECT_EQ(r.call(QStringLiteral("towords"), {QStringLiteral("12")}), QStringLiteral("12/A"));
-    EXPECT_EQ(errorOf([&] { r.call(QStringLiteral("ToWords"), {}); }), 449);
-    EXPECT_EQ(errorOf([&] { r.call(QStringLiteral("NoSuchMember"), {}); }), 438);
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(testkit::errorOf([&] { r.call(QStringLiteral("ToWords"), {}); }), 449);
+    EXPECT_EQ(testkit::errorOf([&] { r.call(QStringLiteral("NoSuchMember"), {}); }), 438);
+    EXPECT_EQ(testkit::errorOf([&] {
                   r.add({}, QStringLiteral("TOWORDS"), {}, [](const QStringList&) { return QString(); });
               }),
               457);
@@ -90,7 +80,7 @@ TEST(MemberRegistry, ArgumentHelpers)
     EXPECT_TRUE(host::boolArg(QStringLiteral("-1")));
     EXPECT_FALSE(host::boolArg(QStringLiteral("false")));
     EXPECT_FALSE(host::boolArg(QStringLiteral("0")));
-    EXPECT_EQ(errorOf([] { host::boolArg(QStringLiteral("maybe")); }), 13);
+    EXPECT_EQ(testkit::errorOf([] { host::boolArg(QStringLiteral("maybe")); }), 13);
     EXPECT_EQ(host::printable(platform::Variant(true)), QStringLiteral("True"));
     EXPECT_EQ(host::printable(platform::Variant::null()), QStringLiteral("Null"));
     EXPECT_EQ(host::printable(platform::Variant(42)), QStringLiteral("42"));
@@ -138,13 +128,13 @@ TEST(OpenDataFile, ThroughADataSourceOrAPath)
     host::CommandLine unknown;
     unknown.dataSourceName = QStringLiteral("NOPE");
     host::HostContext ctx2;
-    EXPECT_NE(errorOf([&] { host::openDataFile(unknown, ctx2); }), 0);
+    EXPECT_NE(testkit::errorOf([&] { host::openDataFile(unknown, ctx2); }), 0);
     EXPECT_FALSE(ctx2.connection);
 
     // A missing file is not created.
     host::CommandLine missing;
     missing.dataFile = dir.file(QStringLiteral("Missing.MDB"));
-    EXPECT_NE(errorOf([&] { host::openDataFile(missing, ctx2); }), 0);
+    EXPECT_NE(testkit::errorOf([&] { host::openDataFile(missing, ctx2); }), 0);
     EXPECT_FALSE(QFileInfo::exists(missing.dataFile));
 }
 

@@ -1,6 +1,9 @@
 // platform::Error and the classic descriptions.
 #include "platform/core/error.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace platform {
 
 QString standardDescription(int number)
@@ -28,6 +31,16 @@ QString standardDescription(int number)
                               "name or ordinal.");
     default: return {};
     }
+}
+
+void raiseSystemError(int e, const QString& what)
+{
+    if (e == ENOENT || e == ENOTDIR)
+        throw Error(err::PathNotFound, QStringLiteral("Path not found: %1").arg(what));
+    if (e == EACCES || e == EPERM || e == EROFS)
+        throw Error(err::PermissionDenied, QStringLiteral("Permission denied: %1").arg(what));
+    throw Error(err::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)")
+                                         .arg(what, QString::fromLocal8Bit(std::strerror(e))));
 }
 
 Error::Error(int number, QString description, QString source)

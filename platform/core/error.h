@@ -28,6 +28,10 @@ constexpr int ItemNotFound = 3265;       // item not found in the collection (fi
 constexpr int DataEngine = -2147467259;  // the data engine's own failure (message carried along)
 }  // namespace err
 
+// Raises the classic error for a failed system call: 76 for a missing path, 70 for refused
+// access, 75 for anything else (the system's text carried along).
+[[noreturn]] void raiseSystemError(int errnoValue, const QString& what);
+
 // Classic description for a number, "" when the number has none of its own.
 QString standardDescription(int number);
 

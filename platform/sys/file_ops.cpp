@@ -20,15 +20,6 @@ namespace platform {
 namespace {
 
 
-[[noreturn]] void raiseFor(int e, const QString& what)
-{
-    const QString text = QString::fromLocal8Bit(strerror(e));
-    if (e == ENOENT || e == ENOTDIR)
-        throw Error(err::PathNotFound, QStringLiteral("Path not found: %1").arg(what));
-    if (e == EACCES || e == EPERM || e == EROFS)
-        throw Error(err::PermissionDenied, QStringLiteral("Permission denied: %1").arg(what));
-    throw Error(err::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(what, text));
-}
 
 // A file descriptor closed on every way out.
 class Fd
@@ -54,27 +45,27 @@ private:
 int openFolderForRemoval(int parent, const QByteArray& name, const QString& shown)
 {
     Fd pathFd(::openat(parent, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (pathFd.get() < 0) raiseFor(errno, shown);
+    if (pathFd.get() < 0) raiseSystemError(errno, shown);
     struct stat st;
-    if (::fstat(pathFd.get(), &st) != 0) raiseFor(errno, shown);
+    if (::fstat(pathFd.get(), &st) != 0) raiseSystemError(errno, shown);
     if ((st.st_mode & S_IRWXU) != S_IRWXU) {
         const QByteArray proc = "/proc/self/fd/" + QByteArray::number(pathFd.get());
-        if (::chmod(proc.constData(), (st.st_mode & 07777) | S_IRWXU) != 0) raiseFor(errno, shown);
+        if (::chmod(proc.constData(), (st.st_mode & 07777) | S_IRWXU) != 0) raiseSystemError(errno, shown);
     }
     const int fd = ::openat(pathFd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) raiseFor(errno, shown);
+    if (fd < 0) raiseSystemError(errno, shown);
     return fd;
 }
 
 std::vector<QByteArray> listFolder(int dirFd, const QString& shown)
 {
     const int dupFd = ::dup(dirFd);
-    if (dupFd < 0) raiseFor(errno, shown);
+    if (dupFd < 0) raiseSystemError(errno, shown);
     DIR* dir = ::fdopendir(dupFd);
     if (!dir) {
         const int e = errno;
         ::close(dupFd);
-        raiseFor(e, shown);
+        raiseSystemError(e, shown);
     }
     std::vector<QByteArray> names;
     errno = 0;
@@ -84,7 +75,7 @@ std::vector<QByteArray> listFolder(int dirFd, const QString& shown)
     }
     const int e = errno;
     ::closedir(dir);
-    if (e != 0) raiseFor(e, shown);
+    if (e != 0) raiseSystemError(e, shown);
     return names;
 }
 
@@ -95,16 +86,16 @@ void removeContents(int dirFd, const QString& shown)
         struct stat st;
         if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue; // gone meanwhile
-            raiseFor(errno, child);
+            raiseSystemError(errno, child);
         }
         if (S_ISDIR(st.st_mode)) {
             {
                 Fd sub(openFolderForRemoval(dirFd, name, child));
                 removeContents(sub.get(), child);
             }
-            if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0) raiseFor(errno, child);
+            if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0) raiseSystemError(errno, child);
         } else if (::unlinkat(dirFd, name.constData(), 0) != 0) { // files and links alike
-            raiseFor(errno, child);
+            raiseSystemError(errno, child);
         }
     }
 }
@@ -242,10 +233,10 @@ void removeTree(const QString& path)
     const QString p = withoutTrailingSlash(path);
     const QByteArray native = QFile::encodeName(p);
     struct stat st;
-    if (::lstat(native.constData(), &st) != 0) raiseFor(errno, p);
+    if (::lstat(native.constData(), &st) != 0) raiseSystemError(errno, p);
     if (S_ISLNK(st.st_mode)) {
         if (::unlink(native.constData()) != 0) // the link only, never its target
-            raiseFor(errno, p);
+            raiseSystemError(errno, p);
         return;
     }
     if (!S_ISDIR(st.st_mode))
@@ -254,7 +245,7 @@ void removeTree(const QString& path)
         Fd dir(openFolderForRemoval(AT_FDCWD, native, p));
         removeContents(dir.get(), p);
     }
-    if (::rmdir(native.constData()) != 0) raiseFor(errno, p);
+    if (::rmdir(native.constData()) != 0) raiseSystemError(errno, p);
 }
 
 int removeTreeNoThrow(const QString& path) noexcept

@@ -17,15 +17,6 @@ namespace platform {
 namespace {
 
 
-[[noreturn]] void raiseFor(int e, const QString& what)
-{
-    const QString text = QString::fromLocal8Bit(strerror(e));
-    if (e == ENOENT || e == ENOTDIR)
-        throw Error(err::PathNotFound, QStringLiteral("Path not found: %1").arg(what));
-    if (e == EACCES || e == EPERM || e == EROFS)
-        throw Error(err::PermissionDenied, QStringLiteral("Permission denied: %1").arg(what));
-    throw Error(err::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(what, text));
-}
 
 QString folderOrTemp(const QString& folder)
 {
@@ -68,7 +59,7 @@ QString createTempFile(const QString& prefix, const QString& folder)
             ::close(fd);
             return path;
         }
-        if (errno != EEXIST) raiseFor(errno, dir);
+        if (errno != EEXIST) raiseSystemError(errno, dir);
     }
     throw Error(err::PathFileAccess,
                 QStringLiteral("Path/File access error: no free temporary name in %1").arg(dir));
@@ -78,7 +69,7 @@ QString createTempFolder(const QString& prefix, const QString& parent)
 {
     QByteArray templ = QFile::encodeName(folderOrTemp(parent) + QLatin1Char('/') + prefix) + "XXXXXX";
     if (!::mkdtemp(templ.data())) // mode 0700
-        raiseFor(errno, folderOrTemp(parent));
+        raiseSystemError(errno, folderOrTemp(parent));
     return QFile::decodeName(templ);
 }
 

@@ -7,20 +7,6 @@
 
 using namespace platform;
 
-namespace {
-
-int errorNumberOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-}  // namespace
-
 TEST(Val, ReadsTheLongestNumericPrefix)
 {
     struct Case {
@@ -68,16 +54,16 @@ TEST(CIntCLng, RoundHalfToEvenAndOverflow)
     for (const auto& c : ints)
         EXPECT_EQ(CInt(c.in), c.expected) << c.in.text().toStdString();
 
-    EXPECT_EQ(errorNumberOf([] { CInt(32767.5); }), err::Overflow);  // rounds to 32768
-    EXPECT_EQ(errorNumberOf([] { CInt(-32769); }), err::Overflow);
-    EXPECT_EQ(errorNumberOf([] { CInt("abc"); }), err::TypeMismatch);
-    EXPECT_EQ(errorNumberOf([] { CInt(""); }), err::TypeMismatch);
-    EXPECT_EQ(errorNumberOf([] { CInt(Variant::null()); }), err::InvalidUseOfNull);
+    EXPECT_EQ(testkit::errorOf([] { CInt(32767.5); }), err::Overflow);  // rounds to 32768
+    EXPECT_EQ(testkit::errorOf([] { CInt(-32769); }), err::Overflow);
+    EXPECT_EQ(testkit::errorOf([] { CInt("abc"); }), err::TypeMismatch);
+    EXPECT_EQ(testkit::errorOf([] { CInt(""); }), err::TypeMismatch);
+    EXPECT_EQ(testkit::errorOf([] { CInt(Variant::null()); }), err::InvalidUseOfNull);
 
     EXPECT_EQ(CLng(2147483647.0), 2147483647);
     EXPECT_EQ(CLng(100000.5), 100000);
-    EXPECT_EQ(errorNumberOf([] { CLng(2147483647.5); }), err::Overflow);
-    EXPECT_EQ(errorNumberOf([] { CLng(1e12); }), err::Overflow);
+    EXPECT_EQ(testkit::errorOf([] { CLng(2147483647.5); }), err::Overflow);
+    EXPECT_EQ(testkit::errorOf([] { CLng(1e12); }), err::Overflow);
 }
 
 TEST(CBool, TextAndNumbers)
@@ -89,9 +75,9 @@ TEST(CBool, TextAndNumbers)
     EXPECT_FALSE(CBool("0"));
     EXPECT_TRUE(CBool(2));
     EXPECT_FALSE(CBool(Variant()));
-    EXPECT_EQ(errorNumberOf([] { CBool(""); }), err::TypeMismatch);
-    EXPECT_EQ(errorNumberOf([] { CBool("yes"); }), err::TypeMismatch);
-    EXPECT_EQ(errorNumberOf([] { CBool(Variant::null()); }), err::InvalidUseOfNull);
+    EXPECT_EQ(testkit::errorOf([] { CBool(""); }), err::TypeMismatch);
+    EXPECT_EQ(testkit::errorOf([] { CBool("yes"); }), err::TypeMismatch);
+    EXPECT_EQ(testkit::errorOf([] { CBool(Variant::null()); }), err::InvalidUseOfNull);
 }
 
 TEST(CStr, YesNoAndNumbersReadAsTheClassicText)
@@ -103,7 +89,7 @@ TEST(CStr, YesNoAndNumbersReadAsTheClassicText)
     EXPECT_EQ(CStr(100.0), "100");
     EXPECT_EQ(CStr(1e20), "1E+20");
     EXPECT_EQ(CStr(Variant()), "");
-    EXPECT_EQ(errorNumberOf([] { CStr(Variant::null()); }), err::InvalidUseOfNull);
+    EXPECT_EQ(testkit::errorOf([] { CStr(Variant::null()); }), err::InvalidUseOfNull);
     EXPECT_EQ(Variant::null().text(), "");
     EXPECT_EQ(Nz(Variant::null(), 0), Variant(0));
     EXPECT_EQ(Nz(Variant(5), 0), Variant(5));

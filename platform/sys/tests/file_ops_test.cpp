@@ -48,16 +48,6 @@ int asOwner(const QString& folder, const std::function<int()>& f)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 251;
 }
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 TEST(TempFiles, NamesDifferAndEachFileExistsEmpty)
 {
     testkit::TempDir dir;
@@ -101,7 +91,7 @@ TEST(TempFiles, DefaultFolderIsTheTemporaryFolderAndAnExistingFileIsNeverReused)
 TEST(TempFiles, MissingFolderRaises76)
 {
     testkit::TempDir dir;
-    EXPECT_EQ(errorOf([&] { createTempFile("QV~", dir.file("missing")); }), err::PathNotFound);
+    EXPECT_EQ(testkit::errorOf([&] { createTempFile("QV~", dir.file("missing")); }), err::PathNotFound);
 }
 
 TEST(TempFiles, PrivateFolderIsOwnerOnlyAndRemovesItself)

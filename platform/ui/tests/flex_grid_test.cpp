@@ -24,16 +24,6 @@ public:
     MSFlexGrid* Grid1;
 };
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 } // namespace
 
 TEST(FlexGrid, DefaultsAndTextMatrix)
@@ -52,8 +42,8 @@ TEST(FlexGrid, DefaultsAndTextMatrix)
     EXPECT_EQ(g->textMatrix(0, 1), QStringLiteral("الاسم"));
     EXPECT_EQ(g->textMatrix(3, 2), QStringLiteral("12.50"));
     EXPECT_EQ(g->textMatrix(2, 2), QString());
-    EXPECT_EQ(errorOf([&] { (void)g->textMatrix(4, 0); }), 381);
-    EXPECT_EQ(errorOf([&] { g->setTextMatrix(0, 3, {}); }), 381);
+    EXPECT_EQ(testkit::errorOf([&] { (void)g->textMatrix(4, 0); }), 381);
+    EXPECT_EQ(testkit::errorOf([&] { g->setTextMatrix(0, 3, {}); }), 381);
     g->setRow(3);
     g->setCol(2);
     EXPECT_EQ(g->text(), QStringLiteral("12.50"));
@@ -104,7 +94,7 @@ TEST(FlexGrid, SizesInTwipsReadBackExactly)
     EXPECT_EQ(g->table()->columnWidth(0), 27);
     EXPECT_EQ(g->table()->columnWidth(2), 100);
     EXPECT_EQ(g->table()->rowHeight(1), 20);
-    EXPECT_EQ(errorOf([&] { g->setColWidth(3, 100); }), 381);
+    EXPECT_EQ(testkit::errorOf([&] { g->setColWidth(3, 100); }), 381);
 }
 
 TEST(FlexGrid, AddItemRemoveItemAndClear)
@@ -123,7 +113,7 @@ TEST(FlexGrid, AddItemRemoveItemAndClear)
     g->removeItem(1);
     g->removeItem(1);
     EXPECT_EQ(g->rows(), 2);
-    EXPECT_EQ(errorOf([&] { g->removeItem(1); }), 30015); // the last scrollable row stays
+    EXPECT_EQ(testkit::errorOf([&] { g->removeItem(1); }), 30015); // the last scrollable row stays
     g->clear();
     EXPECT_EQ(g->textMatrix(1, 1), QString());
     EXPECT_EQ(g->rows(), 2);

@@ -32,16 +32,6 @@ public:
     TreeView* TreeView1;
 };
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 } // namespace
 
 TEST(TreeView, NodesByKeyParentAndIndexOrder)
@@ -81,24 +71,24 @@ TEST(TreeView, CollectionErrors)
     FrmTree f;
     TreeView* t = f.TreeView1;
     t->addRoot(QStringLiteral("R"), QStringLiteral("root"));
-    EXPECT_EQ(errorOf([&] { t->addRoot(QStringLiteral("R"), QStringLiteral("again")); }), ErrKeyNotUnique);
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(testkit::errorOf([&] { t->addRoot(QStringLiteral("R"), QStringLiteral("again")); }), ErrKeyNotUnique);
+    EXPECT_EQ(testkit::errorOf([&] {
                   t->add(QStringLiteral("R9"), tvwChild, QStringLiteral("R91"), QStringLiteral("orphan"));
               }),
               ErrElementNotFound);
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(testkit::errorOf([&] {
                   t->add(QStringLiteral("R"), tvwChild, QStringLiteral("R5"), QStringLiteral("x"),
                          QStringLiteral("Close"));
               }),
               ErrElementNotFound); // an image key the list lacks
-    EXPECT_EQ(errorOf([&] { t->addRoot(QStringLiteral("12"), QStringLiteral("number")); }), ErrInvalidKey);
-    EXPECT_EQ(errorOf([&] { (void)t->node(QStringLiteral("nope")); }), ErrElementNotFound);
+    EXPECT_EQ(testkit::errorOf([&] { t->addRoot(QStringLiteral("12"), QStringLiteral("number")); }), ErrInvalidKey);
+    EXPECT_EQ(testkit::errorOf([&] { (void)t->node(QStringLiteral("nope")); }), ErrElementNotFound);
     EXPECT_EQ(t->count(), 1); // failed adds leave nothing behind
     EXPECT_EQ(t->treeWidget()->topLevelItem(0)->childCount(), 0);
 
     FrmTree g;
     g.TreeView1->setImageList(nullptr);
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(testkit::errorOf([&] {
                   g.TreeView1->addRoot(QStringLiteral("R"), QStringLiteral("x"), QStringLiteral("PageY"));
               }),
               ErrImageListNotSet);
