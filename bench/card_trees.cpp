@@ -34,9 +34,10 @@ int makeChart(platform::Connection& cnn)
 {
     cnn.execute(QStringLiteral("DELETE FROM CardAcc"));
     platform::TransactionGuard tx(cnn);
-    platform::Statement ins(cnn.shared_from_this(),
-                            QStringLiteral("INSERT INTO CardAcc (BranchID, AccNo, AccNameA, AccNameE, fFather, Haves, fType, "
-                                           "SubCardsID) VALUES (1, ?, ?, ?, ?, ?, ?, '')"));
+    platform::Statement ins(
+        cnn.shared_from_this(),
+        QStringLiteral("INSERT INTO CardAcc (BranchID, AccNo, AccNameA, AccNameE, fFather, Haves, fType, "
+                       "SubCardsID) VALUES (1, ?, ?, ?, ?, ?, ?, '')"));
     int count = 0;
     auto add = [&](const QString& no, const QString& father, int haves, int type) {
         ins.execute({no, QStringLiteral("حساب ") + no, QStringLiteral("Account ") + no, father, haves, type});
@@ -81,8 +82,7 @@ void rawRead(const QString& path)
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    if (bytes == 0)
-        std::fprintf(stderr, "no rows read\n");
+    if (bytes == 0) std::fprintf(stderr, "no rows read\n");
 }
 
 // Plain SQL doing the rebuild's writes: every parent's descendant list from a recursive query, then
@@ -93,16 +93,20 @@ void rawRebuild(const QString& path)
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    // The lists go into a keyed temporary table first, so that the update finds each parent's
+    // list by its number.
     const char* sql =
         "BEGIN IMMEDIATE;"
-        "CREATE TEMP TABLE sub AS "
-        "WITH RECURSIVE d(anc, id, no) AS ("
-        "  SELECT p.AccNo, c.ID, c.AccNo FROM CardAcc p JOIN CardAcc c ON c.BranchID = 1 AND c.fFather = p.AccNo"
-        "   WHERE p.BranchID = 1 AND p.Haves > 0"
-        "  UNION ALL"
-        "  SELECT d.anc, c.ID, c.AccNo FROM d JOIN CardAcc c ON c.BranchID = 1 AND c.fFather = d.no)"
-        " SELECT anc, group_concat(id) AS list FROM d GROUP BY anc;"
-        "UPDATE CardAcc SET SubCardsID = sub.list FROM sub WHERE CardAcc.BranchID = 1 AND CardAcc.AccNo = sub.anc;"
+        "CREATE TEMP TABLE sub (anc TEXT COLLATE NOCASE PRIMARY KEY, list TEXT);"
+        "INSERT INTO sub WITH RECURSIVE d(anc, id, no) AS ("
+        " SELECT p.AccNo, c.ID, c.AccNo FROM CardAcc p"
+        "  JOIN CardAcc c ON c.BranchID = 1 AND c.fFather = p.AccNo"
+        "  WHERE p.BranchID = 1 AND p.Haves > 0"
+        " UNION ALL"
+        " SELECT d.anc, c.ID, c.AccNo FROM d JOIN CardAcc c ON c.BranchID = 1 AND c.fFather = d.no)"
+        " SELECT anc, group_concat(id) FROM d GROUP BY anc;"
+        "UPDATE CardAcc SET SubCardsID = sub.list FROM sub"
+        " WHERE CardAcc.BranchID = 1 AND CardAcc.AccNo = sub.anc;"
         "UPDATE CardAcc SET SubCardsID = CAST(ID AS TEXT) WHERE BranchID = 1 AND Haves = 0;"
         "DROP TABLE sub;"
         "COMMIT;";
@@ -114,7 +118,7 @@ void rawRebuild(const QString& path)
     sqlite3_close(db);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -153,22 +157,24 @@ int main(int argc, char** argv)
         // built again), loaded and filled.
         {
             std::unique_ptr<tools::accounts::FrmBrowseAcc> fresh;
-            settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
+            settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"),
+                              QStringLiteral("1"));
             load = std::min(load, timedMs([&] {
                                 fresh = std::make_unique<tools::accounts::FrmBrowseAcc>(ctx);
                                 fresh->load();
                                 fresh->FillTree();
                             }));
             if (fresh->TreeView1->count() != cards + 1)
-                std::fprintf(stderr, "the tree holds %d nodes for %d cards\n", fresh->TreeView1->count(), cards);
+                std::fprintf(stderr, "the tree holds %d nodes for %d cards\n", fresh->TreeView1->count(),
+                             cards);
         }
         // The reload button on a window that holds the tree: emptied, then filled again.
         settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
         reload = std::min(reload, timedMs([&] { window.FillTree(); }));
         rebuildSql = std::min(rebuildSql, timedMs([&] { rawRebuild(path); }));
         rebuild = std::min(rebuild, timedMs([&] {
-                               common::UpdateSubCardsID(ctx, QString(), 1, true, static_cast<common::CardProgress*>(nullptr),
-                                                        true);
+                               common::UpdateSubCardsID(ctx, QString(), 1, true,
+                                                        static_cast<common::CardProgress*>(nullptr), true);
                            }));
     }
     if (window.TreeView1->count() != cards + 1)
@@ -177,9 +183,10 @@ int main(int argc, char** argv)
     std::printf("%d cards, best of %d runs\n", cards, runs);
     std::printf("read rows, plain SQL          %8.1f ms\n", readSql);
     std::printf("load into FrmBrowseAcc        %8.1f ms   ratio %.2f (aim <= 5.00)\n", load, load / readSql);
-    std::printf("reload of a loaded tree       %8.1f ms   ratio %.2f (emptying the old tree included)\n", reload,
-                reload / readSql);
+    std::printf("reload of a loaded tree       %8.1f ms   ratio %.2f (emptying the old tree included)\n",
+                reload, reload / readSql);
     std::printf("rebuild, recursive query      %8.1f ms\n", rebuildSql);
-    std::printf("UpdateSubCardsID (all)        %8.1f ms   ratio %.2f (aim <= 3.00)\n", rebuild, rebuild / rebuildSql);
+    std::printf("UpdateSubCardsID (all)        %8.1f ms   ratio %.2f (aim <= 3.00)\n", rebuild,
+                rebuild / rebuildSql);
     return 0;
 }

@@ -40,8 +40,7 @@ QString foldKey(const QString& s)
 {
     QString k = s;
     for (QChar& c : k)
-        if (c.unicode() < 128)
-            c = c.toLower();
+        if (c.unicode() < 128) c = c.toLower();
     return k;
 }
 
@@ -64,7 +63,8 @@ void selectIn(platform::Connection& cnn, const QString& sqlHead, int32_t branch,
         for (qsizetype i = from; i < to; ++i)
             part.append(Variant(values[i]));
         const QString marks = QStringLiteral("?,").repeated(part.size()).chopped(1);
-        platform::Statement st(cnn.shared_from_this(), sqlHead + QStringLiteral(" (") + marks + QStringLiteral(")"));
+        platform::Statement st(cnn.shared_from_this(),
+                               sqlHead + QStringLiteral(" (") + marks + QStringLiteral(")"));
         st.bind(1, int64_t(branch));
         for (int i = 0; i < part.size(); ++i)
             st.bind(i + 2, part[i]);
@@ -80,21 +80,19 @@ QStringList fathersOf(platform::Connection& cnn, const QString& table, const QSt
     QStringList result;
     QSet<QString> seen;
     QString current = accNo.trimmed();
-    platform::Statement st(cnn.shared_from_this(),
-                           QStringLiteral("SELECT fFather FROM %1 WHERE BranchID = ? AND AccNo = ? LIMIT 1").arg(table));
+    platform::Statement st(
+        cnn.shared_from_this(),
+        QStringLiteral("SELECT fFather FROM %1 WHERE BranchID = ? AND AccNo = ? LIMIT 1").arg(table));
     seen.insert(foldKey(current));
     for (;;) {
         st.bind(1, int64_t(branch));
         st.bind(2, current);
-        if (!st.step())
-            break;
+        if (!st.step()) break;
         const QString father = st.column(0).text().trimmed();
         st.reset();
-        if (father == QLatin1String("_"))
-            break;
+        if (father == QLatin1String("_")) break;
         result.append(father);
-        if (seen.contains(foldKey(father)))
-            break;
+        if (seen.contains(foldKey(father))) break;
         seen.insert(foldKey(father));
         current = father;
     }
@@ -138,7 +136,7 @@ struct TreeRow
     bool isParent = false;
 };
 
-}  // namespace
+} // namespace
 
 QString cardTable(bool isAccCard)
 {
@@ -147,8 +145,7 @@ QString cardTable(bool isAccCard)
 
 void ControlProgress::setValue(int value)
 {
-    if (!m_control)
-        throw Error(ErrObjectNotSet, {}, QStringLiteral("UpdateSubCardsID"));
+    if (!m_control) throw Error(ErrObjectNotSet, {}, QStringLiteral("UpdateSubCardsID"));
     auto* bar = qobject_cast<platform::ui::ProgressBar*>(m_control);
     if (!bar)
         throw Error(ErrNoSuchProperty, QStringLiteral("Object doesn't support this property or method"),
@@ -158,8 +155,7 @@ void ControlProgress::setValue(int value)
 
 void ControlProgress::setVisible(bool visible)
 {
-    if (!m_control)
-        throw Error(ErrObjectNotSet, {}, QStringLiteral("UpdateSubCardsID"));
+    if (!m_control) throw Error(ErrObjectNotSet, {}, QStringLiteral("UpdateSubCardsID"));
     m_control->setVisible(visible);
 }
 
@@ -179,7 +175,7 @@ QStringList parseCardList(const QString& quoted)
     int i = 0;
     while (i < n) {
         if (quoted[i] != QLatin1Char('\'')) {
-            ++i;  // a separator or stray character between items
+            ++i; // a separator or stray character between items
             continue;
         }
         QString item;
@@ -205,14 +201,14 @@ QString GetChildCards(const LibraryContext& ctx, int32_t vBranchID, const QStrin
 {
     platform::Connection& cnn = connectionOf(ctx, "GetChildCards");
     platform::ui::MousePointerGuard hourglass;
-    const QString head = QStringLiteral("SELECT AccNo FROM %1 WHERE BranchID = ? AND fFather IN").arg(cardTable(IsCardAcc));
+    const QString head =
+        QStringLiteral("SELECT AccNo FROM %1 WHERE BranchID = ? AND fFather IN").arg(cardTable(IsCardAcc));
 
     QString result;
     QSet<QString> expanded;
     QStringList level;
     for (const QString& n : CardNos.split(kLevelSep))
-        if (!n.isEmpty())
-            level.append(n);
+        if (!n.isEmpty()) level.append(n);
     for (const QString& n : level)
         expanded.insert(foldKey(n));
     // One query per level; a number met before is not walked again, so that a looping chain ends.
@@ -235,21 +231,20 @@ QString GetChildCards(const LibraryContext& ctx, int32_t vBranchID, const QStrin
 QString GetSubCardsIDs(const LibraryContext& ctx, int32_t vBranchID, const QString& CardNo, bool IsCardAcc)
 {
     QString children = GetChildCards(ctx, vBranchID, CardNo, IsCardAcc);
-    if (children.endsWith(kLevelSep))
-        children.chop(kLevelSep.size());
+    if (children.endsWith(kLevelSep)) children.chop(kLevelSep.size());
     platform::Connection& cnn = connectionOf(ctx, "GetSubCardsIDs");
     const QString table = cardTable(IsCardAcc);
 
     QStringList ids;
     if (!children.isEmpty()) {
         platform::ui::MousePointerGuard hourglass;
-        selectIn(cnn, QStringLiteral("SELECT ID FROM %1 WHERE BranchID = ? AND AccNo IN").arg(table), vBranchID,
-                 children.split(kLevelSep), ids);
+        selectIn(cnn, QStringLiteral("SELECT ID FROM %1 WHERE BranchID = ? AND AccNo IN").arg(table),
+                 vBranchID, children.split(kLevelSep), ids);
     }
-    if (!ids.isEmpty())
-        return ids.join(QLatin1Char(','));
-    const QString own = GetFieldValue(ctx, table, QStringLiteral("ID"), QStringLiteral("BranchID = ? AND AccNo = ?"),
-                                      {Variant(int64_t(vBranchID)), Variant(CardNo)});
+    if (!ids.isEmpty()) return ids.join(QLatin1Char(','));
+    const QString own =
+        GetFieldValue(ctx, table, QStringLiteral("ID"), QStringLiteral("BranchID = ? AND AccNo = ?"),
+                      {Variant(int64_t(vBranchID)), Variant(CardNo)});
     return QString::number(int64_t(ValNum(own)));
 }
 
@@ -257,8 +252,9 @@ QString GetSubCards1(const LibraryContext& ctx, int32_t vBranchID, const QString
 {
     platform::Connection& cnn = connectionOf(ctx, "GetSubCards1");
     platform::ui::MousePointerGuard hourglass;
-    platform::Statement st(cnn.shared_from_this(),
-                           QStringLiteral("SELECT AccNo FROM %1 WHERE BranchID = ? AND fFather = ?").arg(cardTable(IsCardAcc)));
+    platform::Statement st(
+        cnn.shared_from_this(),
+        QStringLiteral("SELECT AccNo FROM %1 WHERE BranchID = ? AND fFather = ?").arg(cardTable(IsCardAcc)));
     QString result = quoteOne(CardNo);
     // Depth first: each card is followed by its own subtree before its next sibling.
     std::function<void(const QString&, int)> walk = [&](const QString& father, int level) {
@@ -270,8 +266,7 @@ QString GetSubCards1(const LibraryContext& ctx, int32_t vBranchID, const QString
         st.reset();
         for (const QString& card : cards) {
             result += QLatin1Char(',') + quoteOne(card);
-            if (level < SubCards1Levels)
-                walk(card, level + 1);
+            if (level < SubCards1Levels) walk(card, level + 1);
         }
     };
     walk(CardNo, 1);
@@ -285,8 +280,9 @@ QString Get_Fathers(const LibraryContext& ctx, const QString& AccNo, int32_t vBr
     return fathers.isEmpty() ? quoteOne(AccNo) : quoteCardList(fathers);
 }
 
-void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t vBranchID, bool vGetAllFathers,
-                      CardProgress* ObjProgress, bool IsAccCard, const LockServices& lockServices)
+void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t vBranchID,
+                      bool vGetAllFathers, CardProgress* ObjProgress, bool IsAccCard,
+                      const LockServices& lockServices)
 {
     platform::Connection& cnn = connectionOf(ctx, "UpdateSubCardsID");
     const QString table = cardTable(IsAccCard);
@@ -302,8 +298,9 @@ void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t 
     // The whole branch in one read; the walks run in memory.
     std::vector<TreeRow> rows;
     {
-        platform::Statement st(cnn.shared_from_this(),
-                               QStringLiteral("SELECT ID, AccNo, fFather, Haves FROM %1 WHERE BranchID = ?").arg(table));
+        platform::Statement st(
+            cnn.shared_from_this(),
+            QStringLiteral("SELECT ID, AccNo, fFather, Haves FROM %1 WHERE BranchID = ?").arg(table));
         st.bind(1, int64_t(vBranchID));
         while (st.step()) {
             TreeRow r;
@@ -324,46 +321,40 @@ void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t 
     std::vector<int> parents;
     if (vGetAllFathers) {
         for (int i = 0; i < int(rows.size()); ++i)
-            if (rows[i].isParent)
-                parents.push_back(i);
+            if (rows[i].isParent) parents.push_back(i);
     } else {
         QStringList chain = fathersOf(cnn, table, vAccNo, vBranchID);
-        if (chain.isEmpty())
-            chain.append(vAccNo);
+        if (chain.isEmpty()) chain.append(vAccNo);
         QSet<QString> wanted;
         for (const QString& n : chain)
             wanted.insert(foldKey(n));
         for (int i = 0; i < int(rows.size()); ++i)
-            if (rows[i].isParent && wanted.contains(foldKey(rows[i].accNo)))
-                parents.push_back(i);
+            if (rows[i].isParent && wanted.contains(foldKey(rows[i].accNo))) parents.push_back(i);
     }
-    std::stable_sort(parents.begin(), parents.end(), [&](int a, int b) {
-        return foldKey(rows[a].father) > foldKey(rows[b].father);
-    });
+    std::stable_sort(parents.begin(), parents.end(),
+                     [&](int a, int b) { return foldKey(rows[a].father) > foldKey(rows[b].father); });
 
-    platform::Statement write(cnn.shared_from_this(),
-                              QStringLiteral("UPDATE %1 SET SubCardsID = ? WHERE BranchID = ? AND AccNo = ?").arg(table));
+    platform::Statement write(
+        cnn.shared_from_this(),
+        QStringLiteral("UPDATE %1 SET SubCardsID = ? WHERE BranchID = ? AND AccNo = ?").arg(table));
     const int n = int(parents.size());
     std::vector<int> level, next;
     QSet<QString> walked;
     for (int p = 0; p < n; ++p) {
-        if (ObjProgress)
-            ObjProgress->setValue(int((int64_t(p) + 1) * 100 / n));
+        if (ObjProgress) ObjProgress->setValue(int((int64_t(p) + 1) * 100 / n));
         const TreeRow& parent = rows[parents[p]];
         // Its descendants level by level; a number met twice is not walked again.
         QStringList ids;
         walked.clear();
         walked.insert(foldKey(parent.accNo));
         level.clear();
-        if (auto it = childrenOf.constFind(foldKey(parent.accNo)); it != childrenOf.cend())
-            level = *it;
+        if (auto it = childrenOf.constFind(foldKey(parent.accNo)); it != childrenOf.cend()) level = *it;
         while (!level.empty()) {
             next.clear();
             for (int c : level) {
                 ids.append(QString::number(rows[c].id));
                 const QString key = foldKey(rows[c].accNo);
-                if (walked.contains(key))
-                    continue;
+                if (walked.contains(key)) continue;
                 walked.insert(key);
                 if (auto it = childrenOf.constFind(key); it != childrenOf.cend())
                     next.insert(next.end(), it->begin(), it->end());
@@ -376,13 +367,14 @@ void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t 
         write.bind(3, parent.accNo);
         write.execute();
     }
-    cnn.execute(QStringLiteral("UPDATE %1 SET SubCardsID = CAST(ID AS TEXT) WHERE BranchID = ? AND Haves = 0").arg(table),
+    cnn.execute(QStringLiteral("UPDATE %1 SET SubCardsID = CAST(ID AS TEXT) WHERE BranchID = ? AND Haves = 0")
+                    .arg(table),
                 {Variant(int64_t(vBranchID))});
     tx.commit();
 }
 
-void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t vBranchID, bool vGetAllFathers,
-                      platform::ui::Control* ObjProgress, bool IsAccCard)
+void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t vBranchID,
+                      bool vGetAllFathers, platform::ui::Control* ObjProgress, bool IsAccCard)
 {
     ControlProgress progress(ObjProgress);
     UpdateSubCardsID(ctx, vAccNo, vBranchID, vGetAllFathers, &progress, IsAccCard);
@@ -392,8 +384,7 @@ bool listHoldsId(const QString& list, int64_t id)
 {
     const QString wanted = QString::number(id);
     for (QStringView item : QStringView(list).split(QLatin1Char(',')))
-        if (item.trimmed() == wanted)
-            return true;
+        if (item.trimmed() == wanted) return true;
     return false;
 }
 
@@ -406,9 +397,8 @@ int32_t GetCostIdOfAcc(const LibraryContext& ctx, int32_t vBranchID, int32_t vAc
                                           "WHERE Costing.BranchID = ?"));
     st.bind(1, int64_t(vBranchID));
     while (st.step())
-        if (listHoldsId(st.column(1).text(), vAccID))
-            return int32_t(st.column(0).toLong());
+        if (listHoldsId(st.column(1).text(), vAccID)) return int32_t(st.column(0).toLong());
     return 0;
 }
 
-}  // namespace common
+} // namespace common

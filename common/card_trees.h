@@ -69,12 +69,13 @@ QString Get_Fathers(const LibraryContext& ctx, const QString& AccNo, int32_t vBr
 // descendants' IDs, then every leaf of the branch gets its own ID. Runs under the table's flag
 // lock (taken and committed before, released after), as one transaction, with ObjProgress shown
 // meanwhile (it may be nullptr); the flag is released and the progress hidden on every path.
-void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t vBranchID, bool vGetAllFathers,
-                      CardProgress* ObjProgress, bool IsAccCard, const LockServices& lockServices = {});
+void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t vBranchID,
+                      bool vGetAllFathers, CardProgress* ObjProgress, bool IsAccCard,
+                      const LockServices& lockServices = {});
 
 // The same with the host's progress object (a control of the window model).
-void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t vBranchID, bool vGetAllFathers,
-                      platform::ui::Control* ObjProgress, bool IsAccCard);
+void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t vBranchID,
+                      bool vGetAllFathers, platform::ui::Control* ObjProgress, bool IsAccCard);
 
 // The ID of the first cost centre of the branch whose account list (CostingData.SubAccID) holds
 // the account's ID as one of its items; 0 when none.
@@ -83,4 +84,4 @@ int32_t GetCostIdOfAcc(const LibraryContext& ctx, int32_t vBranchID, int32_t vAc
 // Whether a comma list holds the ID as one whole item (blanks around items are ignored).
 bool listHoldsId(const QString& list, int64_t id);
 
-}  // namespace common
+} // namespace common

@@ -12,6 +12,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/message_box.h"
+#include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/language/FrmLaguage.h"
 #include "tools/tools_context.h"
 
@@ -166,7 +167,9 @@ QString TallexTools::Get_Fathers(const QString& AccNo, int32_t vBranchID, bool I
 QString TallexTools::GetAccNoFromTree(bool AllowAddew, bool AllowEdit, bool AllowDel, int16_t vDefault,
                                       const QString& vString)
 {
-    notAvailable("GetAccNoFromTree");
+    connection("GetAccNoFromTree");
+    settingsName("GetAccNoFromTree");
+    return accounts::GetAccNoFromTree(context(), AllowAddew, AllowEdit, AllowDel, vDefault, vString);
 }
 
 QString TallexTools::GetFieldValue(const QString& vTable, const QString& vField, QString& vCondition)

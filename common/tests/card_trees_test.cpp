@@ -40,8 +40,8 @@ QList<Card> sampleChart()
     };
     cards.append(Card{"D1", "_", "عميق 1", "Deep 1"});
     for (int i = 2; i <= 14; ++i)
-        cards.append(Card{QStringLiteral("D%1").arg(i), QStringLiteral("D%1").arg(i - 1), QStringLiteral("عميق %1").arg(i),
-                          QStringLiteral("Deep %1").arg(i)});
+        cards.append(Card{QStringLiteral("D%1").arg(i), QStringLiteral("D%1").arg(i - 1),
+                          QStringLiteral("عميق %1").arg(i), QStringLiteral("Deep %1").arg(i)});
     return cards;
 }
 
@@ -53,8 +53,7 @@ QStringList descendantsOf(const QList<Card>& cards, const QString& no, int maxLe
     for (int depth = 0; depth < maxLevels && !level.isEmpty(); ++depth) {
         QStringList next;
         for (const Card& c : cards)
-            if (level.contains(c.fFather))
-                next.append(c.AccNo);
+            if (level.contains(c.fFather)) next.append(c.AccNo);
         out += next;
         level = next;
     }
@@ -103,7 +102,9 @@ protected:
 
     QString subCards(const QString& no, const QString& table = QStringLiteral("CardAcc"))
     {
-        return ctx.cnn->scalar(QStringLiteral("SELECT SubCardsID FROM %1 WHERE BranchID = 1 AND AccNo = ?").arg(table), {no})
+        return ctx.cnn
+            ->scalar(QStringLiteral("SELECT SubCardsID FROM %1 WHERE BranchID = 1 AND AccNo = ?").arg(table),
+                     {no})
             .text();
     }
     QSet<QString> idsOf(const QStringList& numbers)
@@ -129,11 +130,12 @@ protected:
     common::LibraryContext ctx;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CardTreesTest, GetSubCards1ListsTheCardAndTwelveLevelsDepthFirst)
 {
-    EXPECT_EQ(common::GetSubCards1(ctx, 1, QStringLiteral("101"), true), QStringLiteral("'101','10101','1010101','10102'"));
+    EXPECT_EQ(common::GetSubCards1(ctx, 1, QStringLiteral("101"), true),
+              QStringLiteral("'101','10101','1010101','10102'"));
     // Every card of the subtree, each once, the card first.
     const QStringList under1 = common::parseCardList(common::GetSubCards1(ctx, 1, QStringLiteral("1"), true));
     EXPECT_EQ(under1.first(), QStringLiteral("1"));
@@ -157,15 +159,19 @@ TEST_F(CardTreesTest, GetSubCards1ListsTheCardAndTwelveLevelsDepthFirst)
 
 TEST_F(CardTreesTest, GetFathersListsTheAncestorsNearestFirst)
 {
-    struct Case { QString no; QString expected; };
+    struct Case
+    {
+        QString no;
+        QString expected;
+    };
     const QList<Case> cases = {
         {"1010101", "'10101','101','1'"},
         {"10102", "'101','1'"},
         {"200", "'1'"},
-        {" 10102 ", "'101','1'"},  // blanks trimmed for the walk
-        {"1", "'1'"},              // a top-level card: itself
-        {"999", "'999'"},          // no such card: the number itself
-        {" 999", "' 999'"},        // untrimmed when nothing was found
+        {" 10102 ", "'101','1'"}, // blanks trimmed for the walk
+        {"1", "'1'"},             // a top-level card: itself
+        {"999", "'999'"},         // no such card: the number itself
+        {" 999", "' 999'"},       // untrimmed when nothing was found
         {"D14", "'D13','D12','D11','D10','D9','D8','D7','D6','D5','D4','D3','D2','D1'"},
     };
     for (const Case& c : cases)
@@ -184,7 +190,8 @@ TEST_F(CardTreesTest, ChildCardsAndSubCardsIdsReachEveryLevel)
     EXPECT_EQ(common::GetChildCards(ctx, 1, QStringLiteral("101"), true).split(QStringLiteral("','"))[2],
               QStringLiteral("1010101"));
 
-    EXPECT_EQ(setOf(common::GetSubCardsIDs(ctx, 1, QStringLiteral("1"), true)), idsOf(descendantsOf(chart, "1")));
+    EXPECT_EQ(setOf(common::GetSubCardsIDs(ctx, 1, QStringLiteral("1"), true)),
+              idsOf(descendantsOf(chart, "1")));
     EXPECT_EQ(common::GetSubCardsIDs(ctx, 1, QStringLiteral("10102"), true), QString::number(ids["10102"]));
     EXPECT_EQ(common::GetSubCardsIDs(ctx, 1, QStringLiteral("999"), true), QStringLiteral("0"));
 }
@@ -224,10 +231,10 @@ TEST_F(CardTreesTest, RebuildOfOneCardTouchesItsAncestorsAndEveryLeaf)
     spoilLists();
     common::UpdateSubCardsID(ctx, QStringLiteral("105"), 1, false, noProgress, true);
     EXPECT_EQ(setOf(subCards("1")), idsOf(descendantsOf(chart, "1")));
-    EXPECT_EQ(subCards("101"), QStringLiteral("stale"));  // not an ancestor of 105
+    EXPECT_EQ(subCards("101"), QStringLiteral("stale")); // not an ancestor of 105
     EXPECT_EQ(subCards("D1"), QStringLiteral("stale"));
     EXPECT_EQ(subCards("105"), QString::number(ids["105"]));
-    EXPECT_EQ(subCards("201"), QString::number(ids["201"]));  // every leaf of the branch
+    EXPECT_EQ(subCards("201"), QString::number(ids["201"])); // every leaf of the branch
 
     // A parent below the top level: its ancestors are rebuilt, not its own list.
     spoilLists();
@@ -250,7 +257,8 @@ TEST_F(CardTreesTest, RebuildOfOneCardTouchesItsAncestorsAndEveryLeaf)
 
 TEST_F(CardTreesTest, CostCentresUseTheirOwnTableAndLock)
 {
-    const auto costIds = company.addCards({{"1", "_", "الإدارة", "Management"}, {"101", "1", "المبيعات", "Sales"},
+    const auto costIds = company.addCards({{"1", "_", "الإدارة", "Management"},
+                                           {"101", "1", "المبيعات", "Sales"},
                                            {"10101", "101", "فرع", "Branch"}},
                                           product::TreeLists::Compute, QStringLiteral("Costing"));
     spoilLists(QStringLiteral("Costing"));
@@ -287,9 +295,10 @@ TEST_F(CardTreesTest, RebuildThatFailsPartWayRollsBackAndReleasesEverything)
         EXPECT_FALSE(progress.visible);
         EXPECT_FALSE(ctx.cnn->inTransaction());
         // Nothing of the failed rebuild stays written.
-        EXPECT_EQ(ctx.cnn->scalar(QStringLiteral("SELECT count(*) FROM CardAcc WHERE SubCardsID <> 'stale'")).toLong(), 0);
-        if (variant == 0)
-            ctx.cnn->executeScript(QStringLiteral("DROP TRIGGER refuse_d5;"));
+        EXPECT_EQ(ctx.cnn->scalar(QStringLiteral("SELECT count(*) FROM CardAcc WHERE SubCardsID <> 'stale'"))
+                      .toLong(),
+                  0);
+        if (variant == 0) ctx.cnn->executeScript(QStringLiteral("DROP TRIGGER refuse_d5;"));
     }
     // The next rebuild finds the flag free and completes.
     common::UpdateSubCardsID(ctx, QString(), 1, true, noProgress, true);
@@ -312,31 +321,36 @@ TEST_F(CardTreesTest, RebuildEndsOnALoopingChain)
                                        product::TreeLists::AsGiven);
     ctx.cnn->execute(QStringLiteral("UPDATE CardAcc SET Haves = 1 WHERE AccNo IN ('LA', 'LB')"));
     common::UpdateSubCardsID(ctx, QString(), 1, true, noProgress, true);
-    EXPECT_EQ(setOf(subCards("LA")), (QSet<QString>{QString::number(loop["LB"]), QString::number(loop["LA"])}));
+    EXPECT_EQ(setOf(subCards("LA")),
+              (QSet<QString>{QString::number(loop["LB"]), QString::number(loop["LA"])}));
     EXPECT_EQ(common::Get_Fathers(ctx, QStringLiteral("LA"), 1, true), QStringLiteral("'LB','LA'"));
 }
 
 TEST_F(CardTreesTest, CostCentreOfAnAccountMatchesWholeItems)
 {
-    const auto centres = company.addCards({{"1", "_", "أ", "A"}, {"2", "_", "ب", "B"}}, product::TreeLists::Compute,
-                                          QStringLiteral("Costing"));
+    const auto centres = company.addCards({{"1", "_", "أ", "A"}, {"2", "_", "ب", "B"}},
+                                          product::TreeLists::Compute, QStringLiteral("Costing"));
     auto setList = [&](const platform::Variant& list) {
         ctx.cnn->execute(QStringLiteral("DELETE FROM CostingData"));
-        ctx.cnn->execute(QStringLiteral("INSERT INTO CostingData (CostID, SubAccID) VALUES (?, ?)"), {centres["1"], list});
+        ctx.cnn->execute(QStringLiteral("INSERT INTO CostingData (CostID, SubAccID) VALUES (?, ?)"),
+                         {centres["1"], list});
     };
-    struct Case { platform::Variant list; int32_t account; bool found; };
+    struct Case
+    {
+        platform::Variant list;
+        int32_t account;
+        bool found;
+    };
     const QList<Case> cases = {
-        {QStringLiteral("12,30"), 2, false},  // 2 only as part of 12
-        {QStringLiteral("12,30"), 12, true},
-        {QStringLiteral(",2"), 2, true},
-        {QStringLiteral("2"), 2, true},
-        {QStringLiteral("5,2,7"), 2, true},
-        {QStringLiteral("5,22,7"), 2, false},
-        {QStringLiteral(""), 2, false},
+        {QStringLiteral("12,30"), 2, false}, // 2 only as part of 12
+        {QStringLiteral("12,30"), 12, true},  {QStringLiteral(",2"), 2, true},
+        {QStringLiteral("2"), 2, true},       {QStringLiteral("5,2,7"), 2, true},
+        {QStringLiteral("5,22,7"), 2, false}, {QStringLiteral(""), 2, false},
     };
     for (const Case& c : cases) {
         setList(c.list);
-        EXPECT_EQ(common::GetCostIdOfAcc(ctx, 1, c.account), c.found ? centres["1"] : 0) << c.list.text().toStdString();
+        EXPECT_EQ(common::GetCostIdOfAcc(ctx, 1, c.account), c.found ? centres["1"] : 0)
+            << c.list.text().toStdString();
     }
     // The first cost centre that holds it, and only centres of the branch.
     ctx.cnn->execute(QStringLiteral("DELETE FROM CostingData"));
@@ -367,7 +381,11 @@ TEST_F(CardTreesTest, HostProgressObjectIsAControlOfTheWindowModel)
     // No object, or one without Value: the call fails with the classic number, and the flag and
     // the control are left as they were before the rebuild.
     auto* label = form.add<platform::ui::Label>(QStringLiteral("Label1"));
-    struct Case { platform::ui::Control* control; int number; };
+    struct Case
+    {
+        platform::ui::Control* control;
+        int number;
+    };
     for (const Case& c : {Case{nullptr, 91}, Case{label, 438}}) {
         spoilLists();
         try {

@@ -21,6 +21,14 @@ namespace {
 
 bool isNumber(const QString& key)
 {
+    // Most keys start with a letter: no need to try reading them as numbers.
+    for (QChar c : key) {
+        if (c.isSpace())
+            continue;
+        if (!c.isDigit() && c != u'.' && c != u'-' && c != u'+')
+            return false;
+        break;
+    }
     bool ok = false;
     key.trimmed().toDouble(&ok);
     return ok;
@@ -61,7 +69,7 @@ void Node::setExpandedImage(const QString& key)
 void Node::updateIcon()
 {
     const QString& key = m_item->isExpanded() && !m_expandedImage.isEmpty() ? m_expandedImage : m_image;
-    m_item->setIcon(0, key.isEmpty() ? QIcon() : QIcon(m_tree->checkedPicture(key)));
+    m_item->setIcon(0, key.isEmpty() ? QIcon() : m_tree->iconFor(key));
 }
 
 QColor Node::foreColor() const
@@ -260,6 +268,15 @@ void TreeView::setImageList(ImageList* images)
     m_images = images;
 }
 
+QIcon TreeView::iconFor(const QString& key) const
+{
+    const QPixmap picture = checkedPicture(key);
+    auto it = m_icons.constFind(picture.cacheKey());
+    if (it == m_icons.constEnd())
+        it = m_icons.insert(picture.cacheKey(), QIcon(picture));
+    return *it;
+}
+
 QPixmap TreeView::checkedPicture(const QString& key) const
 {
     if (!m_images)
@@ -280,6 +297,9 @@ Node* TreeView::add(Node* relative, Relationship relationship, const QString& ke
     if (!expandedImage.isEmpty()) (void)checkedPicture(expandedImage);
 
     auto* item = new QTreeWidgetItem(QStringList{text});
+    // The icon goes on before the item joins the tree, so that the view hears of it only once.
+    if (!image.isEmpty())
+        item->setIcon(0, iconFor(image));
     if (!relative) {
         if (relationship == tvwFirst)
             m_tree->insertTopLevelItem(0, item);
@@ -321,7 +341,6 @@ Node* TreeView::add(Node* relative, Relationship relationship, const QString& ke
     m_nodes.append(node);
     m_byItem.insert(item, node);
     if (!key.isEmpty()) m_byKey.insert(key, node);
-    node->updateIcon();
     return node;
 }
 

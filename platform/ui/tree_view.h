@@ -132,6 +132,10 @@ public:
 private:
     friend class Node;
     QPixmap checkedPicture(const QString& key) const;
+    // One icon per picture, shared by every node that shows it (building an icon per node made
+    // loading a large chart slow).
+    QIcon iconFor(const QString& key) const;
+    mutable QHash<qint64, QIcon> m_icons;
     Node* nodeOf(QTreeWidgetItem* item) const;
     void forget(Node* node);
     QTreeWidget* m_tree;

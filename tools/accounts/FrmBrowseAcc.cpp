@@ -27,12 +27,10 @@ namespace {
 
 constexpr int ErrInvalidProcedureCall = 5;
 
-}  // namespace
+} // namespace
 
 FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind, const QString& formName)
-    : Form(formName)
-    , m_ctx(ctx)
-    , m_kind(kind)
+    : Form(formName), m_ctx(ctx), m_kind(kind)
 {
     // The window as designed, in Arabic and right to left; loading mirrors and translates it for
     // English.
@@ -112,16 +110,15 @@ FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind
     MnuAcc = add<Menu>(QStringLiteral("MnuAcc"));
     MnuAcc->setCaption(QStringLiteral("MnuAcc"));
     MnuAcc->setVisible(false);
-    const QStringList items{QStringLiteral("جديد"), QStringLiteral("تعديل"), QStringLiteral("حذف"), QStringLiteral("-"),
-                            QStringLiteral("إلغاء الأمر")};
+    const QStringList items{QStringLiteral("جديد"), QStringLiteral("تعديل"), QStringLiteral("حذف"),
+                            QStringLiteral("-"), QStringLiteral("إلغاء الأمر")};
     for (int i = 0; i < int(items.size()); ++i) {
         MenuAcc[size_t(i)] = addItem<Menu>(QStringLiteral("MenuAcc"), i, MnuAcc);
         MenuAcc[size_t(i)]->setCaption(items[i]);
     }
 
     for (Control* c : controls())
-        if (c->hasRightToLeft())
-            c->setRightToLeft(true);
+        if (c->hasRightToLeft()) c->setRightToLeft(true);
     Label1[0]->setAlignment(1);
     Option1[0]->setAlignment(1);
     Option1[1]->setAlignment(1);
@@ -158,12 +155,12 @@ FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind
             runCommand([this, code] { sendKeyToTree(code); });
             break;
         }
-        default: break;
+        default:
+            break;
         }
     };
     TreeView1->onMouseDown = [this](int button, int, double, double) {
-        if (button == vbRightButton)
-            runCommand([this] { popupMenu(MnuAcc); });
+        if (button == vbRightButton) runCommand([this] { popupMenu(MnuAcc); });
     };
     TreeView1->onDblClick = guarded([this] { choose(); });
     TreeView1->onExpand = [](Node* n) { n->setImage(expandedImageKey(n->image())); };
@@ -175,7 +172,8 @@ void FrmBrowseAcc::runCommand(const std::function<void()>& command)
     try {
         command();
     } catch (const Error& e) {
-        msgBox(msg(QStringLiteral("حدث خطأ رقم ")) + QString::number(e.number()) + QLatin1Char('\n') + e.description(),
+        msgBox(msg(QStringLiteral("حدث خطأ رقم ")) + QString::number(e.number()) + QLatin1Char('\n') +
+                   e.description(),
                vbCritical + rtlFlags());
     }
 }
@@ -209,7 +207,7 @@ void FrmBrowseAcc::onLoad()
     if (!english)
         TreeView1->setLayoutRightToLeft(true);
     else
-        Text1->setAlignment(0);  // the mirroring keeps text boxes as they are
+        Text1->setAlignment(0); // the mirroring keeps text boxes as they are
     Combo1->addItem(msg(QStringLiteral(" يبدأ بـ")));
     Combo1->addItem(msg(QStringLiteral("يتضمن")));
     const bool byName = platform::SettingsStore(m_ctx.iniPath).boolValue(bs::Section, bs::BrowseByName, true);
@@ -240,10 +238,10 @@ void FrmBrowseAcc::onKeyDown(int& keyCode, int)
         break;
     case vbKeyF5:
         keyCode = 0;
-        if (Command2->enabled())
-            Command2->fireClick();
+        if (Command2->enabled()) Command2->fireClick();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -256,14 +254,14 @@ void FrmBrowseAcc::setCardMenuVisible(bool addNew, bool edit, bool del)
 
 void FrmBrowseAcc::setSearchControlsEnabled(bool on)
 {
-    for (Control* c : {static_cast<Control*>(Frame1), static_cast<Control*>(Text1), static_cast<Control*>(Combo1),
-                       static_cast<Control*>(Command1), static_cast<Control*>(Command2), static_cast<Control*>(Command3),
-                       static_cast<Control*>(Command4)})
+    for (Control* c :
+         {static_cast<Control*>(Frame1), static_cast<Control*>(Text1), static_cast<Control*>(Combo1),
+          static_cast<Control*>(Command1), static_cast<Control*>(Command2), static_cast<Control*>(Command3),
+          static_cast<Control*>(Command4)})
         c->setEnabled(on);
 }
 
-template <class Step>
-bool FrmBrowseAcc::loadStep(Step&& step, const QString& currentNo)
+template <class Step> bool FrmBrowseAcc::loadStep(Step&& step, const QString& currentNo)
 {
     try {
         step();
@@ -275,11 +273,11 @@ bool FrmBrowseAcc::loadStep(Step&& step, const QString& currentNo)
 
 bool FrmBrowseAcc::askToGoOn(const Error& e, const QString& currentNo)
 {
-    if (e.number() == ErrInvalidProcedureCall && currentNo.isEmpty())
-        return true;
-    const QString question = msg(QStringLiteral("حدث خطأ رقم ")) + QString::number(e.number()) + QLatin1Char('\n') +
-                             e.description() + QLatin1Char('\n') + msg(m_kind.cardNoCaption) + currentNo +
-                             QStringLiteral("\r\n") + msg(QStringLiteral("هل تريد الاستمرار؟"));
+    if (e.number() == ErrInvalidProcedureCall && currentNo.isEmpty()) return true;
+    const QString question = msg(QStringLiteral("حدث خطأ رقم ")) + QString::number(e.number()) +
+                             QLatin1Char('\n') + e.description() + QLatin1Char('\n') +
+                             msg(m_kind.cardNoCaption) + currentNo + QStringLiteral("\r\n") +
+                             msg(QStringLiteral("هل تريد الاستمرار؟"));
     return msgBox(question, vbYesNo + vbQuestion + rtlFlags()) == vbYes;
 }
 
@@ -292,14 +290,14 @@ void FrmBrowseAcc::ClearTree()
 
 void FrmBrowseAcc::FillTree()
 {
-    if (m_kind.keepsTree && m_treeLoaded && common::ValNum(readSetting(bs::ReLoadAccTree, QStringLiteral("0"))) == 0)
+    if (m_kind.keepsTree && m_treeLoaded &&
+        common::ValNum(readSetting(bs::ReLoadAccTree, QStringLiteral("0"))) == 0)
         return;
 
     QString currentNo;
     bool stopped = false;
     auto step = [&](auto&& f) {
-        if (!stopped && !loadStep(f, currentNo))
-            stopped = true;
+        if (!stopped && !loadStep(f, currentNo)) stopped = true;
         return !stopped;
     };
     // Each statement is a step of its own: focusing a control of a window not shown yet fails
@@ -321,14 +319,15 @@ void FrmBrowseAcc::FillTree()
         ClearTree();
         branch = common::GetLastBranch(m_ctx);
         language = common::GetLanguage(m_ctx);
-        const QString branchName =
-            common::GetFieldValue(m_ctx, QStringLiteral("Branch"), language == QLatin1String("E") ? QStringLiteral("EName") : QStringLiteral("AName"),
-                                  QStringLiteral("ID = ?"), {Variant(int64_t(branch))});
-        Node* root = TreeView1->addRoot(RootKey, msg(m_kind.rootCaption) + QStringLiteral(" - ") + branchName);
+        const QString branchName = common::GetFieldValue(
+            m_ctx, QStringLiteral("Branch"),
+            language == QLatin1String("E") ? QStringLiteral("EName") : QStringLiteral("AName"),
+            QStringLiteral("ID = ?"), {Variant(int64_t(branch))});
+        Node* root =
+            TreeView1->addRoot(RootKey, msg(m_kind.rootCaption) + QStringLiteral(" - ") + branchName);
         root->setExpanded(true);
     });
-    if (!stopped)
-        loadCards(branch, language, currentNo, stopped);
+    if (!stopped) loadCards(branch, language, currentNo, stopped);
     if (stopped) {
         // The user ended the load: the controls work again, the panel stays until Cmd_Cancel.
         setSearchControlsEnabled(true);
@@ -350,8 +349,7 @@ void FrmBrowseAcc::FillTree()
     ignore([&] { Text1->setFocus(); });
     ignore([&] { repaint(); });
     m_treeLoaded = true;
-    if (m_kind.keepsTree)
-        writeSetting(bs::ReLoadAccTree, QStringLiteral("0"));
+    if (m_kind.keepsTree) writeSetting(bs::ReLoadAccTree, QStringLiteral("0"));
 }
 
 void FrmBrowseAcc::loadCards(int32_t branch, const QString& language, QString& currentNo, bool& stopped)
@@ -363,24 +361,25 @@ void FrmBrowseAcc::loadCards(int32_t branch, const QString& language, QString& c
     };
     std::vector<Row> rows;
     auto step = [&](auto&& f) {
-        if (!stopped && !loadStep(f, currentNo))
-            stopped = true;
+        if (!stopped && !loadStep(f, currentNo)) stopped = true;
         return !stopped;
     };
     // Top-level cards first, then by parent and number; the placement below does not rely on it.
     step([&] {
         const QString table = common::cardTable(m_kind.isAccCard);
-        const QString nameColumn = language == QLatin1String("E") ? QStringLiteral("AccNameE") : QStringLiteral("AccNameA");
-        platform::Statement st(common::sharedConnection(m_ctx, QStringLiteral("FillTree")),
-                               QStringLiteral("SELECT AccNo, fFather, Haves, fType, %1 FROM %2 WHERE BranchID = ? "
-                                              "ORDER BY (fFather <> '_'), fFather, AccNo")
-                                   .arg(nameColumn, table));
+        const QString nameColumn =
+            language == QLatin1String("E") ? QStringLiteral("AccNameE") : QStringLiteral("AccNameA");
+        platform::Statement st(
+            common::sharedConnection(m_ctx, QStringLiteral("FillTree")),
+            QStringLiteral("SELECT AccNo, fFather, Haves, fType, %1 FROM %2 WHERE BranchID = ? "
+                           "ORDER BY (fFather <> '_'), fFather, AccNo")
+                .arg(nameColumn, table));
         st.bind(1, int64_t(branch));
         while (st.step())
-            rows.push_back(Row{st.column(0).text(), st.column(1).text(), st.column(4).text(), st.column(2), st.column(3)});
+            rows.push_back(Row{st.column(0).text(), st.column(1).text(), st.column(4).text(), st.column(2),
+                               st.column(3)});
     });
-    if (stopped)
-        return;
+    if (stopped) return;
 
     QList<PlacedCard> cards;
     cards.reserve(qsizetype(rows.size()));
@@ -396,33 +395,30 @@ void FrmBrowseAcc::loadCards(int32_t branch, const QString& language, QString& c
             const QString image = cardImageKey(r.haves, r.fType);
             currentNo = r.accNo;
             const QString parentKey = r.father == QLatin1String("_") ? RootKey : cardKey(r.father);
-            Node* n = TreeView1->add(parentKey, tvwChild, cardKey(r.accNo), cardNodeText(r.name, r.accNo), image);
+            Node* n =
+                TreeView1->add(parentKey, tvwChild, cardKey(r.accNo), cardNodeText(r.name, r.accNo), image);
             n->setTag(r.accNo);
             last = n;
         });
-        if (!ok)
-            return;
+        if (!ok) return;
         const int value = int((done + 1) * 100 / count);
         if (value != shown) {
             shown = value;
             ProgressBar1->setValue(value);
         }
     }
-    if (last)
-        step([&] { last->setExpanded(false); });
+    if (last) step([&] { last->setExpanded(false); });
 }
 
 void FrmBrowseAcc::selectNode(Node* node)
 {
     TreeView1->setSelectedItem(node);
-    if (node)
-        node->ensureVisible();
+    if (node) node->ensureVisible();
 }
 
 void FrmBrowseAcc::initialSearch(int vDefault, const QString& vString)
 {
-    if (vDefault == 0 || vString.isEmpty())
-        return;
+    if (vDefault == 0 || vString.isEmpty()) return;
     if (vDefault == 2)
         Option1[0]->setValue(true);
     else if (vDefault == 1)
@@ -449,11 +445,11 @@ void FrmBrowseAcc::FindText()
     Text1->setFocus();
     const QString search = Text1->text();
     if (search.trimmed().isEmpty() && !m_blankSearch) {
-        const int answer = msgBox(msg(QStringLiteral("أدخل النص الذي تريد البحث عنه ثم اضغط Enter")) + QLatin1Char('\n') +
-                                      msg(QStringLiteral("هل تريد البحث بدون ادخال أي نص؟")),
-                                  vbYesNo + vbQuestion + rtlFlags());
-        if (answer != vbYes)
-            return;
+        const int answer =
+            msgBox(msg(QStringLiteral("أدخل النص الذي تريد البحث عنه ثم اضغط Enter")) + QLatin1Char('\n') +
+                       msg(QStringLiteral("هل تريد البحث بدون ادخال أي نص؟")),
+                   vbYesNo + vbQuestion + rtlFlags());
+        if (answer != vbYes) return;
         m_blankSearch = true;
     }
     const bool byName = searchByName();
@@ -473,8 +469,7 @@ void FrmBrowseAcc::FindText()
             return;
         }
         if (msgBox(ended + QLatin1Char('\n') + msg(QStringLiteral("هل تريد البحث من البداية؟")),
-                   vbYesNo + vbInformation + rtlFlags())
-            != vbYes)
+                   vbYesNo + vbInformation + rtlFlags()) != vbYes)
             return;
         m_restart = true;
         selectNode(TreeView1->find(RootKey));
@@ -503,8 +498,7 @@ void FrmBrowseAcc::cancel()
 
 void FrmBrowseAcc::reload()
 {
-    if (m_kind.keepsTree)
-        writeSetting(bs::ReLoadAccTree, QStringLiteral("1"));
+    if (m_kind.keepsTree) writeSetting(bs::ReLoadAccTree, QStringLiteral("1"));
     m_treeLoaded = false;
     FillTree();
 }
@@ -521,4 +515,4 @@ void FrmBrowseAcc::sendKeyToTree(int keyCode)
     Text1->setFocus();
 }
 
-}  // namespace tools::accounts
+} // namespace tools::accounts

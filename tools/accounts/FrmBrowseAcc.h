@@ -54,7 +54,7 @@ public:
     std::array<platform::ui::OptionButton*, 2> Option1{};
     platform::ui::CommandButton* Command4;
     platform::ui::TreeView* TreeView1;
-    platform::ui::Frame* FrameAdd;  // the card editor's panel
+    platform::ui::Frame* FrameAdd; // the card editor's panel
     platform::ui::PictureBox* Picture1;
     platform::ui::ProgressBar* ProgressBar1;
     platform::ui::CommandButton* Cmd_Cancel;
@@ -78,8 +78,7 @@ private:
     void setSearchControlsEnabled(bool on);
     // Runs one step of a load. A failure passes over (error 5 before any card), or asks whether to
     // go on: true to go on, false when the user stops the load.
-    template <class Step>
-    bool loadStep(Step&& step, const QString& currentNo);
+    template <class Step> bool loadStep(Step&& step, const QString& currentNo);
     bool askToGoOn(const platform::Error& e, const QString& currentNo);
     void loadCards(int32_t branch, const QString& language, QString& currentNo, bool& stopped);
     void selectNode(platform::ui::Node* node);
@@ -97,4 +96,4 @@ private:
     bool m_blankSearch = false;
 };
 
-}  // namespace tools::accounts
+} // namespace tools::accounts

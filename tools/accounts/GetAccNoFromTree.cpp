@@ -26,8 +26,7 @@ void deleteKeptAtExit()
 
 FrmBrowseAcc& browser(common::LibraryContext& ctx)
 {
-    if (kept() && &kept()->libraryContext() != &ctx)
-        unloadKeptBrowseAcc();
+    if (kept() && &kept()->libraryContext() != &ctx) unloadKeptBrowseAcc();
     if (!kept()) {
         static bool cleanupAdded = false;
         if (!cleanupAdded && QCoreApplication::instance()) {
@@ -39,7 +38,7 @@ FrmBrowseAcc& browser(common::LibraryContext& ctx)
     return *kept();
 }
 
-}  // namespace
+} // namespace
 
 FrmBrowseAcc* keptBrowseAcc()
 {
@@ -56,9 +55,9 @@ QString GetAccNoFromTree(common::LibraryContext& ctx, bool AllowAddew, bool Allo
                          int16_t vDefault, const QString& vString)
 {
     const QString reload =
-        platform::SettingsStore(ctx.iniPath).value(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("0"));
-    if (common::ValNum(reload) == 1)
-        unloadKeptBrowseAcc();
+        platform::SettingsStore(ctx.iniPath)
+            .value(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("0"));
+    if (common::ValNum(reload) == 1) unloadKeptBrowseAcc();
 
     FrmBrowseAcc& w = browser(ctx);
     w.load();
@@ -75,4 +74,4 @@ QString GetAccNoFromTree(common::LibraryContext& ctx, bool AllowAddew, bool Allo
     return result;
 }
 
-}  // namespace tools::accounts
+} // namespace tools::accounts

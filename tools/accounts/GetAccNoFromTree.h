@@ -23,4 +23,4 @@ FrmBrowseAcc* keptBrowseAcc();
 // Unloads and forgets the kept window (the next call creates a fresh one).
 void unloadKeptBrowseAcc();
 
-}  // namespace tools::accounts
+} // namespace tools::accounts

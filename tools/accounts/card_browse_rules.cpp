@@ -50,38 +50,34 @@ QString cardImageKey(const platform::Variant& haves, const platform::Variant& fT
     // The keys are made once: a large chart asks for one per card.
     static const QString keys[2][4] = {
         {QStringLiteral("PageY"), QStringLiteral("PageR"), QStringLiteral("PageG"), QStringLiteral("Page")},
-        {QStringLiteral("CloseY"), QStringLiteral("CloseR"), QStringLiteral("CloseG"), QStringLiteral("Close")},
+        {QStringLiteral("CloseY"), QStringLiteral("CloseR"), QStringLiteral("CloseG"),
+         QStringLiteral("Close")},
     };
     const bool folder = !haves.isNull() && !haves.isEmpty() && platform::Val(haves) > 0;
     int colour = 3;
     if (!fType.isNull() && !fType.isEmpty()) {
         const double t = platform::Val(fType);
-        if (t == 0 || t == 1 || t == 2)
-            colour = int(t);
+        if (t == 0 || t == 1 || t == 2) colour = int(t);
     }
     return keys[folder ? 1 : 0][colour];
 }
 
 QString expandedImageKey(const QString& key)
 {
-    if (key.size() == 6 && key.startsWith(QLatin1String("Close")))
-        return QStringLiteral("Open") + key.back();
+    if (key.size() == 6 && key.startsWith(QLatin1String("Close"))) return QStringLiteral("Open") + key.back();
     return key;
 }
 
 QString collapsedImageKey(const QString& key)
 {
-    if (key.size() == 5 && key.startsWith(QLatin1String("Open")))
-        return QStringLiteral("Close") + key.back();
+    if (key.size() == 5 && key.startsWith(QLatin1String("Open"))) return QStringLiteral("Close") + key.back();
     return key;
 }
 
 bool nodeMatches(const QString& nodeText, const QString& search, bool byName, int matchMode)
 {
-    if (matchMode != 0)
-        return nodeText.contains(search, Qt::CaseSensitive);
-    if (byName)
-        return nodeText.startsWith(search, Qt::CaseSensitive);
+    if (matchMode != 0) return nodeText.contains(search, Qt::CaseSensitive);
+    if (byName) return nodeText.startsWith(search, Qt::CaseSensitive);
     const qsizetype at = nodeText.indexOf(QStringLiteral("=="));
     const QString number = at < 0 ? QString() : nodeText.mid(at + 2);
     return number.startsWith(search, Qt::CaseSensitive);
@@ -93,7 +89,7 @@ std::vector<int> placementOrder(const QList<PlacedCard>& cards)
     order.reserve(size_t(cards.size()));
     std::vector<bool> placed(size_t(cards.size()), false);
     QSet<QString> placedNumbers;
-    QHash<QString, std::vector<int>> waiting;  // parent number -> cards waiting for it, row order
+    QHash<QString, std::vector<int>> waiting; // parent number -> cards waiting for it, row order
 
     // Placing a card lets the cards that wait for it follow, depth first, each in row order.
     auto place = [&](int first) {
@@ -105,11 +101,9 @@ std::vector<int> placementOrder(const QList<PlacedCard>& cards)
             order.push_back(i);
             const bool fresh = !placedNumbers.contains(cards[i].accNo);
             placedNumbers.insert(cards[i].accNo);
-            if (!fresh)
-                continue;
+            if (!fresh) continue;
             auto it = waiting.find(cards[i].accNo);
-            if (it == waiting.end())
-                continue;
+            if (it == waiting.end()) continue;
             const std::vector<int> children = std::move(*it);
             waiting.erase(it);
             for (auto c = children.rbegin(); c != children.rend(); ++c)
@@ -124,9 +118,8 @@ std::vector<int> placementOrder(const QList<PlacedCard>& cards)
             waiting[father].push_back(i);
     }
     for (int i = 0; i < int(cards.size()); ++i)
-        if (!placed[size_t(i)])
-            order.push_back(i);
+        if (!placed[size_t(i)]) order.push_back(i);
     return order;
 }
 
-}  // namespace tools::accounts
+} // namespace tools::accounts

@@ -13,15 +13,15 @@ namespace tools::accounts {
 // cost-centre windows (all Arabic, translated when shown).
 struct CardTreeKind
 {
-    bool isAccCard = true;            // CardAcc, else Costing
-    bool keepsTree = true;            // the tree is kept between calls under "ReLoadAccTree"
-    QString rootCaption;              // the root node's text, before the branch's name
-    QString loadingCaption;           // the loading panel's label
-    QString cardNoCaption;            // before the card number in the loading error question
-    QString byNameCaption;            // Option1(0)
-    QString byNumberCaption;          // Option1(1)
-    QString chooseByNameMessage;      // choosing the root while searching by name
-    QString chooseByNumberMessage;    // ... by number
+    bool isAccCard = true;         // CardAcc, else Costing
+    bool keepsTree = true;         // the tree is kept between calls under "ReLoadAccTree"
+    QString rootCaption;           // the root node's text, before the branch's name
+    QString loadingCaption;        // the loading panel's label
+    QString cardNoCaption;         // before the card number in the loading error question
+    QString byNameCaption;         // Option1(0)
+    QString byNumberCaption;       // Option1(1)
+    QString chooseByNameMessage;   // choosing the root while searching by name
+    QString chooseByNumberMessage; // ... by number
 
     static CardTreeKind accounts();
 };
@@ -32,7 +32,7 @@ inline const QString Section = QStringLiteral("Setting");
 inline const QString ReLoadAccTree = QStringLiteral("ReLoadAccTree");
 inline const QString BrowseByName = QStringLiteral("Browse by name");
 inline const QString Search = QStringLiteral("Search");
-}  // namespace browse_settings
+} // namespace browse_settings
 
 // The root node's key; a card's key is it followed by the card's number.
 inline const QString RootKey = QStringLiteral("R");
@@ -71,4 +71,4 @@ struct PlacedCard
 // them reports the failure card by card.
 std::vector<int> placementOrder(const QList<PlacedCard>& cards);
 
-}  // namespace tools::accounts
+} // namespace tools::accounts

@@ -21,9 +21,12 @@ struct Palette
 Palette paletteOf(QChar letter)
 {
     switch (letter.unicode()) {
-    case 'Y': return {QColor(255, 244, 170), QColor(240, 200, 60), QColor(150, 110, 10)};
-    case 'G': return {QColor(190, 240, 180), QColor(80, 175, 70), QColor(25, 95, 25)};
-    default: return {QColor(255, 200, 190), QColor(215, 70, 55), QColor(120, 20, 15)};
+    case 'Y':
+        return {QColor(255, 244, 170), QColor(240, 200, 60), QColor(150, 110, 10)};
+    case 'G':
+        return {QColor(190, 240, 180), QColor(80, 175, 70), QColor(25, 95, 25)};
+    default:
+        return {QColor(255, 200, 190), QColor(215, 70, 55), QColor(120, 20, 15)};
     }
 }
 
@@ -38,17 +41,17 @@ void drawClosed(QPainter& g, const Palette& c)
 {
     g.setPen(c.dark);
     g.setBrush(c.body);
-    g.drawRect(QRect(1, 2, 5, 2));   // the tab
-    g.drawRect(QRect(0, 3, 12, 8));  // the folder
+    g.drawRect(QRect(1, 2, 5, 2));  // the tab
+    g.drawRect(QRect(0, 3, 12, 8)); // the folder
     g.setPen(c.light);
-    g.drawLine(1, 5, 11, 5);          // highlight along the top edge
+    g.drawLine(1, 5, 11, 5); // highlight along the top edge
 }
 
 void drawOpen(QPainter& g, const Palette& c)
 {
     g.setPen(c.dark);
     g.setBrush(c.body.darker(115));
-    g.drawRect(QRect(0, 2, 11, 9));   // the back of the folder
+    g.drawRect(QRect(0, 2, 11, 9)); // the back of the folder
     QPainterPath front;
     front.moveTo(0.5, 11.5);
     front.lineTo(3.5, 5.5);
@@ -79,12 +82,11 @@ void drawPage(QPainter& g, const Palette& c)
     g.drawLine(8, 3, 10, 3);
 }
 
-}  // namespace
+} // namespace
 
 QPixmap cardImage(const QString& key)
 {
-    if (!cardImageKeys().contains(key))
-        return {};
+    if (!cardImageKeys().contains(key)) return {};
     QPixmap p = blank();
     QPainter g(&p);
     const Palette c = paletteOf(key.back());
@@ -113,7 +115,7 @@ QPixmap reloadPicture()
     pen.setCapStyle(Qt::RoundCap);
     g.setPen(pen);
     g.drawArc(QRectF(3.5, 3.5, 13, 13), 60 * 16, 290 * 16);
-    QPainterPath head;  // the arrow's head at the start of the arc
+    QPainterPath head; // the arrow's head at the start of the arc
     head.moveTo(15.5, 1.5);
     head.lineTo(16.5, 8.0);
     head.lineTo(10.5, 6.0);
@@ -141,4 +143,4 @@ QPixmap browseIcon()
     return p;
 }
 
-}  // namespace tools::accounts
+} // namespace tools::accounts

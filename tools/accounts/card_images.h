@@ -22,4 +22,4 @@ void fillCardImages(platform::ui::ImageList* images);
 QPixmap reloadPicture();
 QPixmap browseIcon();
 
-}  // namespace tools::accounts
+} // namespace tools::accounts

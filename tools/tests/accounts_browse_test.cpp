@@ -72,14 +72,16 @@ protected:
     }
     QString setting(const QString& key)
     {
-        return platform::SettingsStore(SettingsName).value(QStringLiteral("Setting"), key, QStringLiteral("<none>"));
+        return platform::SettingsStore(SettingsName)
+            .value(QStringLiteral("Setting"), key, QStringLiteral("<none>"));
     }
 
     // Calls the chooser; `act` works on the window while it is shown and must hide it.
-    QString chooseWith(const std::function<void(FrmBrowseAcc&)>& act, int16_t vDefault = 0, const QString& vString = {},
-                       bool addNew = false, bool edit = false, bool del = false)
+    QString chooseWith(const std::function<void(FrmBrowseAcc&)>& act, int16_t vDefault = 0,
+                       const QString& vString = {}, bool addNew = false, bool edit = false, bool del = false)
     {
-        TestDriver::onModal(QStringLiteral("FrmBrowseAcc"), [act](ui::Form& f) { act(static_cast<FrmBrowseAcc&>(f)); });
+        TestDriver::onModal(QStringLiteral("FrmBrowseAcc"),
+                            [act](ui::Form& f) { act(static_cast<FrmBrowseAcc&>(f)); });
         return GetAccNoFromTree(tools::context(), addNew, edit, del, vDefault, vString);
     }
     static void pick(FrmBrowseAcc& w, const QString& accNo)
@@ -104,14 +106,14 @@ protected:
     QHash<QString, qint64> ids;
 };
 
-}  // namespace
+} // namespace
 
 TEST(CardBrowseRules, PlacementPutsEveryParentFirstWhateverTheRowOrder)
 {
     // Children before parents, top-level rows last, a card under a number that is not its prefix,
     // a missing parent and a loop.
     const QList<PlacedCard> cards = {
-        {"10101", "101"}, {"101", "1"}, {"200", "1"}, {"55", "5"}, {"1", "_"},
+        {"10101", "101"}, {"101", "1"}, {"200", "1"}, {"55", "5"},  {"1", "_"},
         {"LA", "LB"},     {"LB", "LA"}, {"2", "_"},   {"201", "2"},
     };
     const std::vector<int> order = placementOrder(cards);
@@ -130,11 +132,18 @@ TEST(CardBrowseRules, PlacementPutsEveryParentFirstWhateverTheRowOrder)
 TEST(CardBrowseRules, ImagesSearchAndKeys)
 {
     using platform::Variant;
-    struct ImageCase { Variant haves, fType; QString key; };
+    struct ImageCase
+    {
+        Variant haves, fType;
+        QString key;
+    };
     const QList<ImageCase> images = {
-        {Variant(int64_t(2)), Variant(int64_t(1)), "CloseR"}, {Variant(int64_t(0)), Variant(int64_t(2)), "PageG"},
-        {Variant(int64_t(1)), Variant(int64_t(0)), "CloseY"}, {Variant::null(), Variant(int64_t(0)), "PageY"},
-        {Variant(int64_t(0)), Variant(int64_t(3)), "Page"},   {Variant(int64_t(4)), Variant::null(), "Close"},
+        {Variant(int64_t(2)), Variant(int64_t(1)), "CloseR"},
+        {Variant(int64_t(0)), Variant(int64_t(2)), "PageG"},
+        {Variant(int64_t(1)), Variant(int64_t(0)), "CloseY"},
+        {Variant::null(), Variant(int64_t(0)), "PageY"},
+        {Variant(int64_t(0)), Variant(int64_t(3)), "Page"},
+        {Variant(int64_t(4)), Variant::null(), "Close"},
     };
     for (const ImageCase& c : images)
         EXPECT_EQ(cardImageKey(c.haves, c.fType), c.key);
@@ -144,16 +153,23 @@ TEST(CardBrowseRules, ImagesSearchAndKeys)
     for (const QString& k : cardImageKeys())
         EXPECT_EQ(cardImage(k).size(), QSize(13, 13)) << k.toStdString();
 
-    struct MatchCase { QString text, search; bool byName; int mode; bool match; };
+    struct MatchCase
+    {
+        QString text, search;
+        bool byName;
+        int mode;
+        bool match;
+    };
     const QList<MatchCase> matches = {
-        {"البنوك==12", "البن", true, 0, true},   {"البنوك==12", "12", true, 0, false},
-        {"البنوك==12", "12", false, 0, true},    {"البنوك==1201", "120", false, 0, true},
-        {"البنوك==12", "2", false, 0, false},    {"البنوك==12", "2", true, 1, true},  // contains: whole text
-        {"Banks==12", "banks", true, 0, false},  {"Banks==12", "", true, 0, true},
+        {"البنوك==12", "البن", true, 0, true},  {"البنوك==12", "12", true, 0, false},
+        {"البنوك==12", "12", false, 0, true},   {"البنوك==1201", "120", false, 0, true},
+        {"البنوك==12", "2", false, 0, false},   {"البنوك==12", "2", true, 1, true}, // contains: whole text
+        {"Banks==12", "banks", true, 0, false}, {"Banks==12", "", true, 0, true},
         {"a==b==3", "b==", false, 0, true},
     };
     for (const MatchCase& c : matches)
-        EXPECT_EQ(nodeMatches(c.text, c.search, c.byName, c.mode), c.match) << c.text.toStdString() << " / " << c.search.toStdString();
+        EXPECT_EQ(nodeMatches(c.text, c.search, c.byName, c.mode), c.match)
+            << c.text.toStdString() << " / " << c.search.toStdString();
     EXPECT_EQ(nodeNumber(cardKey("1201")), QStringLiteral("1201"));
 }
 
@@ -171,7 +187,8 @@ TEST_F(BrowseTest, LoadPlacesEveryCardUnderItsParent)
     EXPECT_EQ(w.TreeView1->nodes().first(), root);
     for (const Card& c : chart) {
         Node* n = w.TreeView1->node(cardKey(c.AccNo));
-        EXPECT_EQ(n->parent()->key(), c.fFather == "_" ? RootKey : cardKey(c.fFather)) << c.AccNo.toStdString();
+        EXPECT_EQ(n->parent()->key(), c.fFather == "_" ? RootKey : cardKey(c.fFather))
+            << c.AccNo.toStdString();
         EXPECT_EQ(n->text(), c.AccNameA + "==" + c.AccNo);
         EXPECT_EQ(n->tag(), c.AccNo);
     }
@@ -206,7 +223,9 @@ TEST_F(BrowseTest, LoadPlacesEveryCardUnderItsParent)
 TEST_F(BrowseTest, CardsThatCannotBePlacedAskWhetherToGoOn)
 {
     // A missing parent, a number that repeats, a kind outside 0..2; "501" hangs under the bad "5".
-    company->addCards({{"55", "9", "يتيم", "Orphan"}, {"101", "1", "مكرر", "Repeated"}, {"5", "_", "نوع خاطئ", "Bad kind", 7},
+    company->addCards({{"55", "9", "يتيم", "Orphan"},
+                       {"101", "1", "مكرر", "Repeated"},
+                       {"5", "_", "نوع خاطئ", "Bad kind", 7},
                        {"501", "5", "تحت الخاطئ", "Under bad"}},
                       product::TreeLists::Compute);
     setting(QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
@@ -223,12 +242,14 @@ TEST_F(BrowseTest, CardsThatCannotBePlacedAskWhetherToGoOn)
             EXPECT_EQ(b.buttons & 0x7, int(ui::vbYesNo));
             EXPECT_TRUE(b.prompt.startsWith(QStringLiteral("حدث خطأ رقم ")));
             EXPECT_TRUE(b.prompt.endsWith(QStringLiteral("\r\nهل تريد الاستمرار؟")));
-            asked.append(b.prompt.section(QStringLiteral("رقم الحساب:"), 1).section(QStringLiteral("\r\n"), 0, 0));
+            asked.append(
+                b.prompt.section(QStringLiteral("رقم الحساب:"), 1).section(QStringLiteral("\r\n"), 0, 0));
         }
         asked.sort();
         EXPECT_EQ(asked, (QStringList{"101", "5", "501", "55"}));
         EXPECT_EQ(w.TreeView1->count(), chart.size() + 1);
-        EXPECT_EQ(w.TreeView1->node(cardKey("101"))->text(), QStringLiteral("الصندوق==101"));  // the first one stays
+        EXPECT_EQ(w.TreeView1->node(cardKey("101"))->text(),
+                  QStringLiteral("الصندوق==101")); // the first one stays
         EXPECT_EQ(setting(QStringLiteral("ReLoadAccTree")), QStringLiteral("0"));
         EXPECT_FALSE(w.Picture1->visible());
     }
@@ -342,12 +363,19 @@ TEST_F(BrowseTest, FreshWindowLoadsItsTreeEvenWhenTheSettingReadsZero)
 TEST_F(BrowseTest, InitialSearchSelectsTheFirstMatchInTheGivenMode)
 {
     setting(QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
-    struct Case { int16_t mode; QString text; QString selected; bool byName; QString box; };
+    struct Case
+    {
+        int16_t mode;
+        QString text;
+        QString selected;
+        bool byName;
+        QString box;
+    };
     const QList<Case> cases = {
-        {1, "12", "12", false, "12"},           // by number, first in loading order
-        {2, "الر", "301", true, "الر"},         // by name
-        {0, "12", "<root>", true, ""},          // no initial search: the box stays empty
-        {2, "لا يوجد", "<root>", true, "لا يوجد"},  // nothing found: the selection stays
+        {1, "12", "12", false, "12"},              // by number, first in loading order
+        {2, "الر", "301", true, "الر"},            // by name
+        {0, "12", "<root>", true, ""},             // no initial search: the box stays empty
+        {2, "لا يوجد", "<root>", true, "لا يوجد"}, // nothing found: the selection stays
     };
     for (const Case& c : cases) {
         unloadKeptBrowseAcc();
@@ -369,8 +397,8 @@ TEST_F(BrowseTest, FindTextSearchesOnAndOffersToStartAgain)
 {
     setting(QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
     FrmBrowseAcc w(tools::context());
-    w.showModeless();  // the search focuses its box, which needs the window shown
-    w.Option1[1]->setValue(true);  // by number, starts with
+    w.showModeless();             // the search focuses its box, which needs the window shown
+    w.Option1[1]->setValue(true); // by number, starts with
     w.Combo1->setListIndex(0);
 
     // Enter in the search box finds the next match, then the next one.
@@ -385,10 +413,11 @@ TEST_F(BrowseTest, FindTextSearchesOnAndOffersToStartAgain)
     w.FindText();
     EXPECT_EQ(selectedNo(w), QStringLiteral("12"));
     ASSERT_EQ(TestDriver::shown().size(), 1);
-    EXPECT_EQ(TestDriver::shown()[0].prompt, QStringLiteral("انتهى البحث عن [12]\nهل تريد البحث من البداية؟"));
+    EXPECT_EQ(TestDriver::shown()[0].prompt,
+              QStringLiteral("انتهى البحث عن [12]\nهل تريد البحث من البداية؟"));
     EXPECT_EQ(TestDriver::shown()[0].buttons, int(ui::vbYesNo) + int(ui::vbInformation) + 0x180000);
     // After a restarted search, reaching the end again gives the plain message, once.
-    w.FindText();  // 1201
+    w.FindText(); // 1201
     TestDriver::clearShown();
     TestDriver::queueAnswer(ui::vbOK);
     w.FindText();
@@ -410,7 +439,7 @@ TEST_F(BrowseTest, FindTextSearchesOnAndOffersToStartAgain)
     w.Text1->setText(QStringLiteral("20"));
     w.TreeView1->setSelectedItem(w.TreeView1->node(RootKey));
     w.FindText();
-    EXPECT_EQ(selectedNo(w), QStringLiteral("200"));  // "حساب منقول==200", loaded before 1201
+    EXPECT_EQ(selectedNo(w), QStringLiteral("200")); // "حساب منقول==200", loaded before 1201
 
     // An empty search box asks first; No ends the command, Yes searches (an empty text matches
     // the next node) and is remembered.
@@ -470,12 +499,14 @@ TEST_F(BrowseTest, MenuItemsFollowTheCallerAndTheWindowAnswersItsKeys)
     EXPECT_TRUE(opener->opened[0].toLocalFile().endsWith(QStringLiteral("/help/132.html")));
     EXPECT_EQ(TestDriver::poppedMenus(), (QStringList{"MnuAcc", "MnuAcc"}));
 
-    chooseWith([](FrmBrowseAcc& w) {
-        EXPECT_FALSE(w.MenuAcc[0]->visible());
-        EXPECT_TRUE(w.MenuAcc[1]->visible());
-        EXPECT_FALSE(w.MenuAcc[2]->visible());
-        w.Command1->fireClick();
-    }, 0, {}, false, true, false);
+    chooseWith(
+        [](FrmBrowseAcc& w) {
+            EXPECT_FALSE(w.MenuAcc[0]->visible());
+            EXPECT_TRUE(w.MenuAcc[1]->visible());
+            EXPECT_FALSE(w.MenuAcc[2]->visible());
+            w.Command1->fireClick();
+        },
+        0, {}, false, true, false);
 }
 
 TEST_F(BrowseTest, EmptyBranchShowsTheRootAlone)
@@ -486,9 +517,27 @@ TEST_F(BrowseTest, EmptyBranchShowsTheRootAlone)
                   EXPECT_EQ(w.TreeView1->count(), 1);
                   EXPECT_EQ(w.TreeView1->node(RootKey)->text(), QStringLiteral("دليل الحسابات - "));
                   TestDriver::queueAnswer(ui::vbOK);
-                  w.Command2->fireClick();  // the root: a message, the window stays
+                  w.Command2->fireClick(); // the root: a message, the window stays
                   w.Command1->fireClick();
               }),
               QString());
     EXPECT_EQ(TestDriver::shown().size(), 1);
+}
+
+TEST_F(BrowseTest, FailingCommandShowsItsErrorAndKeepsTheWindow)
+{
+    setting(QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
+    FrmBrowseAcc w(tools::context());
+    w.showModeless();
+    // Without a settings name the choice cannot be stored.
+    tools::context().iniPath.clear();
+    w.TreeView1->setSelectedItem(w.TreeView1->node(cardKey("12")));
+    TestDriver::clearShown();
+    TestDriver::queueAnswer(ui::vbOK);
+    w.Command2->fireClick();
+    ASSERT_EQ(TestDriver::shown().size(), 1);
+    EXPECT_TRUE(TestDriver::shown()[0].prompt.startsWith(QStringLiteral("حدث خطأ رقم 5\n")));
+    EXPECT_EQ(TestDriver::shown()[0].buttons & 0xF0, int(ui::vbCritical));
+    EXPECT_TRUE(w.isVisible());
+    w.hide();
 }

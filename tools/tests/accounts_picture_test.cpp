@@ -27,13 +27,11 @@ void expectNoOverlaps(FrmBrowseAcc& w)
 {
     auto shown = [](ui::Control* c) {
         for (ui::Control* x = c; x; x = x->container())
-            if (!x->visible())
-                return false;
+            if (!x->visible()) return false;
         return c->hasPosition();
     };
     for (ui::Control* a : w.controls()) {
-        if (!shown(a))
-            continue;
+        if (!shown(a)) continue;
         const QRectF outer = a->container() ? QRectF(0, 0, a->container()->width(), a->container()->height())
                                             : QRectF(0, 0, w.scaleWidth(), w.scaleHeight());
         EXPECT_TRUE(outer.contains(rectOf(a))) << a->objectName().toStdString();
@@ -51,8 +49,10 @@ protected:
     {
         clearHandOver();
         const QString product = testkit::productDir();
-        ASSERT_TRUE(QFile::copy(product + QStringLiteral("/Files/DEMO.MDB"), dir.file(QStringLiteral("DEMO.MDB"))));
-        ASSERT_TRUE(QFile::copy(product + QStringLiteral("/ZELQUA.DRV"), dir.file(QStringLiteral("ZELQUA.DRV"))));
+        ASSERT_TRUE(
+            QFile::copy(product + QStringLiteral("/Files/DEMO.MDB"), dir.file(QStringLiteral("DEMO.MDB"))));
+        ASSERT_TRUE(
+            QFile::copy(product + QStringLiteral("/ZELQUA.DRV"), dir.file(QStringLiteral("ZELQUA.DRV"))));
         for (const QString f : {QStringLiteral("DEMO.MDB"), QStringLiteral("ZELQUA.DRV")})
             QFile::setPermissions(dir.file(f), QFile::ReadOwner | QFile::WriteOwner);
         common::LibraryContext& ctx = tools::context();
@@ -77,7 +77,8 @@ protected:
         set(QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
         w.load();
         w.FillTree();
-        for (const QString no : {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("121"), QStringLiteral("6")})
+        for (const QString no :
+             {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("121"), QStringLiteral("6")})
             w.TreeView1->node(cardKey(no))->setExpanded(true);
         w.TreeView1->setSelectedItem(w.TreeView1->node(cardKey(QStringLiteral("1211"))));
         w.Text1->setText(QStringLiteral("121"));
@@ -93,7 +94,7 @@ protected:
     ui::UiTestScope uiScope;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(BrowsePicture, ArabicWindowOnTheDemoChart)
 {
@@ -122,6 +123,7 @@ TEST_F(BrowsePicture, EnglishWindowOnTheDemoChart)
     EXPECT_EQ(w.Command2->caption(), QStringLiteral("&OK  F5"));
     EXPECT_EQ(w.Combo1->list(0), QStringLiteral("Starts with"));
     EXPECT_EQ(w.TreeView1->node(RootKey)->text(), QStringLiteral("Chart of accounts - Main branch"));
-    EXPECT_EQ(w.TreeView1->node(cardKey(QStringLiteral("1211")))->text(), QStringLiteral("Main cash box==1211"));
+    EXPECT_EQ(w.TreeView1->node(cardKey(QStringLiteral("1211")))->text(),
+              QStringLiteral("Main cash box==1211"));
     EXPECT_FALSE(QImage(file).isNull());
 }

@@ -251,7 +251,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
         {"StkrShowForm", [&] { t.StkrShowForm(); }},
         {"StkrOpenRec", [&] { t.StkrOpenRec(1); }},
         {"BookMarks_Bill", [&] { t.BookMarks_Bill(1); }},
-        {"GetAccNoFromTree", [&] { t.GetAccNoFromTree(true, true, true, 0, {}); }},
         {"GetOptionsForm", [&] { t.GetOptionsForm(true, 0); }},
         {"GetText", [&] { t.GetText(false, {}); }},
         {"CallPhone", [&] { t.CallPhone("123", "", ""); }},

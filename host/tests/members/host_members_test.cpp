@@ -1,0 +1,91 @@
+// The host's members run as the host runs them (registry, hand-over from the host's context) on a
+// copy of the demo company, with the windows they show driven by the test.
+#include "host/member_registry.h"
+
+#include "platform/data/connection.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/form.h"
+#include "platform/ui/test_driver.h"
+#include "platform/ui/tree_view.h"
+#include "testkit/testkit.h"
+#include "tools/accounts/FrmBrowseAcc.h"
+#include "tools/accounts/GetAccNoFromTree.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace ui = platform::ui;
+
+namespace {
+
+class HostMembersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
+        if (!QFileInfo(demo).isFile())
+            GTEST_SKIP() << "the demo company is not built";
+        data = dir.file(QStringLiteral("DEMO.MDB"));
+        ASSERT_TRUE(QFile::copy(demo, data));
+        context.connection = platform::Connection::open(data);
+        context.dataFile = data;
+        context.productPath = testkit::productDir() + QStringLiteral("/");
+        context.langFile = context.productPath + QStringLiteral("ZELQUA.DRV");
+        platform::SettingsStore(context.settingsName)
+            .setValue(QStringLiteral("Setting"), QStringLiteral("LastBranch"), QStringLiteral("1"));
+        host::runRegistrars(registry, context);
+    }
+    void TearDown() override { tools::accounts::unloadKeptBrowseAcc(); }
+
+    testkit::ScopedSettingsRoot settings;
+    testkit::TempDir dir;
+    QString data;
+    host::HostContext context;
+    host::MemberRegistry registry;
+};
+
+}  // namespace
+
+TEST_F(HostMembersTest, GetAccNoFromTreeAnswersTheCardTheUserConfirms)
+{
+    const QString wanted = context.connection
+                               ->scalar(QStringLiteral("SELECT AccNo FROM CardAcc WHERE BranchID = 1 AND "
+                                                       "Haves = 0 ORDER BY AccNo LIMIT 1"))
+                               .text();
+    ASSERT_FALSE(wanted.isEmpty());
+
+    ui::TestDriver::onModal(QStringLiteral("FrmBrowseAcc"), [&](ui::Form& f) {
+        auto& w = static_cast<tools::accounts::FrmBrowseAcc&>(f);
+        w.TreeView1->setSelectedItem(w.TreeView1->node(QStringLiteral("R") + wanted));
+        w.Command2->fireClick();
+    });
+    EXPECT_EQ(registry.call(QStringLiteral("GetAccNoFromTree"),
+                            {QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("False"),
+                             QStringLiteral("0"), QString()}),
+              wanted);
+
+    ui::TestDriver::onModal(QStringLiteral("FrmBrowseAcc"),
+                            [&](ui::Form& f) { static_cast<tools::accounts::FrmBrowseAcc&>(f).Command1->fireClick(); });
+    EXPECT_EQ(registry.call(QStringLiteral("GetAccNoFromTree"),
+                            {QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("False"),
+                             QStringLiteral("0"), QString()}),
+              QString());
+}
+
+TEST_F(HostMembersTest, TheProgramShowsTheBrowserAndAnswersNothingWhenNobodyChooses)
+{
+    // Run as a scripting client runs it: headless, nobody answers, so the window is closed as its
+    // title bar would close it and the member answers the empty text.
+    QProcess p;
+    p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
+            {QStringLiteral("--data"), data, QStringLiteral("--product"), context.productPath,
+             QStringLiteral("--call"), QStringLiteral("GetAccNoFromTree"), QStringLiteral("False"),
+             QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("0"), QString()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString());
+    EXPECT_TRUE(err.contains(QStringLiteral("FrmBrowseAcc"))) << err.toStdString();
+}
