@@ -7,6 +7,7 @@
 #include "twips.h"
 
 #include "platform/core/error.h"
+#include "platform/ui/event_guard.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -332,7 +333,7 @@ void Control::zOrder(int position)
 
 void Control::fireClick()
 {
-    if (onClick) onClick();
+    if (onClick) runEventHandler([&] { onClick(); });
 }
 
 // --- events ---
@@ -363,26 +364,26 @@ bool Control::eventFilter(QObject* watched, QEvent* event)
         const int shift = shiftFromQt(me->modifiers());
         const double x = pixelsToTwips(p.x()), y = pixelsToTwips(p.y());
         if (event->type() == QEvent::MouseButtonPress) {
-            if (onMouseDown) onMouseDown(buttonFromQt(me->button()), shift, x, y);
+            if (onMouseDown) runEventHandler([&] { onMouseDown(buttonFromQt(me->button()), shift, x, y); });
         } else if (event->type() == QEvent::MouseButtonRelease) {
-            if (onMouseUp) onMouseUp(buttonFromQt(me->button()), shift, x, y);
+            if (onMouseUp) runEventHandler([&] { onMouseUp(buttonFromQt(me->button()), shift, x, y); });
             if (m_clickFromMouse && me->button() == Qt::LeftButton &&
                 m_mouseWidget->rect().contains(me->position().toPoint()) && onClick)
-                onClick();
+                runEventHandler([&] { onClick(); });
         } else if (event->type() == QEvent::MouseButtonDblClick) {
-            if (me->button() == Qt::LeftButton && onDblClick) onDblClick();
+            if (me->button() == Qt::LeftButton && onDblClick) runEventHandler([&] { onDblClick(); });
         } else if (onMouseMove) {
-            onMouseMove(buttonFromQt(me->buttons()), shift, x, y);
+            runEventHandler([&] { onMouseMove(buttonFromQt(me->buttons()), shift, x, y); });
         }
         // Windowless kinds (labels, frames, pictures) let clicks through to their container, which
         // would see them a second time; the classic controls kept them.
         return m_clickFromMouse && m_mouseWidget == m_widget && event->type() != QEvent::MouseMove;
     }
     case QEvent::FocusIn:
-        if (watched == m_widget && onGotFocus) onGotFocus();
+        if (watched == m_widget && onGotFocus) runEventHandler([&] { onGotFocus(); });
         return false;
     case QEvent::FocusOut:
-        if (watched == m_widget && onLostFocus) onLostFocus();
+        if (watched == m_widget && onLostFocus) runEventHandler([&] { onLostFocus(); });
         return false;
     default:
         return false;
@@ -398,13 +399,13 @@ bool Control::handleKey(QEvent* event)
     if (event->type() == QEvent::KeyRelease) {
         if (ke->isAutoRepeat() || !code) return false;
         if (!m_form->previewKeyUp(code, shift)) return true;
-        if (onKeyUp) onKeyUp(code, shift);
+        if (onKeyUp) runEventHandler([&] { onKeyUp(code, shift); });
         return code == 0;
     }
     if (code) {
         if (!m_form->previewKeyDown(code, shift)) return true;
         if (onKeyDown) {
-            onKeyDown(code, shift);
+            runEventHandler([&] { onKeyDown(code, shift); });
             if (code == 0) return true;
         }
     }
@@ -413,7 +414,7 @@ bool Control::handleKey(QEvent* event)
     const int original = t.at(0).unicode();
     int ascii = original;
     if (!m_form->previewKeyPress(ascii)) return true;
-    if (onKeyPress) onKeyPress(ascii);
+    if (onKeyPress) runEventHandler([&] { onKeyPress(ascii); });
     if (ascii == 0) return true;
     if (ascii != original) {
         // The handler typed another character: send that one instead of the key pressed.

@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include "platform/core/error.h"
+#include "platform/ui/event_guard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -270,13 +271,13 @@ TextBox::TextBox(const ControlInit& init, bool multiLine) : Control(init, QStrin
     if (multiLine) {
         m_multi = new QPlainTextEdit(containerWidget());
         connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
-            if (onChange) onChange();
+            if (onChange) runEventHandler([&] { onChange(); });
         });
         setWidget(m_multi);
     } else {
         m_edit = new QLineEdit(containerWidget());
         connect(m_edit, &QLineEdit::textChanged, this, [this] {
-            if (onChange) onChange();
+            if (onChange) runEventHandler([&] { onChange(); });
         });
         setWidget(m_edit);
     }
@@ -380,7 +381,7 @@ MaskEdBox::MaskEdBox(const ControlInit& init) : Control(init, QStringLiteral("Ma
 {
     m_edit = new QLineEdit(containerWidget());
     connect(m_edit, &QLineEdit::textChanged, this, [this] {
-        if (onChange) onChange();
+        if (onChange) runEventHandler([&] { onChange(); });
     });
     setWidget(m_edit);
 }
@@ -442,7 +443,7 @@ ComboBox::ComboBox(const ControlInit& init, Style style) : Control(init, QString
     });
     if (m_combo->isEditable())
         connect(m_combo, &QComboBox::editTextChanged, this, [this] {
-            if (onChange) onChange();
+            if (onChange) runEventHandler([&] { onChange(); });
         });
     setWidget(m_combo);
 }
@@ -890,7 +891,7 @@ Timer::Timer(const ControlInit& init) : Control(init, QStringLiteral("Timer"))
 {
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (onTimer) onTimer();
+        if (onTimer) runEventHandler([&] { onTimer(); });
     });
 }
 

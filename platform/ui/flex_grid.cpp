@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include "platform/core/error.h"
+#include "platform/ui/event_guard.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -62,7 +63,7 @@ MSFlexGrid::MSFlexGrid(const ControlInit& init) : Control(init, QStringLiteral("
         // The selection runs from the current cell to the far corner.
         m_rowSel = r.topRow() == m_row ? r.bottomRow() : r.topRow();
         m_colSel = r.leftColumn() == m_col ? r.rightColumn() : r.leftColumn();
-        if (onSelChange) onSelChange();
+        if (onSelChange) runEventHandler([&] { onSelChange(); });
     });
     setClickFromMouse(true);
     setWidget(m_table);
@@ -263,11 +264,11 @@ void MSFlexGrid::applySelection()
 void MSFlexGrid::userMoved(int row, int col)
 {
     if (m_syncing || row < 0 || col < 0) return;
-    if (onLeaveCell) onLeaveCell();
+    if (onLeaveCell) runEventHandler([&] { onLeaveCell(); });
     m_row = m_rowSel = row;
     m_col = m_colSel = col;
-    if (onRowColChange) onRowColChange();
-    if (onEnterCell) onEnterCell();
+    if (onRowColChange) runEventHandler([&] { onRowColChange(); });
+    if (onEnterCell) runEventHandler([&] { onEnterCell(); });
 }
 
 int MSFlexGrid::topRow() const
@@ -459,7 +460,7 @@ DataGrid::DataGrid(const ControlInit& init) : Control(init, QStringLiteral("Data
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
-        if (row >= 0 && onRowColChange) onRowColChange();
+        if (row >= 0 && onRowColChange) runEventHandler([&] { onRowColChange(); });
     });
     setClickFromMouse(true);
     setWidget(m_table);

@@ -8,6 +8,7 @@
 #include "twips.h"
 
 #include "platform/core/error.h"
+#include "platform/ui/event_guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,7 +144,7 @@ void Form::showModal()
         QMetaObject::invokeMethod(
             back,
             [back] {
-                if (back && back->isVisible()) back->activate();
+                if (back && back->isVisible()) runEventHandler([&] { back->activate(); });
             },
             Qt::QueuedConnection);
     }
@@ -181,13 +182,12 @@ void Form::closeEvent(QCloseEvent* event)
         return;
     }
     bool cancel = false;
-    onQueryUnload(cancel, true);
-    if (cancel) {
+    if (!runEventHandler([&] { onQueryUnload(cancel, true); }) || cancel) {
         event->ignore();
         return;
     }
     m_inUnload = true;
-    onUnload();
+    runEventHandler([&] { onUnload(); });
     m_loaded = false;
     m_inUnload = false;
     event->accept();
@@ -455,7 +455,7 @@ void Form::popupMenu(Menu* menu, double x, double y, Menu* defaultItem)
 bool Form::previewKeyDown(int& keyCode, int shift)
 {
     if (m_keyPreview) {
-        onKeyDown(keyCode, shift);
+        runEventHandler([&] { onKeyDown(keyCode, shift); });
         if (keyCode == 0) return false;
     }
     return true;
@@ -464,7 +464,7 @@ bool Form::previewKeyDown(int& keyCode, int shift)
 bool Form::previewKeyPress(int& keyAscii)
 {
     if (m_keyPreview) {
-        onKeyPress(keyAscii);
+        runEventHandler([&] { onKeyPress(keyAscii); });
         if (keyAscii == 0) return false;
     }
     return true;
@@ -473,7 +473,7 @@ bool Form::previewKeyPress(int& keyAscii)
 bool Form::previewKeyUp(int& keyCode, int shift)
 {
     if (m_keyPreview) {
-        onKeyUp(keyCode, shift);
+        runEventHandler([&] { onKeyUp(keyCode, shift); });
         if (keyCode == 0) return false;
     }
     return true;
@@ -515,12 +515,12 @@ void Form::keyPressEvent(QKeyEvent* event)
     QWidget* focus = QApplication::focusWidget();
     const bool formOwnKey = !focus || focus == this || focus == m_client;
     if (formOwnKey && code) {
-        onKeyDown(code, shiftFromQt(event->modifiers()));
+        runEventHandler([&] { onKeyDown(code, shiftFromQt(event->modifiers())); });
         if (code == 0) return;
         QString t = event->text();
         if (!t.isEmpty()) {
             int ascii = t.at(0).unicode();
-            onKeyPress(ascii);
+            runEventHandler([&] { onKeyPress(ascii); });
             if (ascii == 0) return;
         }
     }
@@ -534,7 +534,7 @@ void Form::keyReleaseEvent(QKeyEvent* event)
     int code = keyCodeFromQt(event->key(), event->modifiers());
     QWidget* focus = QApplication::focusWidget();
     if ((!focus || focus == this || focus == m_client) && code && !event->isAutoRepeat())
-        onKeyUp(code, shiftFromQt(event->modifiers()));
+        runEventHandler([&] { onKeyUp(code, shiftFromQt(event->modifiers())); });
     QWidget::keyReleaseEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include "platform/core/error.h"
+#include "platform/ui/event_guard.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -236,22 +237,22 @@ TreeView::TreeView(const ControlInit& init) : Control(init, QStringLiteral("Tree
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (Node* n = nodeOf(item)) {
             n->updateIcon();
-            if (onExpand) onExpand(n);
+            if (onExpand) runEventHandler([&] { onExpand(n); });
         }
     });
     connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
         if (Node* n = nodeOf(item)) {
             n->updateIcon();
-            if (onCollapse) onCollapse(n);
+            if (onCollapse) runEventHandler([&] { onCollapse(n); });
         }
     });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (Node* n = nodeOf(item); n && onNodeClick) onNodeClick(n);
+        if (Node* n = nodeOf(item); n && onNodeClick) runEventHandler([&] { onNodeClick(n); });
     });
     // Moving the selection with the keyboard chose the node as a click did.
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (m_settingSelection || !item || QApplication::mouseButtons() != Qt::NoButton) return;
-        if (Node* n = nodeOf(item); n && onNodeClick) onNodeClick(n);
+        if (Node* n = nodeOf(item); n && onNodeClick) runEventHandler([&] { onNodeClick(n); });
     });
     setClickFromMouse(true);
     setWidget(m_tree);

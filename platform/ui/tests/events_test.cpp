@@ -182,3 +182,27 @@ TEST(Events, FocusEvents)
     f.hide();
     EXPECT_THROW(f.Text1->setFocus(), platform::Error); // hidden: the classic error 5
 }
+
+TEST(EventErrors, AnErrorInEventCodeIsShownAndTheWindowGoesOn)
+{
+    Form f(QStringLiteral("FrmFails"));
+    f.setClientSize(3000, 1500);
+    auto* button = f.add<CommandButton>(QStringLiteral("Command1"));
+    button->move(150, 150, 1200, 375);
+    int clicks = 0;
+    button->onClick = [&] {
+        ++clicks;
+        throw platform::Error(13);
+    };
+    f.showModeless();
+    TestDriver::queueAnswer(vbOK);
+    QTest::mouseClick(button->widget(), Qt::LeftButton);
+    TestDriver::queueAnswer(vbOK);
+    QTest::mouseClick(button->widget(), Qt::LeftButton);  // the window still takes clicks
+
+    EXPECT_EQ(clicks, 2);
+    ASSERT_EQ(TestDriver::shown().size(), 2);
+    EXPECT_EQ(TestDriver::shown().front().prompt, QStringLiteral("Run-time error '13':\n\nType mismatch"));
+    EXPECT_EQ(TestDriver::shown().front().buttons & vbCritical, vbCritical);
+    f.unload();
+}
