@@ -13,4 +13,4 @@ common::LibraryContext& context()
     return ctx;
 }
 
-}  // namespace closing
+} // namespace closing

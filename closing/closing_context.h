@@ -5,4 +5,4 @@
 
 namespace closing {
 common::LibraryContext& context();
-}  // namespace closing
+} // namespace closing

@@ -11,7 +11,8 @@ class Connection;
 
 namespace common {
 
-struct LibraryContext {
+struct LibraryContext
+{
     QString libraryName;                           // "TallexKit", "TallexImport", ...
     std::shared_ptr<platform::Connection> cnn;     // the company data file
     QString appPath;                               // the product folder
@@ -22,4 +23,4 @@ struct LibraryContext {
     std::shared_ptr<platform::Connection> langCnn; // the translation database
 };
 
-}  // namespace common
+} // namespace common

@@ -2,5 +2,8 @@
 #include "common/kit_info.h"
 
 namespace common {
-QString kitVersion() { return QStringLiteral("1.0"); }
-}  // namespace common
+QString kitVersion()
+{
+    return QStringLiteral("1.0");
+}
+} // namespace common

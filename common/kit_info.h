@@ -4,4 +4,4 @@
 
 namespace common {
 QString kitVersion();
-}  // namespace common
+} // namespace common

@@ -168,8 +168,8 @@ void openDataFile(const CommandLine& cmd, HostContext& context)
         // is pointed at the fallback file.
         if (!cmd.fallbackFile.isEmpty() && (path.isEmpty() || !QFileInfo::exists(path))) {
             const QString fallback = QFileInfo(cmd.fallbackFile).absoluteFilePath();
-            platform::DataSources::registerSource(cmd.dataSourceName,
-                                                  QStringLiteral("Microsoft Access Driver (*.mdb)"), fallback);
+            platform::DataSources::registerSource(
+                cmd.dataSourceName, QStringLiteral("Microsoft Access Driver (*.mdb)"), fallback);
             path = fallback;
         }
         if (path.isEmpty())

@@ -13,4 +13,4 @@ common::LibraryContext& context()
     return ctx;
 }
 
-}  // namespace import
+} // namespace import

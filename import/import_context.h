@@ -5,4 +5,4 @@
 
 namespace import {
 common::LibraryContext& context();
-}  // namespace import
+} // namespace import

@@ -5,4 +5,4 @@
 
 namespace setup {
 common::LibraryContext& context();
-}  // namespace setup
+} // namespace setup

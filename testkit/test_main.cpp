@@ -15,12 +15,11 @@ class UiDriverReset : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo&) override { platform::ui::TestDriver::reset(); }
 };
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settingsRoot(QDir::tempPath() + QStringLiteral("/tallex-settings-XXXXXX"));
     qputenv("TALLEX_SETTINGS_ROOT", settingsRoot.path().toLocal8Bit());
     QApplication app(argc, argv);
@@ -29,7 +28,8 @@ int main(int argc, char** argv)
     // No test may wait for a user: message boxes, input boxes and modal windows are answered by the
     // test driver, and one left unanswered fails the running test at once.
     platform::ui::TestDriver::setTestMode(true);
-    platform::ui::TestDriver::setFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+    platform::ui::TestDriver::setFailureHandler(
+        [](const QString& message) { ADD_FAILURE() << message.toStdString(); });
     ::testing::UnitTest::GetInstance()->listeners().Append(new UiDriverReset);
     return RUN_ALL_TESTS();
 }

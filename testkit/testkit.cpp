@@ -29,15 +29,27 @@ static QString envOr(const char* name, const QString& fallback)
     return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
 }
 
-QString outDir() { return envOr("TALLEX_OUT", QStringLiteral(TALLEX_BUILD_OUT)); }
-QString productDir() { return envOr("TALLEX_PRODUCT_DIR", QStringLiteral(TALLEX_BUILD_PRODUCT_DIR)); }
-QString sourceDir() { return envOr("TALLEX_SOURCE_DIR", QStringLiteral(TALLEX_BUILD_SOURCE_DIR)); }
+QString outDir()
+{
+    return envOr("TALLEX_OUT", QStringLiteral(TALLEX_BUILD_OUT));
+}
+QString productDir()
+{
+    return envOr("TALLEX_PRODUCT_DIR", QStringLiteral(TALLEX_BUILD_PRODUCT_DIR));
+}
+QString sourceDir()
+{
+    return envOr("TALLEX_SOURCE_DIR", QStringLiteral(TALLEX_BUILD_SOURCE_DIR));
+}
 
 ScopedSettingsRoot::ScopedSettingsRoot() : m_old(qgetenv("TALLEX_SETTINGS_ROOT"))
 {
     qputenv("TALLEX_SETTINGS_ROOT", m_dir.path().toLocal8Bit());
 }
 
-ScopedSettingsRoot::~ScopedSettingsRoot() { qputenv("TALLEX_SETTINGS_ROOT", m_old); }
+ScopedSettingsRoot::~ScopedSettingsRoot()
+{
+    qputenv("TALLEX_SETTINGS_ROOT", m_old);
+}
 
-}  // namespace testkit
+} // namespace testkit

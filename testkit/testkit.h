@@ -8,7 +8,10 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace testkit {
@@ -46,4 +49,4 @@ private:
     QByteArray m_old;
 };
 
-}  // namespace testkit
+} // namespace testkit

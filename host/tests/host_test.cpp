@@ -150,7 +150,7 @@ TEST(OpenDataFile, FallbackRegistersOnlyAMissingOrBrokenSource)
     cmd.fallbackFile = demo;
     {
         host::HostContext ctx;
-        host::openDataFile(cmd, ctx);  // nothing registered yet: the fallback is registered
+        host::openDataFile(cmd, ctx); // nothing registered yet: the fallback is registered
         EXPECT_EQ(ctx.dataFile, demo);
         EXPECT_EQ(platform::DataSources::dataFile(QStringLiteral("TALLEX2")), demo);
     }
@@ -158,13 +158,13 @@ TEST(OpenDataFile, FallbackRegistersOnlyAMissingOrBrokenSource)
                                           QStringLiteral("Microsoft Access Driver (*.mdb)"), own);
     {
         host::HostContext ctx;
-        host::openDataFile(cmd, ctx);  // the user's registration is kept
+        host::openDataFile(cmd, ctx); // the user's registration is kept
         EXPECT_EQ(ctx.dataFile, own);
     }
     QFile::remove(own);
     {
         host::HostContext ctx;
-        host::openDataFile(cmd, ctx);  // its file is gone: back to the fallback
+        host::openDataFile(cmd, ctx); // its file is gone: back to the fallback
         EXPECT_EQ(ctx.dataFile, demo);
     }
     EXPECT_FALSE(host::parseCommandLine({QStringLiteral("--fallback"), demo}).error.isEmpty());

@@ -28,8 +28,14 @@ QString CStr(const Variant& v);
 Variant Nz(const Variant& v, const Variant& replacement = Variant(QString()));
 
 // Yes/No as stored in data files: -1 for Yes, 0 for No.
-inline int yesNo(bool b) { return b ? -1 : 0; }
-inline QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+inline int yesNo(bool b)
+{
+    return b ? -1 : 0;
+}
+inline QString boolText(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 // Fixed decimals, half away from zero, "." as decimal point; with thousands separators ","
 // when asked ("#,##0.00" style).
@@ -44,4 +50,4 @@ double roundDecimal(double value, int places);
 // "#,##0.000", "0.00", "General Number".
 QString Format(const Variant& v, const QString& pattern);
 
-}  // namespace platform
+} // namespace platform

@@ -9,27 +9,42 @@ namespace platform {
 QString standardDescription(int number)
 {
     switch (number) {
-    case err::InvalidProcedureCall: return QStringLiteral("Invalid procedure call or argument");
-    case err::Overflow: return QStringLiteral("Overflow");
-    case err::SubscriptOutOfRange: return QStringLiteral("Subscript out of range");
-    case err::TypeMismatch: return QStringLiteral("Type mismatch");
-    case err::FileNotFound: return QStringLiteral("File not found");
-    case err::FileAlreadyOpen: return QStringLiteral("File already open");
-    case err::FileExists: return QStringLiteral("File already exists");
-    case err::PermissionDenied: return QStringLiteral("Permission denied");
-    case err::PathFileAccess: return QStringLiteral("Path/File access error");
-    case err::PathNotFound: return QStringLiteral("Path not found");
-    case err::InvalidUseOfNull: return QStringLiteral("Invalid use of Null");
-    case err::ObjectRequired: return QStringLiteral("Object required");
-    case err::NotSetAtDesignTime: return QStringLiteral("Property can't be set at design time");
-    case err::NotReadAtRunTime: return QStringLiteral("Property can't be read at run time");
+    case err::InvalidProcedureCall:
+        return QStringLiteral("Invalid procedure call or argument");
+    case err::Overflow:
+        return QStringLiteral("Overflow");
+    case err::SubscriptOutOfRange:
+        return QStringLiteral("Subscript out of range");
+    case err::TypeMismatch:
+        return QStringLiteral("Type mismatch");
+    case err::FileNotFound:
+        return QStringLiteral("File not found");
+    case err::FileAlreadyOpen:
+        return QStringLiteral("File already open");
+    case err::FileExists:
+        return QStringLiteral("File already exists");
+    case err::PermissionDenied:
+        return QStringLiteral("Permission denied");
+    case err::PathFileAccess:
+        return QStringLiteral("Path/File access error");
+    case err::PathNotFound:
+        return QStringLiteral("Path not found");
+    case err::InvalidUseOfNull:
+        return QStringLiteral("Invalid use of Null");
+    case err::ObjectRequired:
+        return QStringLiteral("Object required");
+    case err::NotSetAtDesignTime:
+        return QStringLiteral("Property can't be set at design time");
+    case err::NotReadAtRunTime:
+        return QStringLiteral("Property can't be read at run time");
     case err::NoCurrentRecord:
         return QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
                               "Requested operation requires a current record.");
     case err::ItemNotFound:
         return QStringLiteral("Item cannot be found in the collection corresponding to the requested "
                               "name or ordinal.");
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -51,4 +66,4 @@ Error::Error(int number, QString description, QString source)
     m_what = (QString::number(m_number) + QStringLiteral(": ") + m_description).toStdString();
 }
 
-}  // namespace platform
+} // namespace platform

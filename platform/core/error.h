@@ -21,12 +21,12 @@ constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
 constexpr int InvalidUseOfNull = 94;
 constexpr int ObjectRequired = 424;
-constexpr int NotSetAtDesignTime = 387;  // property can't be set at design time
+constexpr int NotSetAtDesignTime = 387; // property can't be set at design time
 constexpr int NotReadAtRunTime = 393;
-constexpr int NoCurrentRecord = 3021;    // BOF or EOF is True, or the current record was deleted
-constexpr int ItemNotFound = 3265;       // item not found in the collection (field name)
-constexpr int DataEngine = -2147467259;  // the data engine's own failure (message carried along)
-}  // namespace err
+constexpr int NoCurrentRecord = 3021;   // BOF or EOF is True, or the current record was deleted
+constexpr int ItemNotFound = 3265;      // item not found in the collection (field name)
+constexpr int DataEngine = -2147467259; // the data engine's own failure (message carried along)
+} // namespace err
 
 // Raises the classic error for a failed system call: 76 for a missing path, 70 for refused
 // access, 75 for anything else (the system's text carried along).
@@ -52,4 +52,4 @@ private:
     std::string m_what;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -15,7 +15,7 @@ class Variant
 public:
     enum class Type { Empty, Null, Long, Double, String, Bool, Bytes };
 
-    Variant() = default;  // Empty
+    Variant() = default; // Empty
     Variant(int v) : m_v(int64_t(v)) {}
     Variant(long v) : m_v(int64_t(v)) {}
     Variant(long long v) : m_v(int64_t(v)) {}
@@ -47,10 +47,10 @@ public:
     const QByteArray& asBytes() const { return std::get<QByteArray>(m_v); }
 
     // Classic conversions (see conversions.h for the rules).
-    QString toString() const;  // CStr: Empty -> "", Null -> error 94, Yes/No -> "True"/"False"
-    double toDouble() const;   // CDbl: Null -> error 94, text that is no number -> error 13
-    int64_t toLong() const;    // CLng
-    bool toBool() const;       // CBool
+    QString toString() const; // CStr: Empty -> "", Null -> error 94, Yes/No -> "True"/"False"
+    double toDouble() const;  // CDbl: Null -> error 94, text that is no number -> error 13
+    int64_t toLong() const;   // CLng
+    bool toBool() const;      // CBool
 
     // Text as the classic "& ''" idiom gives it: Null and Empty become "".
     QString text() const;
@@ -59,12 +59,13 @@ public:
     bool operator!=(const Variant& o) const { return !(*this == o); }
 
 private:
-    struct NullTag {
+    struct NullTag
+    {
         bool operator==(const NullTag&) const { return true; }
     };
     std::variant<std::monostate, NullTag, int64_t, double, QString, bool, QByteArray> m_v;
 };
 
-}  // namespace platform
+} // namespace platform
 
 Q_DECLARE_METATYPE(platform::Variant)

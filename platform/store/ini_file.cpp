@@ -101,7 +101,7 @@ IniDocument IniDocument::parse(const QByteArray& text)
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0 || !current) continue; // lines outside any section or without "=" carry nothing we wrote
         const QString key = unescape(line.left(eq).trimmed());
-        const QString value = unescape(line.mid(eq + 1).trimmed());  // "key = value" as people write it
+        const QString value = unescape(line.mid(eq + 1).trimmed()); // "key = value" as people write it
         bool replaced = false;
         for (auto& kv : current->entries) {
             if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {

@@ -19,8 +19,6 @@ namespace platform {
 
 namespace {
 
-
-
 // A file descriptor closed on every way out.
 class Fd
 {

@@ -16,14 +16,11 @@ namespace platform {
 
 namespace {
 
-
-
 QString folderOrTemp(const QString& folder)
 {
     QString f = folder.isEmpty() ? tempFolder() : folder;
     // Never fall back to the root or the current folder.
-    if (f.isEmpty())
-        throw Error(err::PathNotFound, QStringLiteral("Path not found: no temporary folder"));
+    if (f.isEmpty()) throw Error(err::PathNotFound, QStringLiteral("Path not found: no temporary folder"));
     while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
         f.chop(1);
     return f;
@@ -36,8 +33,7 @@ QString tempFolder()
     QString t = QDir::tempPath();
     // A TMPDIR that names a missing folder leaves no temporary folder: answer "" and let the
     // callers fail, as the classic temporary-path call did.
-    if (t.isEmpty() || !QFileInfo(t).isDir())
-        return {};
+    if (t.isEmpty() || !QFileInfo(t).isDir()) return {};
     while (t.size() > 1 && t.endsWith(QLatin1Char('/')))
         t.chop(1);
     return t;

@@ -21,4 +21,4 @@ bool runEventHandler(const std::function<void()>& f)
     return false;
 }
 
-}  // namespace platform::ui
+} // namespace platform::ui

@@ -11,4 +11,4 @@ namespace platform::ui {
 // exception with its text. Answers false when f failed.
 bool runEventHandler(const std::function<void()>& f);
 
-}  // namespace platform::ui
+} // namespace platform::ui

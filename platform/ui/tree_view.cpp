@@ -24,10 +24,8 @@ bool isNumber(const QString& key)
 {
     // Most keys start with a letter: no need to try reading them as numbers.
     for (QChar c : key) {
-        if (c.isSpace())
-            continue;
-        if (!c.isDigit() && c != u'.' && c != u'-' && c != u'+')
-            return false;
+        if (c.isSpace()) continue;
+        if (!c.isDigit() && c != u'.' && c != u'-' && c != u'+') return false;
         break;
     }
     bool ok = false;
@@ -273,8 +271,7 @@ QIcon TreeView::iconFor(const QString& key) const
 {
     const QPixmap picture = checkedPicture(key);
     auto it = m_icons.constFind(picture.cacheKey());
-    if (it == m_icons.constEnd())
-        it = m_icons.insert(picture.cacheKey(), QIcon(picture));
+    if (it == m_icons.constEnd()) it = m_icons.insert(picture.cacheKey(), QIcon(picture));
     return *it;
 }
 
@@ -299,8 +296,7 @@ Node* TreeView::add(Node* relative, Relationship relationship, const QString& ke
 
     auto* item = new QTreeWidgetItem(QStringList{text});
     // The icon goes on before the item joins the tree, so that the view hears of it only once.
-    if (!image.isEmpty())
-        item->setIcon(0, iconFor(image));
+    if (!image.isEmpty()) item->setIcon(0, iconFor(image));
     if (!relative) {
         if (relationship == tvwFirst)
             m_tree->insertTopLevelItem(0, item);

@@ -25,8 +25,7 @@ protected:
     void SetUp() override
     {
         const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-        if (!QFileInfo(demo).isFile())
-            GTEST_SKIP() << "the demo company is not built";
+        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
         data = dir.file(QStringLiteral("DEMO.MDB"));
         ASSERT_TRUE(QFile::copy(demo, data));
         context.connection = platform::Connection::open(data);
@@ -46,7 +45,7 @@ protected:
     host::MemberRegistry registry;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(HostMembersTest, GetAccNoFromTreeAnswersTheCardTheUserConfirms)
 {
@@ -66,8 +65,9 @@ TEST_F(HostMembersTest, GetAccNoFromTreeAnswersTheCardTheUserConfirms)
                              QStringLiteral("0"), QString()}),
               wanted);
 
-    ui::TestDriver::onModal(QStringLiteral("FrmBrowseAcc"),
-                            [&](ui::Form& f) { static_cast<tools::accounts::FrmBrowseAcc&>(f).Command1->fireClick(); });
+    ui::TestDriver::onModal(QStringLiteral("FrmBrowseAcc"), [&](ui::Form& f) {
+        static_cast<tools::accounts::FrmBrowseAcc&>(f).Command1->fireClick();
+    });
     EXPECT_EQ(registry.call(QStringLiteral("GetAccNoFromTree"),
                             {QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("False"),
                              QStringLiteral("0"), QString()}),

@@ -9,27 +9,18 @@ using namespace platform;
 
 TEST(Val, ReadsTheLongestNumericPrefix)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         double expected;
     } cases[] = {
-        {"1234.5", 1234.5},   // "1,234.5" once the caller has removed the commas
-        {"1,234.5", 1},       // a comma ends the number
-        {" 12 34", 1234},     // blanks are skipped anywhere
-        {"\t7\n8", 78},
-        {"12abc", 12},
-        {"", 0},
-        {"abc", 0},
-        {"-.5e2", -50},
-        {"+3", 3},
-        {"1.5.2", 1.5},
-        {"2E3x", 2000},
-        {"2D2", 200},
-        {"1e", 1},            // an exponent without digits is not part of the number
-        {"&H1F", 31},
-        {"&O17", 15},
-        {"-", 0},
-        {".", 0},
+        {"1234.5", 1234.5}, // "1,234.5" once the caller has removed the commas
+        {"1,234.5", 1},     // a comma ends the number
+        {" 12 34", 1234},   // blanks are skipped anywhere
+        {"\t7\n8", 78},     {"12abc", 12},  {"", 0},      {"abc", 0}, {"-.5e2", -50}, {"+3", 3},
+        {"1.5.2", 1.5},     {"2E3x", 2000}, {"2D2", 200}, {"1e", 1}, // an exponent without digits is not part
+                                                                     // of the number
+        {"&H1F", 31},       {"&O17", 15},   {"-", 0},     {".", 0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -45,16 +36,17 @@ TEST(Val, DecimalPointIsAlwaysADot)
 
 TEST(CIntCLng, RoundHalfToEvenAndOverflow)
 {
-    struct Case {
+    struct Case
+    {
         Variant in;
         int expected;
-    } ints[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},     {-0.5, 0},      {-1.5, -2},
-                {2.51, 3}, {"3.5", 4}, {" 12 ", 12}, {true, -1},     {Variant(), 0},
+    } ints[] = {{0.5, 0},       {1.5, 2},         {2.5, 2},         {-0.5, 0},      {-1.5, -2},
+                {2.51, 3},      {"3.5", 4},       {" 12 ", 12},     {true, -1},     {Variant(), 0},
                 {32767, 32767}, {-32768, -32768}, {32767.4, 32767}, {"1,234", 1234}};
     for (const auto& c : ints)
         EXPECT_EQ(CInt(c.in), c.expected) << c.in.text().toStdString();
 
-    EXPECT_EQ(testkit::errorOf([] { CInt(32767.5); }), err::Overflow);  // rounds to 32768
+    EXPECT_EQ(testkit::errorOf([] { CInt(32767.5); }), err::Overflow); // rounds to 32768
     EXPECT_EQ(testkit::errorOf([] { CInt(-32769); }), err::Overflow);
     EXPECT_EQ(testkit::errorOf([] { CInt("abc"); }), err::TypeMismatch);
     EXPECT_EQ(testkit::errorOf([] { CInt(""); }), err::TypeMismatch);
@@ -97,13 +89,20 @@ TEST(CStr, YesNoAndNumbersReadAsTheClassicText)
 
 TEST(Formatting, DecimalsThousandsAndHalvesAwayFromZero)
 {
-    struct Case {
+    struct Case
+    {
         double value;
         int decimals;
         const char* expected;
-    } cases[] = {{1234567.891, 2, "1,234,567.89"}, {1.005, 2, "1.01"},   {2.675, 2, "2.68"},
-                 {-2.675, 2, "-2.68"},             {0.0005, 3, "0.001"}, {999.995, 2, "1,000.00"},
-                 {-0.001, 2, "0.00"},              {12, 3, "12.000"},    {100, 0, "100"}};
+    } cases[] = {{1234567.891, 2, "1,234,567.89"},
+                 {1.005, 2, "1.01"},
+                 {2.675, 2, "2.68"},
+                 {-2.675, 2, "-2.68"},
+                 {0.0005, 3, "0.001"},
+                 {999.995, 2, "1,000.00"},
+                 {-0.001, 2, "0.00"},
+                 {12, 3, "12.000"},
+                 {100, 0, "100"}};
     for (const auto& c : cases)
         EXPECT_EQ(formatNumber(c.value, c.decimals), QString::fromUtf8(c.expected)) << c.value;
     EXPECT_EQ(formatAmount(1234.5, 0), "1,234.50");

@@ -1,6 +1,6 @@
 // Temporary folder choice when the environment names a folder that does not exist.
-#include "platform/sys/temp_files.h"
 #include "platform/core/error.h"
+#include "platform/sys/temp_files.h"
 #include "testkit/testkit.h"
 
 #include <QFile>
@@ -17,8 +17,7 @@ TEST(TempFolderFallback, AMissingTmpdirNeverPutsFilesInTheRoot)
         number = e.number();
     }
     qputenv("TMPDIR", old);
-    if (old.isEmpty())
-        qunsetenv("TMPDIR");
+    if (old.isEmpty()) qunsetenv("TMPDIR");
     EXPECT_EQ(folder, "");
     EXPECT_EQ(number, platform::err::PathNotFound);
 }

@@ -198,7 +198,7 @@ TEST(EventErrors, AnErrorInEventCodeIsShownAndTheWindowGoesOn)
     TestDriver::queueAnswer(vbOK);
     QTest::mouseClick(button->widget(), Qt::LeftButton);
     TestDriver::queueAnswer(vbOK);
-    QTest::mouseClick(button->widget(), Qt::LeftButton);  // the window still takes clicks
+    QTest::mouseClick(button->widget(), Qt::LeftButton); // the window still takes clicks
 
     EXPECT_EQ(clicks, 2);
     ASSERT_EQ(TestDriver::shown().size(), 2);

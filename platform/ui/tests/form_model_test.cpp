@@ -342,7 +342,7 @@ TEST(FormModel, MenusPopUpAndTheDriverChoosesAnItem)
     FrmModel f;
     auto* mnuAcc = f.add<Menu>(QStringLiteral("MnuAcc"));
     mnuAcc->setCaption(QStringLiteral("MnuAcc"));
-    mnuAcc->setVisible(false);  // a pop-up only menu
+    mnuAcc->setVisible(false); // a pop-up only menu
     QStringList chosen;
     for (int i = 0; i < 3; ++i) {
         auto* item = f.addItem<Menu>(QStringLiteral("MenuAcc"), i, mnuAcc);
@@ -353,7 +353,7 @@ TEST(FormModel, MenusPopUpAndTheDriverChoosesAnItem)
 
     TestDriver::queueMenuChoice(QStringLiteral("MenuAcc"), 2);
     f.popupMenu(mnuAcc);
-    f.popupMenu(mnuAcc);  // nothing queued: closes without a choice
+    f.popupMenu(mnuAcc); // nothing queued: closes without a choice
     EXPECT_EQ(chosen, QStringList{QStringLiteral("2")});
     EXPECT_EQ(TestDriver::poppedMenus(), (QStringList{QStringLiteral("MnuAcc"), QStringLiteral("MnuAcc")}));
 
@@ -370,5 +370,5 @@ TEST(FormModel, MenusPopUpAndTheDriverChoosesAnItem)
     item0->setVisible(false);
     TestDriver::queueMenuChoice(QStringLiteral("MenuAcc"), 0);
     f.popupMenu(mnuAcc);
-    EXPECT_EQ(guard.failures().size(), 1);  // a hidden item cannot be chosen
+    EXPECT_EQ(guard.failures().size(), 1); // a hidden item cannot be chosen
 }

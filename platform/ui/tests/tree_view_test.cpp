@@ -71,7 +71,8 @@ TEST(TreeView, CollectionErrors)
     FrmTree f;
     TreeView* t = f.TreeView1;
     t->addRoot(QStringLiteral("R"), QStringLiteral("root"));
-    EXPECT_EQ(testkit::errorOf([&] { t->addRoot(QStringLiteral("R"), QStringLiteral("again")); }), ErrKeyNotUnique);
+    EXPECT_EQ(testkit::errorOf([&] { t->addRoot(QStringLiteral("R"), QStringLiteral("again")); }),
+              ErrKeyNotUnique);
     EXPECT_EQ(testkit::errorOf([&] {
                   t->add(QStringLiteral("R9"), tvwChild, QStringLiteral("R91"), QStringLiteral("orphan"));
               }),
@@ -81,7 +82,8 @@ TEST(TreeView, CollectionErrors)
                          QStringLiteral("Close"));
               }),
               ErrElementNotFound); // an image key the list lacks
-    EXPECT_EQ(testkit::errorOf([&] { t->addRoot(QStringLiteral("12"), QStringLiteral("number")); }), ErrInvalidKey);
+    EXPECT_EQ(testkit::errorOf([&] { t->addRoot(QStringLiteral("12"), QStringLiteral("number")); }),
+              ErrInvalidKey);
     EXPECT_EQ(testkit::errorOf([&] { (void)t->node(QStringLiteral("nope")); }), ErrElementNotFound);
     EXPECT_EQ(t->count(), 1); // failed adds leave nothing behind
     EXPECT_EQ(t->treeWidget()->topLevelItem(0)->childCount(), 0);
