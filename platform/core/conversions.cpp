@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -12,6 +13,14 @@
 namespace platform {
 
 namespace {
+
+// strtod follows the process's numeric locale, which the application takes from the environment
+// (a "," decimal point under many of them); numbers here always use ".".
+double strtodC(const char* text, char** end)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return strtod_l(text, end, cLocale);
+}
 
 bool isBlank(QChar c)
 {
@@ -38,7 +47,7 @@ bool parseStrict(const QString& text, double& out)
     const char* begin = s.c_str();
     if (*begin == '+') ++begin;
     char* end = nullptr;
-    out = std::strtod(begin, &end);
+    out = strtodC(begin, &end);
     if (end != s.c_str() + s.size()) return false;
     // strtod also takes "inf", "nan" and hex floats; the classic conversions did not.
     for (char ch : s)
@@ -131,7 +140,7 @@ double Val(const QString& text)
             exp.push_back(s[j++]);
         if (j > firstDigit) num += exp;
     }
-    return std::strtod(num.c_str(), nullptr);
+    return strtodC(num.c_str(), nullptr);
 }
 
 double Val(const Variant& v)
@@ -239,7 +248,7 @@ double roundDecimal(double value, int places)
     std::string text =
         (negative ? "-" : "") + kept.substr(0, 1) + "." + kept.substr(1) + "e" + std::to_string(exp2);
     if (kept.size() == 1) text = (negative ? "-" : "") + kept + "e" + std::to_string(exp2);
-    return std::strtod(text.c_str(), nullptr);
+    return strtodC(text.c_str(), nullptr);
 }
 
 QString formatNumber(double value, int decimals, bool thousands)

@@ -3,7 +3,11 @@
 #include "platform/core/error.h"
 #include "testkit/testkit.h"
 
+#include <QFile>
+#include <QProcess>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 
 using namespace platform;
 
@@ -32,6 +36,52 @@ TEST(Val, DecimalPointIsAlwaysADot)
     EXPECT_DOUBLE_EQ(Val(QStringLiteral("3.25")), 3.25);
     EXPECT_DOUBLE_EQ(Val(QStringLiteral("3,25")), 3);
     QLocale::setDefault(QLocale::c());
+}
+
+// The application takes the process's C locale from the environment, and many locales read ","
+// as the decimal point. Numbers here must not follow it: a small locale of that kind is compiled
+// for the test and set for the whole process while the conversions run.
+TEST(Val, DecimalPointIsAlwaysADotUnderACommaProcessLocale)
+{
+    testkit::TempDir dir;
+    QFile source(dir.file(QStringLiteral("comma.def")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+    source.close();
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-c"), QStringLiteral("-i"), source.fileName(), QStringLiteral("-f"),
+                     QStringLiteral("ANSI_X3.4-1968"), dir.file(QStringLiteral("xx_COMMA"))});
+    if (!localedef.waitForFinished(30000) || !QFile::exists(dir.file(QStringLiteral("xx_COMMA/LC_NUMERIC"))))
+        GTEST_SKIP() << "localedef cannot compile a locale here";
+    const QByteArray oldLocPath = qgetenv("LOCPATH");
+    const std::string oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    qputenv("LOCPATH", QFile::encodeName(dir.path()));
+    const bool set = std::setlocale(LC_NUMERIC, "xx_COMMA") != nullptr;
+    struct Restore
+    {
+        const std::string& numeric;
+        const QByteArray& locPath;
+        ~Restore()
+        {
+            std::setlocale(LC_NUMERIC, numeric.c_str());
+            if (locPath.isNull())
+                qunsetenv("LOCPATH");
+            else
+                qputenv("LOCPATH", locPath);
+        }
+    } restore{oldNumeric, oldLocPath};
+    if (!set) GTEST_SKIP() << "the compiled locale cannot be set";
+    ASSERT_EQ(std::strtod("3.25", nullptr), 3.0); // the locale really reads "," as the point
+
+    EXPECT_DOUBLE_EQ(Val(QStringLiteral("3.25")), 3.25);
+    EXPECT_DOUBLE_EQ(Val(QStringLiteral("-.5e2")), -50);
+    EXPECT_DOUBLE_EQ(Val(QStringLiteral("3,25")), 3);
+    EXPECT_DOUBLE_EQ(CDbl(QStringLiteral("1,234.5")), 1234.5);
+    EXPECT_EQ(CInt(QStringLiteral("2.5")), 2);
+    EXPECT_EQ(CInt(QStringLiteral("3.5")), 4);
+    EXPECT_EQ(formatNumber(1234.5, 2), QStringLiteral("1,234.50"));
+    EXPECT_DOUBLE_EQ(roundDecimal(2.675, 2), 2.68);
 }
 
 TEST(CIntCLng, RoundHalfToEvenAndOverflow)
