@@ -398,3 +398,39 @@ TEST_F(CardTreesTest, HostProgressObjectIsAControlOfTheWindowModel)
         EXPECT_EQ(subCards("1"), QStringLiteral("stale"));
     }
 }
+
+// Another workstation must see the flag set for the whole rebuild: it is committed before the
+// rebuild's own transaction starts, not written inside it.
+TEST_F(CardTreesTest, FlagIsVisibleToOtherWorkstationsWhileTheRebuildRuns)
+{
+    platform::OpenOptions options;
+    options.busyTimeoutMs = 200;
+    const auto other = platform::Connection::open(company.path(), options);
+
+    class ReadingProgress final : public CardProgress
+    {
+    public:
+        explicit ReadingProgress(platform::Connection& cnn) : m_cnn(cnn) {}
+        void setValue(int value) override
+        {
+            if (value == 0) return; // shown before the work starts
+            seen.append(m_cnn
+                            .scalar(QStringLiteral("SELECT fLocked FROM LockTables WHERE TableName = ?"),
+                                    {QStringLiteral("CardAcc")})
+                            .toLong());
+        }
+        void setVisible(bool) override {}
+        QList<qint64> seen;
+
+    private:
+        platform::Connection& m_cnn;
+    } progress(*other);
+
+    common::UpdateSubCardsID(ctx, QString(), 1, true, &progress, true);
+    ASSERT_FALSE(progress.seen.isEmpty());
+    for (qint64 f : progress.seen)
+        EXPECT_EQ(f, -1);
+    EXPECT_EQ(
+        other->scalar(QStringLiteral("SELECT fLocked FROM LockTables WHERE TableName = 'CardAcc'")).toLong(),
+        0);
+}

@@ -11,11 +11,14 @@
 #include "testkit/testkit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::Connection;
 using platform::Variant;
@@ -219,6 +222,64 @@ TEST_F(LanguageTest, ReadOnlyTranslationDatabaseShowsTheTextAndGoesOn)
     EXPECT_EQ(common::GetLangMsg(ctx, QStringLiteral("نص جديد")), QStringLiteral("نص جديد"));
     EXPECT_EQ(common::GetLangMsg(ctx, QStringLiteral("حفظ")), QStringLiteral("Save"));
     EXPECT_EQ(rowsFor(langPath, QStringLiteral("نص جديد")), 0);
+}
+
+// A product folder installed read-only, as an ordinary user meets it (root is not bound by
+// permissions, so the lookups run in a child process that became "nobody"): the database opens,
+// known texts are translated, and a text it cannot learn is shown as it is, without a message.
+TEST_F(LanguageTest, ReadOnlyInstallationOpensAndShowsUnlearnedTexts)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a lookup as another user";
+    setLanguage(QStringLiteral("E"));
+    const QString folder = dir.file(QStringLiteral("installed"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/ZELQUA.DRV");
+    ctx.langCnn.reset();
+    ASSERT_TRUE(QFile::copy(langPath, path));
+    const auto mode = [](const QString& p, mode_t m) { ::chmod(QFile::encodeName(p).constData(), m); };
+    mode(path, 0444);
+    mode(folder, 0555);
+    mode(dir.path(), 0755);
+    // The settings are only read: let the other user read them.
+    mode(settings.path(), 0755);
+    QDirIterator it(settings.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        mode(p, QFileInfo(p).isDir() ? 0755 : 0644);
+    }
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(10);
+        int rc = 0;
+        try {
+            common::LibraryContext c;
+            c.iniPath = Settings;
+            if (!common::InitialLang(c, path))
+                rc = 2;
+            else if (common::GetLangMsg(c, QStringLiteral("نص جديد")) != QStringLiteral("نص جديد"))
+                rc = 3;
+            else if (common::GetLangMsg(c, QStringLiteral("نص جديد")) != QStringLiteral("نص جديد"))
+                rc = 4;
+            else if (common::GetLangMsg(c, QStringLiteral("حفظ")) != QStringLiteral("Save"))
+                rc = 5;
+            else if (!TestDriver::shown().isEmpty())
+                rc = 6;
+        } catch (...) {
+            rc = 7;
+        }
+        ::_exit(rc);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    mode(folder, 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "2: not opened, 3/4: the unlearned text failed, 5: no translation, 6: a message, 7: raised";
+    EXPECT_EQ(rowsFor(path, QStringLiteral("نص جديد")), 0);
 }
 
 TEST_F(LanguageTest, InitialLangOpensTheTable)

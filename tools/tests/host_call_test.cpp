@@ -25,7 +25,7 @@ protected:
         host = testkit::outDir() + QStringLiteral("/TallexHost");
         const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
         if (!QFileInfo(host).isExecutable() || !QFileInfo(demo).isFile())
-            GTEST_SKIP() << "TallexHost or the demo company is not built";
+            FAIL() << "TallexHost or the demo company is not built";
         // A copy of the demo, so that no other test's work on the product folder can interfere.
         data = dir.file(QStringLiteral("DEMO.MDB"));
         ASSERT_TRUE(QFile::copy(demo, data));
