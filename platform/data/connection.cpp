@@ -164,23 +164,11 @@ void Connection::releaseCachedStatement(sqlite3_stmt* st)
     }
 }
 
-namespace {
-
-// Hands a cached statement back however the caller leaves.
-struct CachedUse
-{
-    Connection& cnn;
-    sqlite3_stmt* st;
-    ~CachedUse() { cnn.releaseCachedStatement(st); }
-};
-
-} // namespace
-
 int64_t Connection::execute(const QString& sql, const Params& params)
 {
     QList<Variant> flat;
     const QString text = detail::expandLists(sql, params, flat);
-    CachedUse use{*this, cachedStatement(text)};
+    detail::CachedUse use{*this, cachedStatement(text)};
     int rc = detail::bindAll(use.st, flat);
     if (rc != SQLITE_OK) raiseEngine(m_db, rc);
     const int64_t before = sqlite3_total_changes64(m_db);
@@ -206,7 +194,7 @@ Variant Connection::scalar(const QString& sql, const Params& params)
 {
     QList<Variant> flat;
     const QString text = detail::expandLists(sql, params, flat);
-    CachedUse use{*this, cachedStatement(text)};
+    detail::CachedUse use{*this, cachedStatement(text)};
     int rc = detail::bindAll(use.st, flat);
     if (rc != SQLITE_OK) raiseEngine(m_db, rc);
     rc = sqlite3_step(use.st);

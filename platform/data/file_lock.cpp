@@ -113,7 +113,8 @@ std::pair<FileKey, int> descriptorFor(const QString& path, bool needWrite)
     return {{st.st_dev, st.st_ino}, int(e.fds.size() - 1)};
 }
 
-bool setLock(int fd, short type)
+// The one byte that stands for "in use", as an open-file-description lock request.
+struct flock inUseRange(short type)
 {
     struct flock fl
     {
@@ -123,6 +124,12 @@ bool setLock(int fd, short type)
     fl.l_start = kInUseByte;
     fl.l_len = 1;
     fl.l_pid = 0;
+    return fl;
+}
+
+bool setLock(int fd, short type)
+{
+    struct flock fl = inUseRange(type);
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
@@ -212,14 +219,7 @@ bool FileInUseLock::isInUse(const QString& path)
     if (!QFile::exists(path)) return false;
     auto [key, index] = descriptorFor(path, false);
     FileEntry& e = g_files[key];
-    struct flock fl
-    {
-    };
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kInUseByte;
-    fl.l_len = 1;
-    fl.l_pid = 0;
+    struct flock fl = inUseRange(F_WRLCK);
     const bool ok = ::fcntl(e.fds[index].fd, F_OFD_GETLK, &fl) == 0;
     const bool inUse = !ok || fl.l_type != F_UNLCK;
     if (e.users == 0) {

@@ -868,12 +868,7 @@ void Recordset::update()
     int64_t key = 0;
     {
         sqlite3_stmt* st = m_cnn->cachedStatement(sql);
-        struct Release
-        {
-            Connection& c;
-            sqlite3_stmt* s;
-            ~Release() { c.releaseCachedStatement(s); }
-        } release{*m_cnn, st};
+        const detail::CachedUse release{*m_cnn, st};
         int p = 1;
         for (size_t i = 0; i < m_columns.size(); ++i) {
             if (!m_dirty[i]) continue;
@@ -941,12 +936,7 @@ void Recordset::fillRowAfterWrite(Row& row, bool adding, int64_t key)
     const QString sql = QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM ") + quoteId(m_baseTable) +
                         QStringLiteral(" WHERE _rowid_ = ?");
     sqlite3_stmt* st = m_cnn->cachedStatement(sql);
-    struct Release
-    {
-        Connection& c;
-        sqlite3_stmt* s;
-        ~Release() { c.releaseCachedStatement(s); }
-    } release{*m_cnn, st};
+    const detail::CachedUse release{*m_cnn, st};
     sqlite3_bind_int64(st, 1, key);
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW) raiseEngine(m_cnn->handle(), rc == SQLITE_DONE ? SQLITE_NOTFOUND : rc);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/variant.h"
+#include "platform/data/connection.h"
 #include "platform/data/data_types.h"
 #include <QString>
 #include <sqlite3.h>
@@ -23,5 +24,13 @@ int bindAll(sqlite3_stmt* st, const QList<Variant>& flat);
 [[noreturn]] void raiseEngine(sqlite3* db, int rc, const QString& context = {});
 
 QString quoteId(const QString& name);
+
+// A statement from the connection's cache, handed back however the caller leaves.
+struct CachedUse
+{
+    Connection& cnn;
+    sqlite3_stmt* st;
+    ~CachedUse() { cnn.releaseCachedStatement(st); }
+};
 
 } // namespace platform::detail
