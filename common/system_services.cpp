@@ -28,11 +28,8 @@ constexpr int ErrPathFileAccess = 75;
 QString GetTempFile()
 {
     try {
-        // With no usable temporary folder there is no place for the file: never fall back to
-        // the root or the current folder.
-        const QString folder = platform::tempFolder();
-        if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
-        return platform::createTempFile(QStringLiteral("QV~"), folder);
+        // With no usable temporary folder the platform raises path-not-found: the answer is "".
+        return platform::createTempFile(QStringLiteral("QV~"));
     } catch (...) {
         return {};
     }
