@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
 
@@ -79,6 +82,44 @@ bool CupsPrintSystem::setDefaultPrinter(const QString& name)
     return writeLpoptionsDefault(lpoptionsPath(), name);
 }
 
+std::optional<QString> CupsPrintSystem::printerPort(const QString& name) const
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull()) return std::nullopt;
+    return info.location();
+}
+
+std::optional<PrinterPage> CupsPrintSystem::printerPage(const QString& name) const
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull()) return std::nullopt;
+    QPageSize size = info.defaultPageSize();
+    if (!size.isValid()) size = QPageSize(QPageSize::A4);
+    // A point is 20 twips. The printable width comes from the page layout with the printer's own
+    // minimum margins, as a program printing on it would get.
+    const QSizeF points = size.size(QPageSize::Point);
+    QPrinter printer(info);
+    printer.setPageSize(size);
+    const QRectF printable = printer.pageLayout().paintRect(QPageLayout::Point);
+    PrinterPage page;
+    page.width = points.width() * 20;
+    page.height = points.height() * 20;
+    page.printableWidth = printable.width() > 0 ? printable.width() * 20 : page.width;
+    return page;
+}
+
+std::optional<QString> FakePrintSystem::printerPort(const QString& name) const
+{
+    if (!m_names.contains(name)) return std::nullopt;
+    return m_ports.value(name);
+}
+
+std::optional<PrinterPage> FakePrintSystem::printerPage(const QString& name) const
+{
+    if (!m_names.contains(name)) return std::nullopt;
+    return m_pages.value(name, a4Page());
+}
+
 bool FakePrintSystem::setDefaultPrinter(const QString& name)
 {
     ++m_setCalls;
@@ -125,6 +166,16 @@ QString defaultPrinterName()
 bool printerExists(const QString& name)
 {
     return !name.isEmpty() && printerNames().contains(name);
+}
+
+std::optional<QString> printerPort(const QString& name)
+{
+    return printSystem().printerPort(name);
+}
+
+std::optional<PrinterPage> printerPage(const QString& name)
+{
+    return printSystem().printerPage(name);
 }
 
 bool setDefaultPrinter(const QString& name)

@@ -2,11 +2,22 @@
 // printer through CUPS's per-user options file, and a fake print system for tests.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace platform {
+
+// A printer's default page, in twips: the sheet and the printable width within it (the width a
+// program lays its lines out in).
+struct PrinterPage
+{
+    double width = 0;
+    double height = 0;
+    double printableWidth = 0;
+};
 
 // What the printer procedures ask of the print system. Replaceable for tests (machines without
 // printers) through setPrintSystem / ScopedPrintSystem.
@@ -18,6 +29,11 @@ public:
     virtual QString defaultPrinterName() const = 0; // "" when there is none
     // Makes name the user's default printer; answers whether it was done.
     virtual bool setDefaultPrinter(const QString& name) = 0;
+    // Where the printer stands: its port where the system has ports; CUPS queues have none, so
+    // their location text stands in ("" when none was given). Nothing for a printer not listed.
+    virtual std::optional<QString> printerPort(const QString& name) const = 0;
+    // The printer's default page; nothing for a printer not listed.
+    virtual std::optional<PrinterPage> printerPage(const QString& name) const = 0;
 };
 
 // The real one: QPrinterInfo for the list and the default; the default is set by writing
@@ -28,6 +44,8 @@ public:
     QStringList printerNames() const override;
     QString defaultPrinterName() const override;
     bool setDefaultPrinter(const QString& name) override; // false for a printer not in the list
+    std::optional<QString> printerPort(const QString& name) const override;
+    std::optional<PrinterPage> printerPage(const QString& name) const override;
 };
 
 // An in-memory print system for tests.
@@ -41,12 +59,21 @@ public:
     QStringList printerNames() const override { return m_names; }
     QString defaultPrinterName() const override { return m_default; }
     bool setDefaultPrinter(const QString& name) override; // false for a name not in the list
+    // Printers without a port of their own have none (""); without a page of their own, A4.
+    std::optional<QString> printerPort(const QString& name) const override;
+    std::optional<PrinterPage> printerPage(const QString& name) const override;
     void setPrinterNames(QStringList names) { m_names = std::move(names); }
+    void setPrinterPort(const QString& name, const QString& port) { m_ports[name] = port; }
+    void setPrinterPage(const QString& name, const PrinterPage& page) { m_pages[name] = page; }
     int setDefaultCalls() const { return m_setCalls; }
+
+    static PrinterPage a4Page() { return {11906, 16838, 11906}; }
 
 private:
     QStringList m_names;
     QString m_default;
+    QHash<QString, QString> m_ports;
+    QHash<QString, PrinterPage> m_pages;
     int m_setCalls = 0;
 };
 
@@ -71,6 +98,8 @@ private:
 QStringList printerNames();
 QString defaultPrinterName();
 bool printerExists(const QString& name); // exact name
+std::optional<QString> printerPort(const QString& name);
+std::optional<PrinterPage> printerPage(const QString& name);
 // Does nothing and answers false for an empty name or a printer the print system does not list.
 bool setDefaultPrinter(const QString& name);
 

@@ -94,6 +94,22 @@ TEST(Printers, CupsSystemRefusesAPrinterItDoesNotKnow)
     EXPECT_FALSE(cups.setDefaultPrinter("No Such Printer Here"));
     EXPECT_FALSE(QFile::exists(dir.file("lpoptions")));
     qputenv("TALLEX_LPOPTIONS", old);
+    EXPECT_FALSE(cups.printerPort("No Such Printer Here"));
+    EXPECT_FALSE(cups.printerPage("No Such Printer Here"));
+}
+
+TEST(Printers, PortsAndPagesByPrinter)
+{
+    auto fake = std::make_shared<FakePrintSystem>(QStringList{"Roll", "Office"}, "Office");
+    fake->setPrinterPort("Roll", "Cash desk 2");
+    fake->setPrinterPage("Roll", {4536, 20000, 4300});
+    ScopedPrintSystem scope(fake);
+    EXPECT_EQ(printerPort("Roll").value_or("?"), "Cash desk 2");
+    EXPECT_EQ(printerPort("Office").value_or("?"), ""); // listed, no location
+    EXPECT_FALSE(printerPort("Gone").has_value());
+    EXPECT_DOUBLE_EQ(printerPage("Roll")->printableWidth, 4300);
+    EXPECT_DOUBLE_EQ(printerPage("Office")->width, FakePrintSystem::a4Page().width);
+    EXPECT_FALSE(printerPage("Gone").has_value());
 }
 
 class RecordingOpener : public DesktopOpener
