@@ -101,8 +101,14 @@ void registerTools(host::MemberRegistry& r, host::HostContext& ctx)
     add("GetCostIdOfAcc", {"vBranchID", "vAccID"},
         [](auto& t, auto& a) { return number(t.GetCostIdOfAcc(lng(a, 0), lng(a, 1))); });
     add("ShowToolTips", {"vShow"}, [](auto& t, auto& a) {
+        // The hint sits above a control on the screen: the scratch window is shown first, in the
+        // middle of the screen, with the focus in its box.
         Scratch form;
         auto* box = form.add<ui::TextBox>(QStringLiteral("Text1"));
+        box->move(240, 600, 3000, 315);
+        form.centerOnScreen();
+        form.showModeless();
+        box->setFocus();
         t.ShowToolTips(box, flag(a, 0));
         return QString();
     });

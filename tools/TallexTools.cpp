@@ -13,8 +13,13 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/message_box.h"
 #include "tools/accounts/GetAccNoFromTree.h"
+#include "tools/dialer/FrmDialer.h"
+#include "tools/dialogs/small_dialogs.h"
+#include "tools/hints/frmQuorvex.h"
+#include "tools/hints/frmToolTips.h"
 #include "tools/language/FrmLaguage.h"
 #include "tools/tools_context.h"
+#include "tools/words/Spelling.h"
 
 namespace tools {
 
@@ -44,7 +49,7 @@ platform::Connection& connection(const char* member)
 
 void TallexTools::ShowQuorvexFrm()
 {
-    notAvailable("ShowQuorvexFrm");
+    hints::ShowQuorvexFrm();
 }
 
 int32_t TallexTools::GetCostIdOfAcc(int32_t vBranchID, int32_t vAccID)
@@ -55,7 +60,8 @@ int32_t TallexTools::GetCostIdOfAcc(int32_t vBranchID, int32_t vAccID)
 
 void TallexTools::ShowToolTips(platform::ui::Control* vObject, bool vShow)
 {
-    notAvailable("ShowToolTips");
+    settingsName("ShowToolTips");
+    hints::ShowToolTips(context(), vObject, vShow);
 }
 
 void TallexTools::ShowSendFileByEmail(const QString& vFile, const QString& vFilePath, bool vIsFileArchive)
@@ -98,7 +104,7 @@ QString TallexTools::GetRegEntry(const QString& strKey, const QString& strSubKey
 
 int16_t TallexTools::MsgYesNo(const QString& vMsg)
 {
-    notAvailable("MsgYesNo");
+    return dialogs::MsgYesNo(context(), vMsg);
 }
 
 void TallexTools::SetDefaultPrinter(const QString& vPrinterName)
@@ -129,7 +135,7 @@ void TallexTools::ShowBackup(bool AutoBAckup)
 
 void TallexTools::ShowSample()
 {
-    notAvailable("ShowSample");
+    dialogs::ShowSample();
 }
 
 void TallexTools::StkrCloseRec(int32_t vUserID)
@@ -190,7 +196,7 @@ QString TallexTools::GetSubCards1(int32_t vBranchID, const QString& CardNo, bool
 
 QString TallexTools::GetText(bool vReadOnly, const QString& vDefault, const std::optional<QString>& vCaption)
 {
-    notAvailable("GetText");
+    return dialogs::GetText(context(), vReadOnly, vDefault, vCaption);
 }
 
 void TallexTools::HardLockTable000(QString WhishAction, QString sTable)
@@ -239,7 +245,8 @@ QString TallexTools::GetLangMsg(const QString& TXT)
 
 void TallexTools::CallPhone(const QString& PhoneNum, const QString& vKey1, const QString& vKey2)
 {
-    notAvailable("CallPhone");
+    settingsName("CallPhone");
+    dialer::CallPhone(context(), PhoneNum, vKey1, vKey2);
 }
 
 void TallexTools::SetComboItem(platform::ui::Control* CboBox, int32_t Ind)
@@ -306,7 +313,7 @@ void TallexTools::ShowLanguageFrm()
 
 QString TallexTools::ToWords(QString& Num, QString& Lang)
 {
-    notAvailable("ToWords");
+    return words::ToWords(context(), Num, Lang);
 }
 
 void TallexTools::UpdateSubCardsID(const QString& vAccNo, int32_t vBranchID, bool vGetAllFathers,

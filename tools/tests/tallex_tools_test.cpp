@@ -235,30 +235,21 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
     TallexTools t;
     handOver(t);
     platform::ui::Form form(QStringLiteral("FrmTest"));
-    QString num = QStringLiteral("1,000");
-    QString lang = QStringLiteral("a");
     const QList<std::pair<const char*, std::function<void()>>> cases = {
-        {"ShowQuorvexFrm", [&] { t.ShowQuorvexFrm(); }},
-        {"ShowToolTips", [&] { t.ShowToolTips(nullptr, true); }},
         {"ShowSendFileByEmail", [&] { t.ShowSendFileByEmail("A.MDB", "/x/", false); }},
         {"GetCostNoFromTree", [&] { t.GetCostNoFromTree(true, true, true, 0, {}); }},
         {"CopyCatg", [&] { t.CopyCatg(); }},
         {"ExportData", [&] { t.ExportData(); }},
-        {"MsgYesNo", [&] { t.MsgYesNo("?"); }},
         {"ShowBackup", [&] { t.ShowBackup(false); }},
-        {"ShowSample", [&] { t.ShowSample(); }},
         {"StkrCloseRec", [&] { t.StkrCloseRec(1); }},
         {"StkrShowForm", [&] { t.StkrShowForm(); }},
         {"StkrOpenRec", [&] { t.StkrOpenRec(1); }},
         {"BookMarks_Bill", [&] { t.BookMarks_Bill(1); }},
         {"GetOptionsForm", [&] { t.GetOptionsForm(true, 0); }},
-        {"GetText", [&] { t.GetText(false, {}); }},
-        {"CallPhone", [&] { t.CallPhone("123", "", ""); }},
         {"GetFrmBrowse",
          [&] { t.GetFrmBrowse("", "Branch", "fNo", "AName", "ID", "", "", 0, "", cnn, "", ""); }},
         {"ShowBudgetSetup", [&] { t.ShowBudgetSetup(1); }},
         {"ShowGaidType", [&] { t.ShowGaidType(); }},
-        {"ToWords", [&] { t.ToWords(num, lang); }},
     };
     for (const auto& [member, call] : cases) {
         SCOPED_TRACE(member);
