@@ -13,6 +13,7 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/message_box.h"
 #include "tools/accounts/GetAccNoFromTree.h"
+#include "tools/accounts/GetCostNoFromTree.h"
 #include "tools/language/FrmLaguage.h"
 #include "tools/tools_context.h"
 
@@ -72,7 +73,9 @@ void TallexTools::HardLockTable(QString WhishAction, QString sTable, QString vUs
 QString TallexTools::GetCostNoFromTree(bool AllowAddew, bool AllowEdit, bool AllowDel, int16_t vDefault,
                                        const QString& vString)
 {
-    notAvailable("GetCostNoFromTree");
+    connection("GetCostNoFromTree");
+    settingsName("GetCostNoFromTree");
+    return accounts::GetCostNoFromTree(context(), AllowAddew, AllowEdit, AllowDel, vDefault, vString);
 }
 
 void TallexTools::CopyCatg()

@@ -241,7 +241,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
         {"ShowQuorvexFrm", [&] { t.ShowQuorvexFrm(); }},
         {"ShowToolTips", [&] { t.ShowToolTips(nullptr, true); }},
         {"ShowSendFileByEmail", [&] { t.ShowSendFileByEmail("A.MDB", "/x/", false); }},
-        {"GetCostNoFromTree", [&] { t.GetCostNoFromTree(true, true, true, 0, {}); }},
         {"CopyCatg", [&] { t.CopyCatg(); }},
         {"ExportData", [&] { t.ExportData(); }},
         {"MsgYesNo", [&] { t.MsgYesNo("?"); }},
