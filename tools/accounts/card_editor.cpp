@@ -132,7 +132,7 @@ SaveResult CardEditorModel::addCard(const QString& parentNo, const QString& accN
     if (result.refusal != SaveRefusal::None) return result;
     const QString number = accNo.trimmed();
     platform::Connection& c = cnn();
-    const Variant branch(int64_t(m_branch));
+    const Variant branch{int64_t(m_branch)};
 
     // The check and the writes see one state of the file: another workstation's save waits for
     // this one and then finds the number taken.

@@ -7,6 +7,7 @@
 #include "common/context.h"
 #include "common/table_locks.h"
 #include "platform/core/variant.h"
+#include "platform/data/data_types.h"
 
 #include <QList>
 #include <QString>
