@@ -138,6 +138,9 @@ FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind
     Option1[0]->setAlignment(1);
     Option1[1]->setAlignment(1);
     Text1->setAlignment(1);
+    // The editor's captions and the parent's number and name read from the right.
+    for (Label* l : {Label4[0], Label4[1], Label4[2], Label4[3], lblAccFatherNo, lblAccFatherName})
+        l->setAlignment(1);
 
     // --- events ---
     // A command that fails shows its error here, so that nothing escapes into the event loop.
@@ -195,27 +198,27 @@ void FrmBrowseAcc::buildEditor()
     const QList<double> rows{240, 660, 1050, 1440};
     for (int i = 0; i < 4; ++i) {
         Label4[size_t(i)] = addItem<Label>(QStringLiteral("Label4"), i, FrameAdd);
-        Label4[size_t(i)]->move(4440, rows[i] + 30, 1680, 285);
+        Label4[size_t(i)]->move(4200, rows[i] + 30, 1920, 285);
         Label4[size_t(i)]->setCaption(m_kind.editorLabels.value(i));
     }
     txtAccNo = add<TextBox>(QStringLiteral("txtAccNo"), FrameAdd);
-    txtAccNo->move(2880, rows[0], 1500, 315);
+    txtAccNo->move(2640, rows[0], 1500, 315);
     txtAccNo->setMaxLength(12);
     txtAccNameA = add<TextBox>(QStringLiteral("txtAccNameA"), FrameAdd);
-    txtAccNameA->move(120, rows[1], 4260, 315);
+    txtAccNameA->move(120, rows[1], 4020, 315);
     txtAccNameA->setMaxLength(60);
     txtAccNameE = add<TextBox>(QStringLiteral("txtAccNameE"), FrameAdd);
-    txtAccNameE->move(120, rows[2], 4260, 315);
+    txtAccNameE->move(120, rows[2], 4020, 315);
     txtAccNameE->setMaxLength(60);
     lblAccFatherNo = add<Label>(QStringLiteral("lblAccFatherNo"), FrameAdd);
-    lblAccFatherNo->move(3360, rows[3] + 30, 1020, 285);
+    lblAccFatherNo->move(3120, rows[3] + 30, 1020, 285);
     lblAccFatherName = add<Label>(QStringLiteral("lblAccFatherName"), FrameAdd);
-    lblAccFatherName->move(120, rows[3] + 30, 3180, 285);
+    lblAccFatherName->move(120, rows[3] + 30, 2940, 285);
     CmdSave = add<CommandButton>(QStringLiteral("CmdSave"), FrameAdd);
-    CmdSave->move(1560, rows[0] - 30, 1200, 375);
+    CmdSave->move(1320, rows[0] - 30, 1200, 375);
     CmdSave->setCaption(QStringLiteral("حفظ"));
     cmdCancel = add<CommandButton>(QStringLiteral("cmdCancel"), FrameAdd);
-    cmdCancel->move(240, rows[0] - 30, 1200, 375);
+    cmdCancel->move(120, rows[0] - 30, 1080, 375);
     cmdCancel->setCaption(QStringLiteral("إلغاء الأمر"));
 }
 
