@@ -151,7 +151,8 @@ void benchSave(common::LibraryContext& ctx, platform::SettingsStore& settings, i
                            }));
     }
     w.hide();
-    std::printf("reload + UpdateSubCardsID     %8.1f ms   (%.1f + %.1f)\n", reload + rebuild, reload, rebuild);
+    std::printf("reload + UpdateSubCardsID     %8.1f ms   (%.1f + %.1f)\n", reload + rebuild, reload,
+                rebuild);
     std::printf("save of a new card, CmdSave   %8.1f ms   ratio %.2f (aim <= 1.20)\n", save,
                 save / (reload + rebuild));
 }

@@ -230,7 +230,7 @@ int32_t FrmBrowseAcc::branch() const
 QString FrmBrowseAcc::nameColumn() const
 {
     return common::GetLanguage(m_ctx) == QLatin1String("E") ? QStringLiteral("AccNameE")
-                                                             : QStringLiteral("AccNameA");
+                                                            : QStringLiteral("AccNameA");
 }
 
 bool FrmBrowseAcc::takeSelectedCard()
@@ -251,10 +251,10 @@ void FrmBrowseAcc::setEditorLocks(bool open)
         MenuAcc[size_t(i)]->setEnabled(!open);
     // The find button goes with the search box: a search has nothing to show while the tree is
     // locked.
-    for (Control* c : {static_cast<Control*>(TreeView1), static_cast<Control*>(Text1),
-                       static_cast<Control*>(Combo1), static_cast<Control*>(Command3),
-                       static_cast<Control*>(Command1), static_cast<Control*>(Command2),
-                       static_cast<Control*>(Command4)})
+    for (Control* c :
+         {static_cast<Control*>(TreeView1), static_cast<Control*>(Text1), static_cast<Control*>(Combo1),
+          static_cast<Control*>(Command3), static_cast<Control*>(Command1), static_cast<Control*>(Command2),
+          static_cast<Control*>(Command4)})
         c->setEnabled(!open);
 }
 
@@ -304,7 +304,8 @@ void FrmBrowseAcc::editCard()
     if (!takeSelectedCard()) return;
     CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
     const std::optional<EditorCard> card = model.cardById(m_cardId);
-    if (!card) throw Error(ErrNoCurrentRecord, QStringLiteral("No current record."), QStringLiteral("MenuAcc"));
+    if (!card)
+        throw Error(ErrNoCurrentRecord, QStringLiteral("No current record."), QStringLiteral("MenuAcc"));
     const bool english = common::GetLanguage(m_ctx) == QLatin1String("E");
     const std::optional<EditorCard> father = model.card(card->father);
     openEditor();
@@ -398,14 +399,16 @@ void FrmBrowseAcc::deleteCard()
     if (msgBox(msg(m_kind.deleteQuestion), question) != vbYes) return;
     CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
     const std::optional<EditorCard> card = model.card(m_cardNo);
-    if (!card) throw Error(ErrNoCurrentRecord, QStringLiteral("No current record."), QStringLiteral("MenuAcc"));
+    if (!card)
+        throw Error(ErrNoCurrentRecord, QStringLiteral("No current record."), QStringLiteral("MenuAcc"));
 
     // Nothing is deleted while a card of the subtree has a balance or journal lines: they would
     // name cards that are gone.
     const auto refused = [&](DeleteRefusal r) {
         switch (r) {
         case DeleteRefusal::OpeningBalance:
-            msgBox(msg(QStringLiteral("يوجد رصيد افتتاحي لهذا الحساب , لايمكن حذفه")), vbCritical + rtlFlags());
+            msgBox(msg(QStringLiteral("يوجد رصيد افتتاحي لهذا الحساب , لايمكن حذفه")),
+                   vbCritical + rtlFlags());
             return true;
         case DeleteRefusal::Balance:
         case DeleteRefusal::JournalLines:

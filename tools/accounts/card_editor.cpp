@@ -11,8 +11,8 @@
 namespace tools::accounts {
 
 using platform::Error;
-using platform::Variant;
 using platform::ValueList;
+using platform::Variant;
 
 namespace {
 
@@ -56,7 +56,8 @@ platform::Connection& CardEditorModel::cnn() const
     return common::requireConnection(m_ctx, QStringLiteral("CardEditor"));
 }
 
-std::optional<EditorCard> CardEditorModel::readCard(const QString& where, const platform::Params& params) const
+std::optional<EditorCard> CardEditorModel::readCard(const QString& where,
+                                                    const platform::Params& params) const
 {
     platform::Connection& c = cnn();
     const QString sql = QStringLiteral("SELECT ID, AccNo, fFather, AccNameA, AccNameE, Haves, fType FROM %1 "
@@ -78,7 +79,8 @@ std::optional<EditorCard> CardEditorModel::readCard(const QString& where, const 
 
 std::optional<EditorCard> CardEditorModel::card(const QString& accNo) const
 {
-    return readCard(QStringLiteral("BranchID = ? AND AccNo = ?"), {Variant(int64_t(m_branch)), Variant(accNo)});
+    return readCard(QStringLiteral("BranchID = ? AND AccNo = ?"),
+                    {Variant(int64_t(m_branch)), Variant(accNo)});
 }
 
 std::optional<EditorCard> CardEditorModel::cardById(int64_t id) const
@@ -103,9 +105,9 @@ bool CardEditorModel::hasJournalLines(int64_t id) const
 
 NumberProposal CardEditorModel::proposeNumber(const QString& parentNo) const
 {
-    const Variant greatest =
-        cnn().scalar(QStringLiteral("SELECT max(AccNo) FROM %1 WHERE BranchID = ? AND fFather = ?").arg(table()),
-                     {Variant(int64_t(m_branch)), Variant(parentNo)});
+    const Variant greatest = cnn().scalar(
+        QStringLiteral("SELECT max(AccNo) FROM %1 WHERE BranchID = ? AND fFather = ?").arg(table()),
+        {Variant(int64_t(m_branch)), Variant(parentNo)});
     const NumberProposal first{parentNo + QStringLiteral("01"), true};
     if (greatest.isNull() || greatest.isEmpty()) return first;
     const double next = common::ValNum(greatest.text()) + 1;
@@ -137,10 +139,11 @@ SaveResult CardEditorModel::addCard(const QString& parentNo, const QString& accN
     // The check and the writes see one state of the file: another workstation's save waits for
     // this one and then finds the number taken.
     platform::TransactionGuard tx(c, platform::TransactionGuard::Mode::Immediate);
-    const QString parentColumns = m_isAccCard ? QStringLiteral("ID, fType, Credit, Debit") : QStringLiteral("ID, fType");
-    platform::Statement parent(
-        c.shared_from_this(),
-        QStringLiteral("SELECT %1 FROM %2 WHERE BranchID = ? AND AccNo = ? LIMIT 1").arg(parentColumns, table()));
+    const QString parentColumns =
+        m_isAccCard ? QStringLiteral("ID, fType, Credit, Debit") : QStringLiteral("ID, fType");
+    platform::Statement parent(c.shared_from_this(),
+                               QStringLiteral("SELECT %1 FROM %2 WHERE BranchID = ? AND AccNo = ? LIMIT 1")
+                                   .arg(parentColumns, table()));
     parent.bindAll({branch, Variant(parentNo)});
     if (!parent.step() || parent.column(0).isNull() || parent.column(0).toLong() == 0) {
         result.refusal = SaveRefusal::ParentMissing;
@@ -153,25 +156,27 @@ SaveResult CardEditorModel::addCard(const QString& parentNo, const QString& accN
     parent.reset();
 
     // Numbers stored with blanks around them by earlier editions count as the same number.
-    const Variant taken =
-        c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE BranchID = ? AND trim(AccNo) = ? LIMIT 1").arg(table()),
-                 {branch, Variant(number)});
+    const Variant taken = c.scalar(
+        QStringLiteral("SELECT 1 FROM %1 WHERE BranchID = ? AND trim(AccNo) = ? LIMIT 1").arg(table()),
+        {branch, Variant(number)});
     if (!taken.isEmpty() && !taken.isNull()) {
         result.refusal = SaveRefusal::NumberTaken;
         return result;
     }
 
     if (m_isAccCard)
-        c.execute(QStringLiteral("INSERT INTO CardAcc (BranchID, AccNo, AccNameA, AccNameE, fFather, Haves, fType, "
-                                 "Credit, Debit, StartDebit, StartCredit, MaxBalance) "
-                                 "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 0, 0, 0)"),
-                  {branch, Variant(number), Variant(nameA.trimmed()), Variant(nameE.trimmed()), Variant(parentNo),
-                   fType, credit, debit});
+        c.execute(
+            QStringLiteral("INSERT INTO CardAcc (BranchID, AccNo, AccNameA, AccNameE, fFather, Haves, fType, "
+                           "Credit, Debit, StartDebit, StartCredit, MaxBalance) "
+                           "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 0, 0, 0)"),
+            {branch, Variant(number), Variant(nameA.trimmed()), Variant(nameE.trimmed()), Variant(parentNo),
+             fType, credit, debit});
     else
-        c.execute(QStringLiteral("INSERT INTO Costing (BranchID, AccNo, AccNameA, AccNameE, fFather, Haves, fType) "
-                                 "VALUES (?, ?, ?, ?, ?, 0, ?)"),
-                  {branch, Variant(number), Variant(nameA.trimmed()), Variant(nameE.trimmed()), Variant(parentNo),
-                   fType});
+        c.execute(
+            QStringLiteral("INSERT INTO Costing (BranchID, AccNo, AccNameA, AccNameE, fFather, Haves, fType) "
+                           "VALUES (?, ?, ?, ?, ?, 0, ?)"),
+            {branch, Variant(number), Variant(nameA.trimmed()), Variant(nameE.trimmed()), Variant(parentNo),
+             fType});
     result.id = c.lastInsertId();
     // A leaf's list is its own ID, right away, so that it holds even when the rebuild fails.
     c.execute(QStringLiteral("UPDATE %1 SET SubCardsID = CAST(ID AS TEXT) WHERE ID = ?").arg(table()),
@@ -197,9 +202,10 @@ SaveResult CardEditorModel::editCard(int64_t id, const QString& accNo, const QSt
         throw Error(ErrNoCurrentRecord, QStringLiteral("No current record."), QStringLiteral("CmdSave"));
     // A parent card keeps its number: its children name it.
     const QString number = current->haves > 0 ? current->accNo : accNo.trimmed();
-    const Variant taken = c.scalar(
-        QStringLiteral("SELECT 1 FROM %1 WHERE BranchID = ? AND trim(AccNo) = ? AND ID <> ? LIMIT 1").arg(table()),
-        {Variant(int64_t(m_branch)), Variant(number.trimmed()), Variant(id)});
+    const Variant taken =
+        c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE BranchID = ? AND trim(AccNo) = ? AND ID <> ? LIMIT 1")
+                     .arg(table()),
+                 {Variant(int64_t(m_branch)), Variant(number.trimmed()), Variant(id)});
     if (!taken.isEmpty() && !taken.isNull()) {
         result.refusal = SaveRefusal::NumberTaken;
         return result;
@@ -230,8 +236,9 @@ CostCentreLookup CardEditorModel::costCentreLookup(int64_t parentId, bool englis
     l.tableName = QStringLiteral("Costing INNER JOIN CostingData ON Costing.ID = CostingData.CostID");
     // The parent's ID as a whole item of the list (blanks around items ignored), as GetCostIdOfAcc
     // reads it: "12,30" does not hold 2, "2" alone does.
-    l.condition = QStringLiteral("Costing.BranchID = ? AND instr(',' || replace(coalesce(CostingData.SubAccID, "
-                                 "''), ' ', '') || ',', ',' || ? || ',') > 0");
+    l.condition =
+        QStringLiteral("Costing.BranchID = ? AND instr(',' || replace(coalesce(CostingData.SubAccID, "
+                       "''), ' ', '') || ',', ',' || ? || ',') > 0");
     l.params = {Variant(int64_t(m_branch)), Variant(QString::number(parentId))};
     l.fieldId = QStringLiteral("Costing.ID");
     l.fieldNo = QStringLiteral("fNo");
@@ -244,7 +251,8 @@ CostCentreLookup CardEditorModel::costCentreLookup(int64_t parentId, bool englis
 int64_t CardEditorModel::addToCostCentre(int64_t costId, int64_t accId) const
 {
     return cnn().execute(
-        QStringLiteral("UPDATE CostingData SET SubAccID = coalesce(SubAccID, '') || ',' || ? WHERE CostID = ?"),
+        QStringLiteral(
+            "UPDATE CostingData SET SubAccID = coalesce(SubAccID, '') || ',' || ? WHERE CostID = ?"),
         {Variant(QString::number(accId)), Variant(costId)});
 }
 
@@ -298,8 +306,9 @@ DeleteRefusal CardEditorModel::checkSubtree(const QList<int64_t>& ids) const
             return DeleteRefusal::Balance;
     }
     const QString column = m_isAccCard ? QStringLiteral("AccNoID") : QStringLiteral("CostID");
-    if (c.scalar(QStringLiteral("SELECT count(*) FROM GaidDetails INNER JOIN Gaid ON GaidDetails.GaidID = Gaid.ID "
-                                "WHERE GaidDetails.%1 IN (?)")
+    if (c.scalar(QStringLiteral(
+                     "SELECT count(*) FROM GaidDetails INNER JOIN Gaid ON GaidDetails.GaidID = Gaid.ID "
+                     "WHERE GaidDetails.%1 IN (?)")
                      .arg(column),
                  {ValueList(values)})
             .toLong() > 0)
@@ -333,7 +342,8 @@ DeleteRefusal CardEditorModel::deleteSubtree(const QString& accNo, QString* fath
     if (refusal != DeleteRefusal::None) return refusal;
     const QList<Variant> values = idValues(ids);
     // A cost centre's account lists go with it (they would name a cost centre that is gone).
-    if (!m_isAccCard) c.execute(QStringLiteral("DELETE FROM CostingData WHERE CostID IN (?)"), {ValueList(values)});
+    if (!m_isAccCard)
+        c.execute(QStringLiteral("DELETE FROM CostingData WHERE CostID IN (?)"), {ValueList(values)});
     c.execute(QStringLiteral("DELETE FROM %1 WHERE ID IN (?)").arg(table()), {ValueList(values)});
     c.execute(QStringLiteral("UPDATE %1 SET Haves = Haves - 1 WHERE BranchID = ? AND AccNo = ?").arg(table()),
               {Variant(int64_t(m_branch)), Variant(target->father)});

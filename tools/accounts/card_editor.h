@@ -49,8 +49,8 @@ enum class SaveRefusal {
 struct SaveResult
 {
     SaveRefusal refusal = SaveRefusal::None;
-    int64_t id = 0;   // the stored card
-    QString accNo;    // its number as stored (trimmed)
+    int64_t id = 0; // the stored card
+    QString accNo;  // its number as stored (trimmed)
     int64_t parentId = 0;
 };
 

@@ -51,8 +51,10 @@ protected:
     {
         clearHandOver();
         const QString product = testkit::productDir();
-        ASSERT_TRUE(QFile::copy(product + QStringLiteral("/Files/DEMO.MDB"), dir.file(QStringLiteral("DEMO.MDB"))));
-        ASSERT_TRUE(QFile::copy(product + QStringLiteral("/ZELQUA.DRV"), dir.file(QStringLiteral("ZELQUA.DRV"))));
+        ASSERT_TRUE(
+            QFile::copy(product + QStringLiteral("/Files/DEMO.MDB"), dir.file(QStringLiteral("DEMO.MDB"))));
+        ASSERT_TRUE(
+            QFile::copy(product + QStringLiteral("/ZELQUA.DRV"), dir.file(QStringLiteral("ZELQUA.DRV"))));
         for (const QString& f : {QStringLiteral("DEMO.MDB"), QStringLiteral("ZELQUA.DRV")})
             QFile::setPermissions(dir.file(f), QFile::ReadOwner | QFile::WriteOwner);
         common::LibraryContext& ctx = tools::context();

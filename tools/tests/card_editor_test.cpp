@@ -35,7 +35,8 @@ protected:
     }
     int haves(const QString& table, const QString& accNo)
     {
-        return int(value(QStringLiteral("SELECT Haves FROM %1 WHERE AccNo = ?").arg(table), {accNo}).toLong());
+        return int(
+            value(QStringLiteral("SELECT Haves FROM %1 WHERE AccNo = ?").arg(table), {accNo}).toLong());
     }
     int64_t count(const QString& sql, const platform::Params& params = {})
     {
@@ -43,8 +44,8 @@ protected:
     }
     bool flagClear(const QString& lockName)
     {
-        return value(QStringLiteral("SELECT fLocked FROM LockTables WHERE TableName = ?"), {lockName}).toLong() ==
-               0;
+        return value(QStringLiteral("SELECT fLocked FROM LockTables WHERE TableName = ?"), {lockName})
+                   .toLong() == 0;
     }
     // A journal entry with one line naming an account and a cost centre (by ID, 0 for none).
     void postLine(int64_t accId, int64_t costId)
@@ -58,7 +59,8 @@ protected:
     // The sub-card lists as the rebuild of the whole branch writes them.
     QHash<QString, QString> rebuiltLists(const QString& table)
     {
-        common::UpdateSubCardsID(tools::context(), QString(), 1, true, static_cast<common::CardProgress*>(nullptr),
+        common::UpdateSubCardsID(tools::context(), QString(), 1, true,
+                                 static_cast<common::CardProgress*>(nullptr),
                                  table == QLatin1String("CardAcc"));
         return lists(table);
     }
@@ -79,7 +81,8 @@ QList<Card> chain(int levels, const QString& top = QStringLiteral("1"))
     QList<Card> cards;
     QString no = top, father = QStringLiteral("_");
     for (int i = 0; i < levels; ++i) {
-        cards.append({no, father, QStringLiteral("مستوى %1").arg(i + 1), QStringLiteral("Level %1").arg(i + 1)});
+        cards.append(
+            {no, father, QStringLiteral("مستوى %1").arg(i + 1), QStringLiteral("Level %1").arg(i + 1)});
         father = no;
         no += QStringLiteral("1");
     }
@@ -139,9 +142,10 @@ TEST_F(CardEditorTest, NewCardTakesItsParentsKindAndJoinsEveryAncestorsList)
     EXPECT_EQ(r.accNo, QStringLiteral("10101"));
     m.rebuildLists(r.accNo, nullptr);
 
-    platform::Statement st(cnn, QStringLiteral("SELECT AccNo, AccNameA, AccNameE, fFather, Haves, fType, Credit, "
-                                               "Debit, StartDebit, StartCredit, MaxBalance, BranchID, SubCardsID "
-                                               "FROM CardAcc WHERE ID = ?"));
+    platform::Statement st(cnn,
+                           QStringLiteral("SELECT AccNo, AccNameA, AccNameE, fFather, Haves, fType, Credit, "
+                                          "Debit, StartDebit, StartCredit, MaxBalance, BranchID, SubCardsID "
+                                          "FROM CardAcc WHERE ID = ?"));
     st.bind(1, r.id);
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.column(0).text(), QStringLiteral("10101")); // stored trimmed
@@ -238,7 +242,8 @@ TEST_F(CardEditorTest, CostCentreLookupListsOnlyListsThatHoldTheParentAsAnItem)
     CardEditorModel m = accounts();
     EXPECT_TRUE(m.parentInCostCentre(acc["1"]));
     const CostCentreLookup l = m.costCentreLookup(acc["1"], false, "رقم المركز", "مركز التكلفه");
-    EXPECT_EQ(l.tableName, QStringLiteral("Costing INNER JOIN CostingData ON Costing.ID = CostingData.CostID"));
+    EXPECT_EQ(l.tableName,
+              QStringLiteral("Costing INNER JOIN CostingData ON Costing.ID = CostingData.CostID"));
     EXPECT_EQ(l.fieldId, QStringLiteral("Costing.ID"));
     EXPECT_EQ(l.fieldNo, QStringLiteral("fNo"));
     EXPECT_EQ(l.fieldName, QStringLiteral("AName"));
@@ -299,8 +304,8 @@ TEST_F(CardEditorTest, DeletingAccountsTable)
     postLine(ids["10202"], 0);
     postLine(ids["40101"], 0);
     const int64_t cards = count("SELECT count(*) FROM CardAcc");
-    for (const QString& no : {QStringLiteral("10202"), QStringLiteral("102"), QStringLiteral("1"),
-                              QStringLiteral("4")}) {
+    for (const QString& no :
+         {QStringLiteral("10202"), QStringLiteral("102"), QStringLiteral("1"), QStringLiteral("4")}) {
         EXPECT_EQ(m.deleteCard(no, nullptr), DeleteRefusal::JournalLines) << no.toStdString();
     }
     EXPECT_EQ(count("SELECT count(*) FROM CardAcc"), cards);
@@ -353,9 +358,10 @@ TEST_F(CardEditorTest, DeletingASubtreeReachesEveryLevel)
 
 TEST_F(CardEditorTest, CostCentresAreSavedAndDeletedWithTheirLists)
 {
-    const auto cc = company->addCards(
-        {{"1", "_", "الإدارة", "Admin", 1}, {"101", "1", "المبيعات", "Sales", 1}, {"102", "1", "المشتريات", "Buying", 1}},
-        product::TreeLists::Compute, QStringLiteral("Costing"));
+    const auto cc = company->addCards({{"1", "_", "الإدارة", "Admin", 1},
+                                       {"101", "1", "المبيعات", "Sales", 1},
+                                       {"102", "1", "المشتريات", "Buying", 1}},
+                                      product::TreeLists::Compute, QStringLiteral("Costing"));
     const int64_t accounts = count("SELECT count(*) FROM CardAcc");
     CardEditorModel m = costCentres();
 

@@ -56,9 +56,13 @@ protected:
     }
     QString setting(const QString& key)
     {
-        return platform::SettingsStore(SettingsName).value(QStringLiteral("Setting"), key, QStringLiteral("<none>"));
+        return platform::SettingsStore(SettingsName)
+            .value(QStringLiteral("Setting"), key, QStringLiteral("<none>"));
     }
-    Variant value(const QString& sql, const platform::Params& params = {}) { return cnn->scalar(sql, params); }
+    Variant value(const QString& sql, const platform::Params& params = {})
+    {
+        return cnn->scalar(sql, params);
+    }
 
     // The window shown (a search focuses its box), by name and by number, starts with.
     template <class W> std::unique_ptr<W> shown(bool byName = false)
@@ -107,8 +111,11 @@ protected:
 QList<Card> smallChart()
 {
     // "2" gets ID 2 (the cost-centre cases name it); 201 has journal lines in some tests.
-    return {{"1", "_", "الأصول", "Assets", 1}, {"2", "_", "الخصوم", "Liabilities"}, {"101", "1", "الصندوق", "Cash", 1},
-            {"201", "2", "الموردون", "Suppliers"}, {"202", "2", "القروض", "Loans"}};
+    return {{"1", "_", "الأصول", "Assets", 1},
+            {"2", "_", "الخصوم", "Liabilities"},
+            {"101", "1", "الصندوق", "Cash", 1},
+            {"201", "2", "الموردون", "Suppliers"},
+            {"202", "2", "القروض", "Loans"}};
 }
 
 } // namespace
@@ -177,8 +184,9 @@ TEST_F(EditorWindowTest, AddingACardOpensTheEditorSavesAndFindsTheParent)
     EXPECT_TRUE(TestDriver::shown().isEmpty());
     expectEditor(*w, false);
     EXPECT_EQ(w->editMode(), QString());
-    platform::Statement st(cnn, QStringLiteral("SELECT ID, AccNameA, fType, Credit, Debit, StartDebit, StartCredit, "
-                                               "MaxBalance FROM CardAcc WHERE AccNo = '102'"));
+    platform::Statement st(
+        cnn, QStringLiteral("SELECT ID, AccNameA, fType, Credit, Debit, StartDebit, StartCredit, "
+                            "MaxBalance FROM CardAcc WHERE AccNo = '102'"));
     ASSERT_TRUE(st.step());
     const int64_t newId = st.column(0).toLong();
     EXPECT_EQ(st.column(1).text(), QStringLiteral("البنك"));
@@ -281,9 +289,10 @@ TEST_F(EditorWindowTest, DeletingAsksItsQuestionsAndRebuildsTheParent)
         EXPECT_EQ(value("SELECT count(*) FROM CardAcc").toLong(), cards);
     }
     EXPECT_EQ(TestDriver::shown()[0].prompt, QStringLiteral("هل تريد بالتأكيد حذف كرت الحساب الحالي ؟"));
-    EXPECT_EQ(TestDriver::shown()[1].prompt,
-              QStringLiteral("هل تريد إزالة هذا الحساب مع جميع الحسابات المتفرعه منه\rسيتم إزالة جميع الحركات "
-                             "التي تندرج تحت هذه الحسابات\rهل تريد الإستمرار؟"));
+    EXPECT_EQ(
+        TestDriver::shown()[1].prompt,
+        QStringLiteral("هل تريد إزالة هذا الحساب مع جميع الحسابات المتفرعه منه\rسيتم إزالة جميع الحركات "
+                       "التي تندرج تحت هذه الحسابات\rهل تريد الإستمرار؟"));
     EXPECT_EQ(TestDriver::shown()[2].prompt,
               QStringLiteral("هذه آخر محاولة للتراجع عن عملية الحذف\rهل تريد الإستمرار؟"));
 
@@ -347,9 +356,10 @@ TEST_F(EditorWindowTest, NewAccountJoinsItsParentsCostCentreThroughTheChooser)
     ASSERT_EQ(ids["2"], 2);
     const auto cc = company->addCards({{"A", "_", "مركز أ", "Centre A"}, {"B", "_", "مركز ب", "Centre B"}},
                                       product::TreeLists::Compute, QStringLiteral("Costing"));
-    company->exec(QStringLiteral("INSERT INTO CostingData (CostID, SubAccID) VALUES (%1, '5,2,9'), (%2, '12,30')")
-                      .arg(cc["A"])
-                      .arg(cc["B"]));
+    company->exec(
+        QStringLiteral("INSERT INTO CostingData (CostID, SubAccID) VALUES (%1, '5,2,9'), (%2, '12,30')")
+            .arg(cc["A"])
+            .arg(cc["B"]));
 
     // The stand-in chooser runs the lookup's query as the lookup would and answers what it is told.
     QList<QStringList> listed;
@@ -386,7 +396,8 @@ TEST_F(EditorWindowTest, NewAccountJoinsItsParentsCostCentreThroughTheChooser)
     const int64_t first = addUnder("2", "203");
     ASSERT_EQ(TestDriver::shown().size(), 1);
     EXPECT_EQ(TestDriver::lastShown().prompt,
-              QStringLiteral("الحساب الرئيسي موجود ضمن مراكز تكلفه\r\nهل تريد اضافة هذا الحساب الى نفس مركز التكلفه"));
+              QStringLiteral(
+                  "الحساب الرئيسي موجود ضمن مراكز تكلفه\r\nهل تريد اضافة هذا الحساب الى نفس مركز التكلفه"));
     EXPECT_EQ(TestDriver::lastShown().buttons, ui::vbYesNo + ui::vbQuestion + Rtl);
     EXPECT_EQ(listed, (QList<QStringList>{{"مركز أ"}}));
     EXPECT_EQ(value(list, {cc["A"]}).text(), QStringLiteral("5,2,9,%1").arg(first));
@@ -505,9 +516,10 @@ TEST_F(EditorWindowTest, CostCentreEditorSavesAndDeletesWithItsOwnTexts)
                                        {"102", "1", "المشتريات", "Buying", 1},
                                        {"2", "_", "الفروع", "Branches"}},
                                       product::TreeLists::Compute, QStringLiteral("Costing"));
-    company->exec(QStringLiteral("INSERT INTO CostingData (CostID, SubAccID) VALUES (%1, '7'), (%2, '8');"
-                                 "INSERT INTO Gaid (GaidNo, BranchID) VALUES (1, 1);"
-                                 "INSERT INTO GaidDetails (GaidID, AccNoID, CostID) VALUES (last_insert_rowid(), 0, %1)")
+    company->exec(QStringLiteral(
+                      "INSERT INTO CostingData (CostID, SubAccID) VALUES (%1, '7'), (%2, '8');"
+                      "INSERT INTO Gaid (GaidNo, BranchID) VALUES (1, 1);"
+                      "INSERT INTO GaidDetails (GaidID, AccNoID, CostID) VALUES (last_insert_rowid(), 0, %1)")
                       .arg(cc["101"])
                       .arg(cc["102"]));
     setting(QStringLiteral("ReLoadAccTree"), QStringLiteral("5"));
@@ -568,7 +580,8 @@ TEST_F(EditorWindowTest, CostCentreEditorSavesAndDeletesWithItsOwnTexts)
 
     // A cost centre with children: the cost centre's own second question.
     select(*w, "2");
-    company->addCards({{"201", "2", "فرع", "Branch"}}, product::TreeLists::Compute, QStringLiteral("Costing"));
+    company->addCards({{"201", "2", "فرع", "Branch"}}, product::TreeLists::Compute,
+                      QStringLiteral("Costing"));
     TestDriver::clearShown();
     TestDriver::queueAnswer(ui::vbYes);
     TestDriver::queueAnswer(ui::vbNo);

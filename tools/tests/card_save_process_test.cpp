@@ -88,8 +88,11 @@ TEST(CardSaveProcesses, OneNumberIsStoredOnceWhenTwoWorkstationsSaveIt)
     }
     auto cnn = platform::Connection::open(company.path());
     EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT count(*) FROM CardAcc WHERE fFather = '1'")).toLong(), 11);
-    EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT count(DISTINCT AccNo) FROM CardAcc WHERE fFather = '1'")).toLong(),
-              11);
+    EXPECT_EQ(
+        cnn->scalar(QStringLiteral("SELECT count(DISTINCT AccNo) FROM CardAcc WHERE fFather = '1'")).toLong(),
+        11);
     EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT Haves FROM CardAcc WHERE AccNo = '1'")).toLong(), 11);
-    EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT fLocked FROM LockTables WHERE TableName = 'CardAcc'")).toLong(), 0);
+    EXPECT_EQ(
+        cnn->scalar(QStringLiteral("SELECT fLocked FROM LockTables WHERE TableName = 'CardAcc'")).toLong(),
+        0);
 }

@@ -54,7 +54,8 @@ TEST_F(CostTreeMemberTest, AnswersTheCostCentreFoundFromThePresetText)
 {
     const QString wanted =
         context.connection
-            ->scalar(QStringLiteral("SELECT AccNo FROM Costing WHERE BranchID = 1 AND AccNameA = 'معرض الرياض'"))
+            ->scalar(
+                QStringLiteral("SELECT AccNo FROM Costing WHERE BranchID = 1 AND AccNameA = 'معرض الرياض'"))
             .text();
     ASSERT_FALSE(wanted.isEmpty());
     ui::TestDriver::onModal(QStringLiteral("FrmBrowseCost"), [](ui::Form& f) {

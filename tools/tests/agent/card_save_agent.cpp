@@ -47,7 +47,8 @@ int main(int argc, char** argv)
 
     std::string line;
     while (std::getline(std::cin, line)) {
-        const QStringList words = QString::fromStdString(line).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList words =
+            QString::fromStdString(line).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.isEmpty()) continue;
         if (words[0] == QLatin1String("quit")) break;
         if (words[0] != QLatin1String("save") || words.size() < 3) {
