@@ -508,6 +508,8 @@ void FrmBrowseAcc::onActivate()
     } catch (const Error&) {
     }
     FillTree();
+    // A load ends with the search controls enabled; an open editor keeps them locked.
+    if (FrameAdd->visible()) setEditorLocks(true);
 }
 
 void FrmBrowseAcc::onKeyDown(int& keyCode, int)

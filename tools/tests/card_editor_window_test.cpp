@@ -450,6 +450,40 @@ TEST_F(EditorWindowTest, ChooserWithoutTheLookupStillClosesTheEditorAfterTheSave
     w->hide();
 }
 
+TEST_F(EditorWindowTest, AFailingWriteIsReportedUndoneAndLeavesTheEditorOpen)
+{
+    company->addCards(smallChart());
+    // The parent's count cannot be written: the new row must go with it.
+    company->exec("CREATE TRIGGER NoCount BEFORE UPDATE OF Haves ON CardAcc BEGIN SELECT RAISE(ABORT, 'no "
+                  "count'); END");
+    auto w = shown<FrmBrowseAcc>();
+    select(*w, "2");
+    w->MenuAcc[0]->fireClick();
+    w->txtAccNameA->setText(QStringLiteral("جديد"));
+    TestDriver::queueAnswer(ui::vbOK);
+    w->CmdSave->fireClick();
+    ASSERT_EQ(TestDriver::shown().size(), 1);
+    EXPECT_TRUE(TestDriver::lastShown().prompt.startsWith(QStringLiteral("حدث خطأ رقم ")));
+    EXPECT_TRUE(TestDriver::lastShown().prompt.contains(QStringLiteral("no count")));
+    EXPECT_EQ(TestDriver::lastShown().buttons & 0xF0, int(ui::vbCritical));
+    EXPECT_EQ(value("SELECT count(*) FROM CardAcc WHERE AccNo = '203'").toLong(), 0);
+    EXPECT_EQ(value("SELECT Haves FROM CardAcc WHERE AccNo = '2'").toLong(), 2);
+    expectEditor(*w, true);
+    EXPECT_EQ(w->editMode(), QStringLiteral("Add"));
+
+    // The same for a deletion: nothing is deleted.
+    w->cmdCancel->fireClick();
+    select(*w, "202");
+    TestDriver::clearShown();
+    TestDriver::queueAnswer(ui::vbYes);
+    TestDriver::queueAnswer(ui::vbOK);
+    w->MenuAcc[2]->fireClick();
+    ASSERT_EQ(TestDriver::shown().size(), 2);
+    EXPECT_TRUE(TestDriver::lastShown().prompt.contains(QStringLiteral("no count")));
+    EXPECT_EQ(value("SELECT count(*) FROM CardAcc WHERE AccNo = '202'").toLong(), 1);
+    w->hide();
+}
+
 TEST_F(EditorWindowTest, CostCentreChooserBuildsAFreshWindowEveryCall)
 {
     company->addCards({{"1", "_", "الإدارة", "Admin", 1},
