@@ -5,6 +5,7 @@
 #include "platform/data/data.h"
 #include "platform/store/settings_store.h"
 #include "tools/accounts/FrmBrowseAcc.h"
+#include "tools/accounts/card_browse_rules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,6 +119,44 @@ void rawRebuild(const QString& path)
     sqlite3_close(db);
 }
 
+// One save of a new card through the editor, from CmdSave to the selected parent (checks, write,
+// sub-card rebuild, reload of the window's tree, find), against the same window's reload plus
+// UpdateSubCardsID with the same arguments, measured apart; each run saves a new number.
+void benchSave(common::LibraryContext& ctx, platform::SettingsStore& settings, int runs)
+{
+    using tools::accounts::cardKey;
+    const QString parent = QStringLiteral("10101");
+    tools::accounts::FrmBrowseAcc w(ctx);
+    settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
+    w.showModeless();
+    w.Option1[1]->setValue(true); // by number: the find goes to the parent
+    w.Combo1->setListIndex(0);
+    double save = 1e300, reload = 1e300, rebuild = 1e300;
+    QString lastNo;
+    for (int r = 0; r < runs; ++r) {
+        w.TreeView1->setSelectedItem(w.TreeView1->node(cardKey(parent)));
+        w.MenuAcc[0]->fireClick();
+        lastNo = w.txtAccNo->text();
+        w.txtAccNameA->setText(QStringLiteral("حساب جديد"));
+        save = std::min(save, timedMs([&] { w.CmdSave->fireClick(); }));
+        const auto* selected = w.TreeView1->selectedItem();
+        if (!selected || selected->key() != cardKey(parent) || !w.TreeView1->find(cardKey(lastNo)))
+            std::fprintf(stderr, "the save did not end on its parent with the new card shown\n");
+
+        settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
+        reload = std::min(reload, timedMs([&] { w.FillTree(); }));
+        rebuild = std::min(rebuild, timedMs([&] {
+                               common::UpdateSubCardsID(ctx, lastNo, 1, false,
+                                                        static_cast<common::CardProgress*>(nullptr), true);
+                           }));
+    }
+    w.hide();
+    std::printf("reload + UpdateSubCardsID     %8.1f ms   (%.1f + %.1f)\n", reload + rebuild, reload,
+                rebuild);
+    std::printf("save of a new card, CmdSave   %8.1f ms   ratio %.2f (aim <= 1.20)\n", save,
+                save / (reload + rebuild));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,5 +227,6 @@ int main(int argc, char** argv)
     std::printf("rebuild, recursive query      %8.1f ms\n", rebuildSql);
     std::printf("UpdateSubCardsID (all)        %8.1f ms   ratio %.2f (aim <= 3.00)\n", rebuild,
                 rebuild / rebuildSql);
+    benchSave(ctx, settings, runs);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/message_box.h"
 #include "tools/accounts/GetAccNoFromTree.h"
+#include "tools/accounts/GetCostNoFromTree.h"
 #include "tools/dialer/FrmDialer.h"
 #include "tools/dialogs/small_dialogs.h"
 #include "tools/hints/frmQuorvex.h"
@@ -78,7 +79,9 @@ void TallexTools::HardLockTable(QString WhishAction, QString sTable, QString vUs
 QString TallexTools::GetCostNoFromTree(bool AllowAddew, bool AllowEdit, bool AllowDel, int16_t vDefault,
                                        const QString& vString)
 {
-    notAvailable("GetCostNoFromTree");
+    connection("GetCostNoFromTree");
+    settingsName("GetCostNoFromTree");
+    return accounts::GetCostNoFromTree(context(), AllowAddew, AllowEdit, AllowDel, vDefault, vString);
 }
 
 void TallexTools::CopyCatg()

@@ -10,6 +10,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/statement.h"
 #include "platform/store/settings_store.h"
+#include "tools/accounts/card_editor.h"
 #include "tools/accounts/card_images.h"
 
 #include <QApplication>
@@ -26,6 +27,19 @@ namespace bs = browse_settings;
 namespace {
 
 constexpr int ErrInvalidProcedureCall = 5;
+constexpr int ErrNoCurrentRecord = 3021;
+// The tree's height beside the closed editor and below the open one.
+constexpr double TreeHeight = 5555;
+constexpr double TreeHeightEditing = 3750;
+
+// Focusing a control of a window that is not on screen fails; the command goes on without it.
+void focusIfShown(Control* c)
+{
+    try {
+        c->setFocus();
+    } catch (const Error&) {
+    }
+}
 
 } // namespace
 
@@ -75,6 +89,7 @@ FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind
     FrameAdd = add<Frame>(QStringLiteral("FrameAdd"));
     FrameAdd->move(120, 1260, 6240, 1805);
     FrameAdd->setVisible(false);
+    buildEditor();
 
     // The loading panel lies over the middle of the tree and is shown only while loading.
     Picture1 = add<PictureBox>(QStringLiteral("Picture1"));
@@ -123,6 +138,9 @@ FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind
     Option1[0]->setAlignment(1);
     Option1[1]->setAlignment(1);
     Text1->setAlignment(1);
+    // The editor's captions and the parent's number and name read from the right.
+    for (Label* l : {Label4[0], Label4[1], Label4[2], Label4[3], lblAccFatherNo, lblAccFatherName})
+        l->setAlignment(1);
 
     // --- events ---
     // A command that fails shows its error here, so that nothing escapes into the event loop.
@@ -165,6 +183,273 @@ FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind
     TreeView1->onDblClick = guarded([this] { choose(); });
     TreeView1->onExpand = [](Node* n) { n->setImage(expandedImageKey(n->image())); };
     TreeView1->onCollapse = [](Node* n) { n->setImage(collapsedImageKey(n->image())); };
+
+    MenuAcc[0]->onClick = guarded([this] { addCard(); });
+    MenuAcc[1]->onClick = guarded([this] { editCard(); });
+    MenuAcc[2]->onClick = guarded([this] { deleteCard(); });
+    CmdSave->onClick = guarded([this] { saveCard(); });
+    cmdCancel->onClick = guarded([this] { closeEditor(); });
+}
+
+void FrmBrowseAcc::buildEditor()
+{
+    // The panel's controls, laid out right to left as the window is: captions on the right, the
+    // boxes to their left, the two buttons beside the number.
+    const QList<double> rows{240, 660, 1050, 1440};
+    for (int i = 0; i < 4; ++i) {
+        Label4[size_t(i)] = addItem<Label>(QStringLiteral("Label4"), i, FrameAdd);
+        Label4[size_t(i)]->move(4200, rows[i] + 30, 1920, 285);
+        Label4[size_t(i)]->setCaption(m_kind.editorLabels.value(i));
+    }
+    txtAccNo = add<TextBox>(QStringLiteral("txtAccNo"), FrameAdd);
+    txtAccNo->move(2640, rows[0], 1500, 315);
+    txtAccNo->setMaxLength(12);
+    txtAccNameA = add<TextBox>(QStringLiteral("txtAccNameA"), FrameAdd);
+    txtAccNameA->move(120, rows[1], 4020, 315);
+    txtAccNameA->setMaxLength(60);
+    txtAccNameE = add<TextBox>(QStringLiteral("txtAccNameE"), FrameAdd);
+    txtAccNameE->move(120, rows[2], 4020, 315);
+    txtAccNameE->setMaxLength(60);
+    lblAccFatherNo = add<Label>(QStringLiteral("lblAccFatherNo"), FrameAdd);
+    lblAccFatherNo->move(3120, rows[3] + 30, 1020, 285);
+    lblAccFatherName = add<Label>(QStringLiteral("lblAccFatherName"), FrameAdd);
+    lblAccFatherName->move(120, rows[3] + 30, 2940, 285);
+    CmdSave = add<CommandButton>(QStringLiteral("CmdSave"), FrameAdd);
+    CmdSave->move(1320, rows[0] - 30, 1200, 375);
+    CmdSave->setCaption(QStringLiteral("حفظ"));
+    cmdCancel = add<CommandButton>(QStringLiteral("cmdCancel"), FrameAdd);
+    cmdCancel->move(120, rows[0] - 30, 1080, 375);
+    cmdCancel->setCaption(QStringLiteral("إلغاء الأمر"));
+}
+
+int32_t FrmBrowseAcc::branch() const
+{
+    return common::GetLastBranch(m_ctx);
+}
+
+QString FrmBrowseAcc::nameColumn() const
+{
+    return common::GetLanguage(m_ctx) == QLatin1String("E") ? QStringLiteral("AccNameE")
+                                                            : QStringLiteral("AccNameA");
+}
+
+bool FrmBrowseAcc::takeSelectedCard()
+{
+    Node* n = TreeView1->selectedItem();
+    if (!n || n->key() == RootKey) {
+        msgBox(msg(m_kind.commandOnRootMessage), vbInformation + rtlFlags());
+        return false;
+    }
+    m_cardNo = nodeNumber(n->key());
+    m_cardId = CardEditorModel(m_ctx, m_kind.isAccCard, branch()).cardId(m_cardNo);
+    return true;
+}
+
+void FrmBrowseAcc::setEditorLocks(bool open)
+{
+    for (int i = 0; i < 3; ++i)
+        MenuAcc[size_t(i)]->setEnabled(!open);
+    // The find button goes with the search box: a search has nothing to show while the tree is
+    // locked.
+    for (Control* c :
+         {static_cast<Control*>(TreeView1), static_cast<Control*>(Text1), static_cast<Control*>(Combo1),
+          static_cast<Control*>(Command3), static_cast<Control*>(Command1), static_cast<Control*>(Command2),
+          static_cast<Control*>(Command4)})
+        c->setEnabled(!open);
+}
+
+void FrmBrowseAcc::openEditor()
+{
+    FrameAdd->setVisible(true);
+    TreeView1->move(TreeView1->left(), FrameAdd->top() + FrameAdd->height(), TreeView1->width(),
+                    TreeHeightEditing);
+    setEditorLocks(true);
+}
+
+void FrmBrowseAcc::closeEditor()
+{
+    FrameAdd->setVisible(false);
+    TreeView1->move(TreeView1->left(), FrameAdd->top(), TreeView1->width(), TreeHeight);
+    setEditorLocks(false);
+}
+
+void FrmBrowseAcc::addCard()
+{
+    if (!takeSelectedCard()) return;
+    CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
+    // A card with postings cannot become a parent.
+    if (model.hasJournalLines(m_cardId)) {
+        msgBox(msg(m_kind.parentNoCaption) + QLatin1Char(' ') + m_cardNo + QLatin1Char('\n') +
+                   msg(m_kind.parentHasLinesMessage),
+               vbCritical + rtlFlags());
+        return;
+    }
+    const std::optional<EditorCard> parent = model.card(m_cardNo);
+    const NumberProposal proposal = model.proposeNumber(m_cardNo);
+    openEditor();
+    m_mode = QStringLiteral("Add");
+    txtAccNo->setText(QString());
+    txtAccNameA->setText(QString());
+    txtAccNameE->setText(QString());
+    const bool english = common::GetLanguage(m_ctx) == QLatin1String("E");
+    lblAccFatherName->setCaption(parent ? (english ? parent->nameE : parent->nameA) : QString());
+    lblAccFatherNo->setCaption(m_cardNo);
+    txtAccNo->setEnabled(true);
+    txtAccNo->setText(proposal.number);
+    focusIfShown(proposal.firstChild ? txtAccNo : txtAccNameA);
+}
+
+void FrmBrowseAcc::editCard()
+{
+    if (!takeSelectedCard()) return;
+    CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
+    const std::optional<EditorCard> card = model.cardById(m_cardId);
+    if (!card)
+        throw Error(ErrNoCurrentRecord, QStringLiteral("No current record."), QStringLiteral("MenuAcc"));
+    const bool english = common::GetLanguage(m_ctx) == QLatin1String("E");
+    const std::optional<EditorCard> father = model.card(card->father);
+    openEditor();
+    m_mode = QStringLiteral("Edit");
+    txtAccNo->setText(card->accNo);
+    txtAccNameA->setText(card->nameA);
+    txtAccNameE->setText(card->nameE);
+    lblAccFatherNo->setCaption(card->father);
+    lblAccFatherName->setCaption(father ? (english ? father->nameE : father->nameA) : QString());
+    // A parent card keeps its number: its children name it.
+    txtAccNo->setEnabled(card->haves == 0);
+    focusIfShown(txtAccNameA);
+}
+
+void FrmBrowseAcc::saveCard()
+{
+    switch (CardEditorModel::checkInput(txtAccNo->text(), txtAccNameA->text(), txtAccNameE->text())) {
+    case SaveRefusal::NoNumber:
+        msgBox(msg(m_kind.noNumberMessage), vbInformation + rtlFlags());
+        focusIfShown(txtAccNo);
+        return;
+    case SaveRefusal::NoName:
+        msgBox(msg(m_kind.noNameMessage), vbInformation + rtlFlags());
+        focusIfShown(txtAccNameA);
+        return;
+    default:
+        break;
+    }
+    CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
+    const bool adding = m_mode == QLatin1String("Add");
+    QString parentNo;
+    SaveResult saved;
+    if (adding) {
+        // The tree is locked while the editor is open: the selection is the card the command was
+        // given on.
+        Node* n = TreeView1->selectedItem();
+        parentNo = n ? nodeNumber(n->key()) : QString();
+        if (parentNo.isEmpty()) return;
+        saved = model.addCard(parentNo, txtAccNo->text(), txtAccNameA->text(), txtAccNameE->text());
+    } else if (m_mode == QLatin1String("Edit")) {
+        saved = model.editCard(m_cardId, txtAccNo->text(), txtAccNameA->text(), txtAccNameE->text());
+    } else {
+        return;
+    }
+    switch (saved.refusal) {
+    case SaveRefusal::ParentMissing:
+        msgBox(msg(m_kind.parentMissingMessage), vbInformation + rtlFlags());
+        return;
+    case SaveRefusal::NumberTaken:
+        msgBox(msg(m_kind.numberTakenMessage), vbCritical + rtlFlags());
+        focusIfShown(txtAccNo);
+        return;
+    default:
+        break;
+    }
+
+    // The card is stored: what fails from here on is reported, and the window still closes the
+    // editor and shows the stored card, so that a second save cannot store it twice.
+    runCommand([&] {
+        common::ControlProgress progress(ProgressBar1);
+        model.rebuildLists(saved.accNo, &progress);
+    });
+    if (adding && m_kind.costCentreStep) runCommand([&] { costCentreStep(saved.parentId, saved.id); });
+
+    closeEditor();
+    Text1->setText(adding ? parentNo : m_cardNo);
+    m_mode.clear();
+    Command3->fireClick();
+    Command4->fireClick();
+}
+
+void FrmBrowseAcc::costCentreStep(int64_t parentId, int64_t newId)
+{
+    CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
+    if (!model.parentInCostCentre(parentId)) return;
+    if (msgBox(msg(QStringLiteral("الحساب الرئيسي موجود ضمن مراكز تكلفه")) + QStringLiteral("\r\n") +
+                   msg(QStringLiteral("هل تريد اضافة هذا الحساب الى نفس مركز التكلفه")),
+               vbYesNo + vbQuestion + rtlFlags()) != vbYes)
+        return;
+    const CostCentreLookup lookup =
+        model.costCentreLookup(parentId, common::GetLanguage(m_ctx) == QLatin1String("E"),
+                               msg(QStringLiteral("رقم المركز")), msg(QStringLiteral("مركز التكلفه")));
+    const int64_t chosen = costCentreChooser()(lookup);
+    if (chosen != 0) model.addToCostCentre(chosen, newId);
+}
+
+void FrmBrowseAcc::deleteCard()
+{
+    if (!takeSelectedCard()) return;
+    const int question = vbYesNo + vbDefaultButton2 + vbQuestion + rtlFlags();
+    if (msgBox(msg(m_kind.deleteQuestion), question) != vbYes) return;
+    CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
+    const std::optional<EditorCard> card = model.card(m_cardNo);
+    if (!card)
+        throw Error(ErrNoCurrentRecord, QStringLiteral("No current record."), QStringLiteral("MenuAcc"));
+
+    // Nothing is deleted while a card of the subtree has a balance or journal lines: they would
+    // name cards that are gone.
+    const auto refused = [&](DeleteRefusal r) {
+        switch (r) {
+        case DeleteRefusal::OpeningBalance:
+            msgBox(msg(QStringLiteral("يوجد رصيد افتتاحي لهذا الحساب , لايمكن حذفه")),
+                   vbCritical + rtlFlags());
+            return true;
+        case DeleteRefusal::Balance:
+        case DeleteRefusal::JournalLines:
+            msgBox(msg(m_kind.hasLinesMessage), vbCritical + rtlFlags());
+            return true;
+        case DeleteRefusal::Missing:
+            throw Error(ErrNoCurrentRecord, QStringLiteral("No current record."), QStringLiteral("MenuAcc"));
+        case DeleteRefusal::None:
+            break;
+        }
+        return false;
+    };
+    if (refused(model.checkDelete(m_cardNo))) return;
+
+    if (m_kind.fatherIntoSearchBox)
+        Text1->setText(card->father);
+    else
+        txtAccNo->setText(card->father);
+    if (card->haves > 0) {
+        QStringList parts;
+        for (const QString& p : m_kind.subtreeQuestion)
+            parts.append(msg(p));
+        if (msgBox(parts.join(QLatin1Char('\r')), question) != vbYes) return;
+        if (msgBox(msg(QStringLiteral("هذه آخر محاولة للتراجع عن عملية الحذف")) + QLatin1Char('\r') +
+                       msg(QStringLiteral("هل تريد الإستمرار؟")),
+                   question) != vbYes)
+            return;
+    }
+    QString father;
+    if (refused(model.deleteSubtree(m_cardNo, &father))) return;
+    if (m_kind.keepsTree) writeSetting(bs::ReLoadAccTree, QStringLiteral("1"));
+    if (Node* n = TreeView1->find(cardKey(m_cardNo))) TreeView1->remove(n);
+    runCommand([&] {
+        common::ControlProgress progress(ProgressBar1);
+        model.rebuildAfterDelete(m_cardNo, father, &progress);
+    });
+
+    closeEditor();
+    m_treeLoaded = false;
+    FillTree();
+    Command4->fireClick();
 }
 
 void FrmBrowseAcc::runCommand(const std::function<void()>& command)
@@ -223,6 +508,8 @@ void FrmBrowseAcc::onActivate()
     } catch (const Error&) {
     }
     FillTree();
+    // A load ends with the search controls enabled; an open editor keeps them locked.
+    if (FrameAdd->visible()) setEditorLocks(true);
 }
 
 void FrmBrowseAcc::onKeyDown(int& keyCode, int)
@@ -234,7 +521,11 @@ void FrmBrowseAcc::onKeyDown(int& keyCode, int)
         break;
     case vbKeyEscape:
         keyCode = 0;
-        Command1->fireClick();
+        // While a card is edited, Esc closes the editor, not the window.
+        if (FrameAdd->visible())
+            cmdCancel->fireClick();
+        else
+            Command1->fireClick();
         break;
     case vbKeyF5:
         keyCode = 0;

@@ -14,8 +14,10 @@ namespace tools::accounts {
 
 // The window stays loaded and hidden between choices, keeping its tree, selection, search settings
 // and search flags; FillTree builds the tree again only when "ReLoadAccTree" asks for it (or when
-// this window has never loaded it). The card menu's New, Edit and Delete items are there for the
-// card editor; this window shows or hides them as the caller allows.
+// this window has never loaded it). The card menu's New, Edit and Delete items open the card
+// editor panel (FrameAdd) or delete the selected card; the caller decides which of them are shown.
+// With the cost-centre profile the same window is FrmBrowseCost: a fresh window for every call,
+// its tree loaded on every activation.
 class FrmBrowseAcc : public platform::ui::Form
 {
 public:
@@ -45,6 +47,13 @@ public:
     bool restartFlag() const { return m_restart; }
     bool blankSearchFlag() const { return m_blankSearch; }
 
+    // The card editor's state: the mode ("Add", "Edit" or ""), and the card on which the last
+    // add, edit or delete command was given.
+    const QString& editMode() const { return m_mode; }
+    int64_t keptCardId() const { return m_cardId; }
+    const QString& keptCardNo() const { return m_cardNo; }
+    bool editorOpen() const { return FrameAdd->visible(); }
+
     // --- controls, in the window's index order ---
     platform::ui::ImageList* ImageList1;
     std::array<platform::ui::Label*, 2> Label1{};
@@ -55,6 +64,14 @@ public:
     platform::ui::CommandButton* Command4;
     platform::ui::TreeView* TreeView1;
     platform::ui::Frame* FrameAdd; // the card editor's panel
+    std::array<platform::ui::Label*, 4> Label4{};
+    platform::ui::TextBox* txtAccNo;
+    platform::ui::TextBox* txtAccNameA;
+    platform::ui::TextBox* txtAccNameE;
+    platform::ui::Label* lblAccFatherNo;
+    platform::ui::Label* lblAccFatherName;
+    platform::ui::CommandButton* CmdSave;
+    platform::ui::CommandButton* cmdCancel;
     platform::ui::PictureBox* Picture1;
     platform::ui::ProgressBar* ProgressBar1;
     platform::ui::CommandButton* Cmd_Cancel;
@@ -89,11 +106,29 @@ private:
     // Runs a command of the user's; a failure is shown in a message box.
     void runCommand(const std::function<void()>& command);
 
+    // The card editor.
+    void buildEditor();
+    int32_t branch() const;
+    // The first steps of the card menu's commands: false on the root; else keeps the card.
+    bool takeSelectedCard();
+    void addCard();
+    void editCard();
+    void deleteCard();
+    void saveCard();
+    void openEditor();
+    void closeEditor();
+    void setEditorLocks(bool open);
+    void costCentreStep(int64_t parentId, int64_t newId);
+    QString nameColumn() const;
+
     common::LibraryContext& m_ctx;
     CardTreeKind m_kind;
     bool m_treeLoaded = false;
     bool m_restart = false;
     bool m_blankSearch = false;
+    QString m_mode;
+    int64_t m_cardId = 0;
+    QString m_cardNo;
 };
 
 } // namespace tools::accounts

@@ -20,6 +20,59 @@ CardTreeKind CardTreeKind::accounts()
     k.byNumberCaption = QStringLiteral("برقم الحساب");
     k.chooseByNameMessage = QStringLiteral("يجب تحديد اسم الحساب");
     k.chooseByNumberMessage = QStringLiteral("يجب تحديد رقم الحساب");
+    k.editorLabels = {QStringLiteral("رقم الحساب:"), QStringLiteral("اسم الحساب (عربي):"),
+                      QStringLiteral("اسم الحساب (انجليزي):"), QStringLiteral("الحساب الرئيسي :")};
+    k.commandOnRootMessage = QStringLiteral("يجب تحديد اسم الحساب الرئيسي");
+    k.parentNoCaption = QStringLiteral("رقم الحساب");
+    k.parentHasLinesMessage = QStringLiteral("لايمكن استخدامه كحساب رئيسي بسبب وجود بعض القيود عليه");
+    k.noNumberMessage = QStringLiteral("يجب ادخال رقم حساب");
+    k.noNameMessage = QStringLiteral("يجب إدخال اسم حساب");
+    k.parentMissingMessage = QStringLiteral("الحساب الرئيسي غير موجود");
+    k.numberTakenMessage = QStringLiteral("رقم الحساب موجود مسبقاً");
+    k.deleteQuestion = QStringLiteral("هل تريد بالتأكيد حذف كرت الحساب الحالي ؟");
+    k.subtreeQuestion = {QStringLiteral("هل تريد إزالة هذا الحساب مع جميع الحسابات المتفرعه منه"),
+                         QStringLiteral("سيتم إزالة جميع الحركات التي تندرج تحت هذه الحسابات"),
+                         QStringLiteral("هل تريد الإستمرار؟")};
+    k.hasLinesMessage = QStringLiteral("توجد حركه على هذا الحساب , لايمكن حذفه");
+    k.journalColumn = QStringLiteral("AccNoID");
+    k.checksBalances = true;
+    k.costCentreStep = true;
+    k.fatherIntoSearchBox = true;
+    return k;
+}
+
+CardTreeKind CardTreeKind::costCentres()
+{
+    CardTreeKind k;
+    k.isAccCard = false;
+    // A fresh window for every call, its tree loaded on every activation; "ReLoadAccTree" belongs
+    // to the account window alone.
+    k.keepsTree = false;
+    k.rootCaption = QStringLiteral("دليل مراكز التكلفة");
+    k.loadingCaption = QStringLiteral("جاري تحميل دليل مراكز التكلفة . . .");
+    k.cardNoCaption = QStringLiteral("رقم المركز:");
+    k.byNameCaption = QStringLiteral("بإسم المركز");
+    k.byNumberCaption = QStringLiteral("برقم المركز");
+    k.chooseByNameMessage = QStringLiteral("يجب تحديد اسم مركز التكلفة");
+    k.chooseByNumberMessage = QStringLiteral("يجب تحديد رقم مركز التكلفة");
+    k.editorLabels = {QStringLiteral("رقم مركز التكلفة :"), QStringLiteral("اسم المركز (عربي):"),
+                      QStringLiteral("اسم المركز (انجليزي):"), QStringLiteral("المركز الرئيسي :")};
+    k.commandOnRootMessage = QStringLiteral("يجب تحديد اسم المركز الرئيسي");
+    k.parentNoCaption = QStringLiteral("رقم المركز");
+    k.parentHasLinesMessage = QStringLiteral("لايمكن استخدامه كمركز رئيسي بسبب وجود بعض القيود عليه");
+    k.noNumberMessage = QStringLiteral("يجب ادخال رقم مركز التكلفة");
+    k.noNameMessage = QStringLiteral("يجب إدخال اسم مركز التكلفة");
+    k.parentMissingMessage = QStringLiteral("المركز الرئيسي غير موجود");
+    k.numberTakenMessage = QStringLiteral("رقم مركز التكلفة موجود مسبقاً");
+    k.deleteQuestion = QStringLiteral("هل تريد بالتأكيد حذف كرت المركز الحالي ؟");
+    k.subtreeQuestion = {QStringLiteral("هل تريد إزالة هذا المركز مع جميع المراكز المتفرعه منه"),
+                         QStringLiteral("هل تريد الإستمرار؟")};
+    // Journal lines keep the cost centre's ID: such a cost centre is not deleted.
+    k.hasLinesMessage = QStringLiteral("توجد حركه على هذا المركز , لايمكن حذفه");
+    k.journalColumn = QStringLiteral("CostID");
+    k.checksBalances = false;
+    k.costCentreStep = false;
+    k.fatherIntoSearchBox = false;
     return k;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/variant.h"
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace tools::accounts {
@@ -23,7 +24,30 @@ struct CardTreeKind
     QString chooseByNameMessage;   // choosing the root while searching by name
     QString chooseByNumberMessage; // ... by number
 
+    // The card editor's texts.
+    QStringList editorLabels;      // Label4(0..3): number, Arabic name, English name, parent
+    QString commandOnRootMessage;  // a menu command on the root
+    QString parentNoCaption;       // "<caption> <number>\n<parentHasLinesMessage>"
+    QString parentHasLinesMessage; // adding under a card with journal lines
+    QString noNumberMessage;       // saving without a number
+    QString noNameMessage;         // saving without any name
+    QString parentMissingMessage;  // the parent card is gone
+    QString numberTakenMessage;    // another card has the number
+    QString deleteQuestion;        // the first question of a deletion
+    QStringList subtreeQuestion;   // the parts of the question for a card with children
+    QString hasLinesMessage;       // deleting a card that journal lines name
+
+    // Which column of the journal lines (GaidDetails) names a card of this tree.
+    QString journalColumn;
+    // Accounts only: opening balances and balances stop a deletion, a new card may join its
+    // parent's cost centre, and a deletion's parent number goes into the search box (the cost
+    // centres' into the number box).
+    bool checksBalances = true;
+    bool costCentreStep = true;
+    bool fatherIntoSearchBox = true;
+
     static CardTreeKind accounts();
+    static CardTreeKind costCentres();
 };
 
 // The settings of the browsers (section "Setting").

@@ -237,7 +237,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
     platform::ui::Form form(QStringLiteral("FrmTest"));
     const QList<std::pair<const char*, std::function<void()>>> cases = {
         {"ShowSendFileByEmail", [&] { t.ShowSendFileByEmail("A.MDB", "/x/", false); }},
-        {"GetCostNoFromTree", [&] { t.GetCostNoFromTree(true, true, true, 0, {}); }},
         {"CopyCatg", [&] { t.CopyCatg(); }},
         {"ExportData", [&] { t.ExportData(); }},
         {"ShowBackup", [&] { t.ShowBackup(false); }},

@@ -1,0 +1,18 @@
+// FrmBrowseCost: the cost-centre tree browser, the account tree browser's window with the
+// cost-centre profile (table Costing, its captions and messages, no kept tree).
+#pragma once
+
+#include "tools/accounts/FrmBrowseAcc.h"
+
+namespace tools::accounts {
+
+class FrmBrowseCost : public FrmBrowseAcc
+{
+public:
+    explicit FrmBrowseCost(common::LibraryContext& ctx)
+        : FrmBrowseAcc(ctx, CardTreeKind::costCentres(), QStringLiteral("FrmBrowseCost"))
+    {
+    }
+};
+
+} // namespace tools::accounts
