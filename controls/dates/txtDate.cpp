@@ -6,6 +6,7 @@
 #include "controls/dates/HijriCalendar.h"
 #include "platform/core/error.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/control_site.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
@@ -779,7 +780,7 @@ void txtDate::boxKeyDown(QLineEdit* box, int& keyCode, int)
 void txtDate::boxKeyPress(QLineEdit*, int& keyAscii)
 {
     if (keyAscii == 13) {
-        sendTab();
+        sendTabKeystroke();
         keyAscii = 0;
         emit Change();
         return;
@@ -797,7 +798,7 @@ void txtDate::boxKeyUp(QLineEdit* box, int keyCode, int)
     else if (box == m_txtM && box->text().size() == 2)
         m_txtY->setFocus();
     else if (box == m_txtY && box->text().size() == 4)
-        sendTab();
+        sendTabKeystroke();
 }
 
 void txtDate::boxLostFocus(QLineEdit* box)
@@ -896,14 +897,6 @@ void txtDate::yearRules()
     fillFromBoxesAndCorrectDay();
     setDateFromBoxes();
     rememberTypedDay(typed);
-}
-
-void txtDate::sendTab()
-{
-    QWidget* target = QApplication::focusWidget();
-    if (!target) return;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
 }
 
 // ---- placing a box

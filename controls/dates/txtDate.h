@@ -165,7 +165,6 @@ private:
     void dayRules();
     void monthRules();
     void yearRules();
-    void sendTab();
     // Today's year, month or day in the calendar of CalendarType ("yyyy", "mm", "dd").
     QString todayPart(int part) const;
     void fillFromBoxesAndCorrectDay();
