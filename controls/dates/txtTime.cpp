@@ -67,7 +67,9 @@ txtTime::txtTime(QWidget* parent) : QWidget(parent)
     setLayoutDirection(Qt::LeftToRight);
     m_picture1 = new QFrame(this);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_picture1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    // A sunken edge: the frame reaches one pixel past the box's right and bottom sides, where only
+    // its light edge would show.
+    m_picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_picture1->setLineWidth(FrameBorder);
     m_picture1->setAutoFillBackground(true);
 
