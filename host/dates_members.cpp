@@ -1,6 +1,8 @@
-// The host's demo window for the date box: a window with one txtDate, as the host's own windows
-// place it; the member answers the box's Value when the window closes.
+// The host's demo windows for the date box and the time box: a window with one txtDate or one
+// txtTime, as the host's own windows place them; each member answers the box's Value when the window
+// closes.
 #include "controls/dates/txtDate.h"
+#include "controls/dates/txtTime.h"
 #include "host/member_registry.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -27,6 +29,22 @@ const host::Registrar datesMembers([](host::MemberRegistry& r, host::HostContext
             return box->Value();
         },
         QStringLiteral("Shows a window with one date box; answers its Value when closed"));
+    r.add(
+        QStringLiteral("txtTime"), QStringLiteral("TimeBoxDemo"), {QStringLiteral("TimeValue")},
+        [](const QStringList& a) {
+            platform::ui::Form f(QStringLiteral("FrmTimeDemo"));
+            f.setClientSize(3000, 900);
+            auto* label = f.add<platform::ui::Label>(QStringLiteral("Label1"));
+            label->setCaption(QStringLiteral("الوقت:"));
+            label->setRightToLeft(true);
+            label->setAlignment(1);
+            label->move(1500, 330, 1200, 285);
+            auto* box = dates::placeTimeBox(f, QStringLiteral("txtTime1"), 600, 300);
+            box->setTimeValue(host::optionalArg(a, 0));
+            f.showModal();
+            return box->Value();
+        },
+        QStringLiteral("Shows a window with one time box; answers its Value when closed"));
 });
 
 } // namespace

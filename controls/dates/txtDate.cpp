@@ -6,6 +6,7 @@
 #include "controls/dates/HijriCalendar.h"
 #include "platform/core/error.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/control_site.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/keys.h"
@@ -263,18 +264,21 @@ QString txtDate::Day() const
 
 void txtDate::setYear(const QString& text)
 {
+    m_typedDay = 0;
     m_txtY->setText(text);
     propertyChangedNotice(QStringLiteral("Year"));
 }
 
 void txtDate::setMonth(const QString& text)
 {
+    m_typedDay = 0;
     m_txtM->setText(text);
     propertyChangedNotice(QStringLiteral("Month"));
 }
 
 void txtDate::setDay(const QString& text)
 {
+    m_typedDay = 0;
     m_txtD->setText(text);
     propertyChangedNotice(QStringLiteral("Day"));
 }
@@ -350,6 +354,7 @@ void txtDate::emptyDate()
 
 QVariant txtDate::SetDate()
 {
+    m_typedDay = 0;
     const QString text = m_dateValue;
     const qsizetype p1 = text.indexOf(u'/');
     if (text == QLatin1String("//") || p1 < 0) {
@@ -775,7 +780,7 @@ void txtDate::boxKeyDown(QLineEdit* box, int& keyCode, int)
 void txtDate::boxKeyPress(QLineEdit*, int& keyAscii)
 {
     if (keyAscii == 13) {
-        sendTab();
+        sendTabKeystroke();
         keyAscii = 0;
         emit Change();
         return;
@@ -793,15 +798,7 @@ void txtDate::boxKeyUp(QLineEdit* box, int keyCode, int)
     else if (box == m_txtM && box->text().size() == 2)
         m_txtY->setFocus();
     else if (box == m_txtY && box->text().size() == 4)
-        sendTab();
-}
-
-void txtDate::sendTab()
-{
-    QWidget* target = QApplication::focusWidget();
-    if (!target) return;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
+        sendTabKeystroke();
 }
 
 void txtDate::boxLostFocus(QLineEdit* box)
@@ -820,6 +817,33 @@ void txtDate::fillFromBoxesAndCorrectDay()
     if (numberIn(m_txtD) > n) m_txtD->setText(QString::number(n));
 }
 
+void txtDate::setDateFromBoxes()
+{
+    setDateValue(m_txtY->text() + u'/' + m_txtM->text() + u'/' + m_txtD->text());
+}
+
+int txtDate::typedDayBeforeCut()
+{
+    // Only while the day box still shows what the cut left: a day typed or set since replaces it.
+    if (m_typedDay > 0 && m_txtD->text() == m_cutDayText) {
+        m_txtD->setText(twoDigits(m_typedDay));
+        return m_typedDay;
+    }
+    m_typedDay = 0;
+    return numberIn(m_txtD);
+}
+
+void txtDate::rememberTypedDay(int typed)
+{
+    // SetDate forgot any earlier day; keep this one only when the boxes hold the date the rules gave
+    // (not one converted to the other calendar) and the day was cut.
+    const QString fromBoxes = m_txtY->text() + u'/' + m_txtM->text() + u'/' + m_txtD->text();
+    if (typed > numberIn(m_txtD) && m_dateValue == fromBoxes) {
+        m_typedDay = typed;
+        m_cutDayText = m_txtD->text();
+    }
+}
+
 void txtDate::dayRules()
 {
     if (m_txtD->text().isEmpty()) {
@@ -827,11 +851,13 @@ void txtDate::dayRules()
         return;
     }
     if (numberIn(m_txtD) < 1) m_txtD->setText(QStringLiteral("01"));
+    const int typed = qMin(numberIn(m_txtD), 31);
     if (numberIn(m_txtM) == 0) m_txtM->setText(todayPart(1));
     if (numberIn(m_txtY) == 0) m_txtY->setText(todayPart(0));
     fillFromBoxesAndCorrectDay();
     m_txtD->setText(twoDigits(numberIn(m_txtD)));
-    setDateValue(m_txtY->text() + u'/' + m_txtM->text() + u'/' + m_txtD->text());
+    setDateFromBoxes();
+    rememberTypedDay(typed);
 }
 
 void txtDate::monthRules()
@@ -844,9 +870,11 @@ void txtDate::monthRules()
     // An empty year or day would leave a date without it ("/05/10"): fill them from today as the
     // year and day rules do.
     if (numberIn(m_txtY) == 0) m_txtY->setText(todayPart(0));
+    const int typed = typedDayBeforeCut();
     if (numberIn(m_txtD) == 0) m_txtD->setText(todayPart(2));
     fillFromBoxesAndCorrectDay();
-    setDateValue(m_txtY->text() + u'/' + m_txtM->text() + u'/' + m_txtD->text());
+    setDateFromBoxes();
+    rememberTypedDay(typed);
 }
 
 void txtDate::yearRules()
@@ -864,9 +892,11 @@ void txtDate::yearRules()
         m_txtY->setText(QString::number(century + year));
     }
     if (numberIn(m_txtM) == 0) m_txtM->setText(todayPart(1));
+    const int typed = typedDayBeforeCut();
     if (numberIn(m_txtD) == 0) m_txtD->setText(todayPart(2));
     fillFromBoxesAndCorrectDay();
-    setDateValue(m_txtY->text() + u'/' + m_txtM->text() + u'/' + m_txtD->text());
+    setDateFromBoxes();
+    rememberTypedDay(typed);
 }
 
 // ---- placing a box

@@ -165,10 +165,14 @@ private:
     void dayRules();
     void monthRules();
     void yearRules();
-    void sendTab();
     // Today's year, month or day in the calendar of CalendarType ("yyyy", "mm", "dd").
     QString todayPart(int part) const;
     void fillFromBoxesAndCorrectDay();
+    // Sets DateValue from the three boxes as they show them.
+    void setDateFromBoxes();
+    // The day as typed, when the rules cut it against a month or year that the user has not typed yet.
+    int typedDayBeforeCut();
+    void rememberTypedDay(int typed);
 
     QFrame* m_picture1;
     QLineEdit* m_txtY;
@@ -188,6 +192,11 @@ private:
     bool m_designMode = false;
     double m_heightTwips = FrameHeightTwips;
     double m_boxTopTwips = 0;
+    // A typed day that the rules cut to a shorter month (0: none), and the text the day box got then.
+    // Typing the month and year afterwards checks the typed day against them instead, so that 29 typed
+    // before 02 and 2024 stays 29 even when today's year is not a leap year.
+    int m_typedDay = 0;
+    QString m_cutDayText;
 };
 
 // Places a new date box on a host widget at a position in twips and returns it.

@@ -225,3 +225,59 @@ TEST_F(DateBoxTest, EnteringABoxSelectsItsText)
     QTest::keyClick(box->txtM(), Qt::Key_Tab);
     EXPECT_EQ(box->txtY()->selectedText(), QStringLiteral("2004"));
 }
+
+// A day typed before its month and year is checked against the month and year typed after it, not
+// against today's: 29 typed before 02 and 2024 stays 29 although today's year has no 29 February.
+TEST_F(DateBoxTest, ADayTypedFirstIsCheckedAgainstTheMonthAndYearTypedAfterIt)
+{
+    const struct
+    {
+        short calendar;
+        QDate today;
+        const char* keys; // typed into whichever box has the focus; '>' is Tab, M and D focus a box
+        const char* value;
+    } cases[] = {
+        {0, QDate(2023, 5, 1), "29022024", "2024/02/29"},    {0, QDate(2023, 5, 1), "29022023", "2023/02/28"},
+        {0, QDate(2023, 5, 1), "290224", "2024/02/29"},      // a two-digit year, completed on leaving
+        {0, QDate(2023, 5, 1), "31042024", "2024/04/30"},    // cut against the typed month
+        {0, QDate(2023, 2, 10), "29>>", "2023/02/28"},       // month and year left as filled from today
+        {0, QDate(2023, 2, 10), "29>2024", "2024/02/29"},    // today's month kept, the year typed
+        {0, QDate(2023, 2, 10), "3103>", "2023/03/31"},      // cut to today's month, then 03 typed
+        {1, QDate(2004, 5, 1), "30121442", "1442/12/30"},    // 1442 is a Hijri leap year
+        {1, QDate(2004, 5, 1), "30121425", "1425/12/29"},    // today's year 1425 is not
+        {0, QDate(2023, 5, 1), "M022024D29>", "2024/02/29"}, // month and year first, as before
+        {0, QDate(2023, 5, 1), "M022023D29>", "2023/02/28"},
+    };
+    for (const auto& c : cases) {
+        setTodayOverride(c.today);
+        box->setCalendarType(c.calendar);
+        box->setDateValue(QString());
+        box->txtD()->setFocus();
+        for (const char* k = c.keys; *k; ++k) {
+            QWidget* at = QApplication::focusWidget();
+            if (*k == '>')
+                QTest::keyClick(at, Qt::Key_Tab);
+            else if (*k == 'M' || *k == 'D')
+                (*k == 'M' ? box->txtM() : box->txtD())->setFocus();
+            else
+                QTest::keyClick(at, *k);
+        }
+        // Leave the box wherever the typing ended.
+        if (QApplication::focusWidget() != next) next->setFocus();
+        EXPECT_EQ(box->Value(), QString::fromLatin1(c.value)) << c.keys;
+    }
+}
+
+// A day that the host sets afterwards replaces the remembered typed day.
+TEST_F(DateBoxTest, ADaySetSinceTheCutIsKept)
+{
+    setTodayOverride(QDate(2023, 5, 1));
+    box->txtD()->setFocus();
+    for (char k : {'2', '9', '0', '2'})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    EXPECT_EQ(box->txtD()->text(), QStringLiteral("28"));
+    box->setDateValue(QStringLiteral("2023/02/27"));
+    box->txtY()->selectAll();
+    QTest::keyClicks(box->txtY(), QStringLiteral("2024"));
+    EXPECT_EQ(box->Value(), QStringLiteral("2024/02/27"));
+}
