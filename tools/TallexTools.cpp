@@ -13,6 +13,7 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/message_box.h"
 #include "tools/accounts/GetAccNoFromTree.h"
+#include "tools/backup/FrmBackup.h"
 #include "tools/language/FrmLaguage.h"
 #include "tools/tools_context.h"
 
@@ -124,7 +125,8 @@ bool TallexTools::SetKbLayout(const QString& strLocaleId)
 
 void TallexTools::ShowBackup(bool AutoBAckup)
 {
-    notAvailable("ShowBackup");
+    settingsName("ShowBackup");
+    tools::ShowBackup(context(), AutoBAckup);
 }
 
 void TallexTools::ShowSample()

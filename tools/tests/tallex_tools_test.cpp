@@ -245,7 +245,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
         {"CopyCatg", [&] { t.CopyCatg(); }},
         {"ExportData", [&] { t.ExportData(); }},
         {"MsgYesNo", [&] { t.MsgYesNo("?"); }},
-        {"ShowBackup", [&] { t.ShowBackup(false); }},
         {"ShowSample", [&] { t.ShowSample(); }},
         {"StkrCloseRec", [&] { t.StkrCloseRec(1); }},
         {"StkrShowForm", [&] { t.StkrShowForm(); }},
