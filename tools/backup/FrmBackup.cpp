@@ -33,6 +33,12 @@ QString withSlash(QString path)
     return path;
 }
 
+// Focus where the control can take it (a window being driven without being shown cannot).
+void focus(Control* c)
+{
+    if (c->widget() && c->widget()->isVisible() && c->widget()->isEnabled()) c->setFocus();
+}
+
 void letEventsThrough()
 {
     QCoreApplication::processEvents();
@@ -199,7 +205,7 @@ FrmBackup::FrmBackup(common::LibraryContext& ctx, QWidget* parent)
     rtlLabel(Label1[6], QStringLiteral("اسم ملف النسخ الإحتياطي :"));
     FileRestore = add<ListBox>(QStringLiteral("FileRestore"), f2);
     FileRestore->move(3840, 1200, 3360, 1140);
-    FileRestore->setRightToLeft(true);
+    FileRestore->setRightToLeft(false); // file names read left to right
     Label1[7] = addItem<Label>(QStringLiteral("Label1"), 7, f2);
     Label1[7]->move(1980, 900, 1740, 255);
     rtlLabel(Label1[7], QStringLiteral("كلمة المرور :"));
@@ -265,6 +271,8 @@ FrmBackup::FrmBackup(common::LibraryContext& ctx, QWidget* parent)
     Frame3 = add<Frame>(QStringLiteral("Frame3"));
     Frame3->move(1560, 2700, 4680, 1140);
     Frame3->setRightToLeft(true);
+    // Opaque, so that the tab under it does not show through while it is up.
+    Frame3->setBackColor(QApplication::palette().color(QPalette::Window));
     lblZIP = add<Label>(QStringLiteral("lblZIP"), Container(Frame3));
     lblZIP->move(180, 300, 4320, 315);
     lblZIP->setRightToLeft(true);
@@ -672,12 +680,12 @@ void FrmBackup::CmdStartBackup_Click()
     txtPW1[1]->setText(txtPW1[1]->text().toUpper());
     if (!txtPW1[0]->text().trimmed().isEmpty() && txtPW1[0]->text() != txtPW1[1]->text()) {
         msgBox(msg(QStringLiteral("كلمة السر غير متطابقة")), vbCritical + rtl());
-        txtPW1[0]->setFocus();
+        focus(txtPW1[0]);
         return;
     }
     if (cboBackupFile->text().trimmed().isEmpty()) {
         msgBox(msg(QStringLiteral("أدخل اسم ملف النسخ الإحتياطي")), vbInformation + rtl());
-        cboBackupFile->setFocus();
+        focus(cboBackupFile);
         return;
     }
 
@@ -725,7 +733,7 @@ void FrmBackup::CmdStartBackup_Click()
     ProgressBar2[0]->setVisible(true);
     lblStatus[0]->setVisible(true);
     ProgressBar1->setVisible(true);
-    CmdExit->setFocus();
+    focus(CmdExit);
     ProgressBar1->setValue(0);
     // Steps 9 to 11.
     QString backupFolder = txtBackupTo->text();

@@ -119,9 +119,8 @@ TEST_F(BackupWindowTest, ChecksBeforeTheRunStartNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestDriver::clearShown();
-        FrmBackup* seen = nullptr;
+        TestDriver::queueAnswer(vbOK);
         runBackup([&](FrmBackup& f) {
-            seen = &f;
             f.txtPW1[0]->setText(QString::fromUtf8(c.pw));
             f.txtPW1[1]->setText(QString::fromUtf8(c.confirm));
             f.cboBackupFile->setText(QString::fromUtf8(c.name));
@@ -175,16 +174,20 @@ TEST_F(BackupWindowTest, StopDuringTheStoreLoopLeavesTheContainerAsItWas)
     int storedWhenStopped = -1;
     runBackup([&](FrmBackup& f) {
         f.cboBackupFile->setText(QStringLiteral("KEEP.VQZ"));
-        // Pressed as soon as the run lets events through: during the first file.
-        QTimer::singleShot(0, &f, [&f, &storedWhenStopped] {
+        // Pressed while the first file is being stored.
+        tools::backup::setCheckpointHook([&f, &storedWhenStopped](const char* point) {
+            if (QByteArray(point) != "store-block" || storedWhenStopped >= 0) return;
             EXPECT_EQ(f.CmdExit->caption(), QStringLiteral("توقف"));
             EXPECT_FALSE(f.Frame1->enabled());
+            EXPECT_TRUE(f.ProgressBar2[0]->visible());
             storedWhenStopped = f.vNewFilesCount + f.vUpdatedFilesCount;
             f.CmdExit->fireClick();
             EXPECT_FALSE(f.CmdExit->enabled());
         });
     });
+    tools::backup::setCheckpointHook({});
     EXPECT_EQ(storedWhenStopped, 0);
+    // The file in hand was finished, and nothing was packed.
     EXPECT_TRUE(TestDriver::shown().isEmpty());
     EXPECT_EQ(readAll(backupDir() + QStringLiteral("KEEP.VQZ")), before);
     EXPECT_EQ(backupFolderFiles(), QStringList{QStringLiteral("KEEP.VQZ")});
@@ -208,12 +211,8 @@ TEST_F(BackupWindowTest, APackingFailureKeepsTheOldContainerAndLeavesNoCopy)
         });
     else
         QFile::setPermissions(backupDir(), QFile::ReadOwner | QFile::ExeOwner);
-    FrmBackup* window = nullptr;
     TestDriver::queueAnswer(vbOK);
-    runBackup([&](FrmBackup& f) {
-        window = &f;
-        f.cboBackupFile->setText(QStringLiteral("KEEP.VQZ"));
-    });
+    runBackup([&](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("KEEP.VQZ")); });
     if (!root) QFile::setPermissions(backupDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(TestDriver::shown().size(), 1);
     EXPECT_EQ(TestDriver::shown()[0].prompt, QStringLiteral("حدث خطأ أثناء ضغط الملفات"));
@@ -303,6 +302,7 @@ TEST_F(BackupWindowTest, PasswordsOfTheContainer)
     // A wrong password refuses and leaves the container byte-identical.
     const QByteArray before = readAll(target);
     TestDriver::clearShown();
+    TestDriver::queueAnswer(vbOK);
     runBackup(withPassword(QStringLiteral("wrong")));
     ASSERT_EQ(TestDriver::shown().size(), 1);
     EXPECT_EQ(TestDriver::shown()[0].prompt, QStringLiteral("كلمة المرور غير صحيحه"));
@@ -344,6 +344,7 @@ TEST_F(BackupWindowTest, TheAutomaticModeAddsFilesAndKeepsThePassword)
     addCompany(QStringLiteral("A.MDB"));
     runBackup(
         [](FrmBackup& f) {
+            f.cboBackupFile->setText(tools::backup::proposedContainerName(QDate::currentDate()));
             f.txtPW1[0]->setText(QStringLiteral("Sesame"));
             f.txtPW1[1]->setText(QStringLiteral("Sesame"));
         },
