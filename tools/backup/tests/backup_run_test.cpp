@@ -427,3 +427,48 @@ TEST_F(BackupWindowTest, AFileInUseInThisProcessIsAskedAbout)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0].data == readAll(path));
 }
+
+TEST_F(BackupWindowTest, FolderButtonsShareTheBackupFolderBetweenTheTabs)
+{
+    const common::FolderChooser saved = tools::folderChooser();
+    QString answer, prompt, start;
+    tools::folderChooser() = [&](QWidget*, const QString& p, const QString& s) {
+        prompt = p;
+        start = s;
+        return answer;
+    };
+    const QString other = top.path() + QStringLiteral("/other");
+    QDir().mkpath(other);
+    ASSERT_TRUE(writeAll(other + QStringLiteral("/x.vqz"), "x"));
+    FrmBackup f(tools::context());
+    f.today = [] { return QDate(2024, 3, 7); };
+    f.load();
+
+    answer.clear(); // cancelled: nothing changes
+    f.CmdDialogB[0]->fireClick();
+    EXPECT_EQ(f.txtBackupTo->text(), backupDir());
+    EXPECT_EQ(prompt, f.Label1[0]->caption());
+    EXPECT_EQ(start, backupDir().chopped(1));
+
+    answer = other;
+    f.CmdDialogB[1]->fireClick();
+    EXPECT_EQ(f.txtBackupTo->text(), other + QStringLiteral("/"));
+    EXPECT_EQ(f.txtRestoreFrom->text(), other + QStringLiteral("/"));
+    EXPECT_EQ(comboItems(f.cboBackupFile), QStringList{QStringLiteral("X.VQZ")});
+    EXPECT_EQ(listed(f.FileRestore), QStringList{QStringLiteral("x.vqz")});
+    EXPECT_EQ(
+        platform::SettingsStore(SettingsName).value(QStringLiteral("Setting"), QStringLiteral("BackUpTo")),
+        other + QStringLiteral("/"));
+    // The container chosen from the list is the file as named on disk.
+    f.cboBackupFile->setListIndex(0);
+    EXPECT_EQ(f.containerFileName(f.cboBackupFile->text()), QStringLiteral("x.vqz"));
+
+    // The data folder button changes the folder only.
+    answer = top.path() + QStringLiteral("/tmp");
+    f.CmdDialogB[2]->fireClick();
+    EXPECT_EQ(f.txtFilesPath->text(), top.path() + QStringLiteral("/tmp/"));
+    EXPECT_EQ(
+        platform::SettingsStore(SettingsName).value(QStringLiteral("Setting"), QStringLiteral("Path_Files")),
+        dataDir());
+    tools::folderChooser() = saved;
+}
