@@ -472,3 +472,33 @@ TEST_F(BackupWindowTest, FolderButtonsShareTheBackupFolderBetweenTheTabs)
         dataDir());
     tools::folderChooser() = saved;
 }
+
+TEST_F(BackupWindowTest, AnUnexpectedErrorOffersRetryAndCancel)
+{
+    addCompany(QStringLiteral("A.MDB"));
+    const QString templ = productDir() + QStringLiteral("VQZ.dll");
+    const QString aside = top.path() + QStringLiteral("/VQZ.aside");
+    ASSERT_TRUE(QFile::rename(templ, aside));
+
+    // Cancel: the run ends through its reset and common end.
+    TestDriver::queueAnswer(vbCancel);
+    runBackup([](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("E")); });
+    ASSERT_EQ(TestDriver::shown().size(), 1);
+    const ShownBox box = TestDriver::shown()[0];
+    EXPECT_EQ(box.buttons & 0xf, vbRetryCancel);
+    EXPECT_TRUE(box.prompt.startsWith(backupDir() + QStringLiteral("E.VQZ\nحدث الخطأ التالي\n53\t")))
+        << box.prompt.toStdString();
+    EXPECT_TRUE(backupFolderFiles().isEmpty());
+    EXPECT_TRUE(tempLeftovers().isEmpty());
+
+    // Retry repeats the step that failed: with the template back, the run goes on.
+    TestDriver::clearShown();
+    TestDriver::setMessageBoxHandler([&](const ShownBox&) {
+        QFile::rename(aside, templ);
+        return int(vbRetry);
+    });
+    runBackup([](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("E")); }, [](frmBackupInfo&) {});
+    EXPECT_EQ(TestDriver::shown().size(), 1);
+    EXPECT_EQ(backupFolderFiles(), QStringList{QStringLiteral("E.VQZ")});
+    EXPECT_TRUE(tempLeftovers().isEmpty());
+}
