@@ -669,13 +669,13 @@ void FrmBackup::commonEnd()
 void FrmBackup::CmdStartBackup_Click()
 {
     if (m_runActive) return;
-    // Step 1.
+    // A fresh start: no status, no connection, no password decided yet.
     ZlibTool1.Status.clear();
     vBackupCnn.reset();
     m_recordInUse.reset();
     m_passwordTakenOver = false;
     m_containerPW.clear();
-    // Steps 2 to 4: nothing has started when these refuse.
+    // Passwords are kept upper-cased; nothing has started when these checks refuse.
     txtPW1[0]->setText(txtPW1[0]->text().toUpper());
     txtPW1[1]->setText(txtPW1[1]->text().toUpper());
     if (!txtPW1[0]->text().trimmed().isEmpty() && txtPW1[0]->text() != txtPW1[1]->text()) {
@@ -718,7 +718,7 @@ void FrmBackup::CmdStartBackup_Click()
         if (vAutoBackup) CmdExit->fireClick();
     };
 
-    // Step 7.
+    // Nothing selected: nothing to store.
     int selected = 0;
     for (int i = 0; i < lstFiles[0]->listCount(); ++i)
         if (lstFiles[0]->selected(i)) ++selected;
@@ -727,7 +727,7 @@ void FrmBackup::CmdStartBackup_Click()
         finish();
         return;
     }
-    // Step 8.
+    // From here on the tab is locked and the Exit button asks for a stop.
     vStopRequested = false;
     Frame1->setEnabled(false);
     ProgressBar2[0]->setVisible(true);
@@ -735,7 +735,7 @@ void FrmBackup::CmdStartBackup_Click()
     ProgressBar1->setVisible(true);
     focus(CmdExit);
     ProgressBar1->setValue(0);
-    // Steps 9 to 11.
+    // The working copy: the template for a new container, the unpacked container otherwise.
     QString backupFolder = txtBackupTo->text();
     common::CreateDir(backupFolder);
     if (!attempt(target, [&] {
@@ -758,12 +758,12 @@ void FrmBackup::CmdStartBackup_Click()
         finish();
         return;
     }
-    // Step 12.
+    // Adding to an existing container needs its password (or the automatic mode).
     if (!CheckBackupPassword(workCopy)) {
         finish();
         return;
     }
-    // Steps 13 and 14.
+    // The store loop; a stop or a file not stored leaves before anything is packed.
     vNewFilesCount = 0;
     vUpdatedFilesCount = 0;
     bool complete = true;
@@ -786,18 +786,18 @@ void FrmBackup::CmdStartBackup_Click()
             break;
         }
     }
-    // Steps 16 and 17.
+    // Back to the idle look; a run left early packs nothing.
     resetRun();
     if (!complete) {
         finish(false);
         return;
     }
-    // Step 18: the old container stays whole until the new one is complete on disk.
+    // The old container stays whole until the new one is complete on disk.
     if (!packOrUnpack(true, workCopy, target)) {
         msgBox(msg(QStringLiteral("حدث خطأ أثناء ضغط الملفات")), vbCritical + rtl());
         return; // the working copy goes with runEnd
     }
-    // Step 19.
+    // Done: the result box, unless nobody is there to read it.
     if (!vAutoBackup) {
         frmBackupInfo info(m_ctx, this);
         info.load();
@@ -809,7 +809,6 @@ void FrmBackup::CmdStartBackup_Click()
         QApplication::beep();
         info.showModal();
     }
-    // Step 20.
     finish(false);
 }
 
