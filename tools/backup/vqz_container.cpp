@@ -170,7 +170,8 @@ void ZlibTool::Decompress()
         QFile out(OutputFile);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             fail(QStringLiteral("Cannot write %1: %2").arg(OutputFile, out.errorString()));
-        const qint64 room = QStorageInfo(QFileInfo(OutputFile).absolutePath()).bytesAvailable();
+        const QString outFolder = QFileInfo(OutputFile).absolutePath();
+        const qint64 room = freeSpace ? freeSpace(outFolder) : QStorageInfo(outFolder).bytesAvailable();
         Inflater z;
         if (!z.ok) fail(QStringLiteral("zlib could not start"));
         std::vector<char> inBuf(StreamChunk), outBuf(StreamChunk);

@@ -51,6 +51,8 @@ public:
 
     // Called after each block with the bytes of the input read so far and the input's size.
     std::function<void(qint64 done, qint64 total)> onProgress;
+    // The free bytes of a folder (the file system's own answer unless replaced, as tests do).
+    std::function<qint64(const QString& folder)> freeSpace;
 
     void Compress();
     void Decompress();

@@ -178,6 +178,19 @@ TEST_F(VqzContainer, UnpackingRefusesWhatIsNoWholeContainer)
         EXPECT_NE(u.Status, StatusSuccess);
         EXPECT_FALSE(u.Status.isEmpty());
     }
+    // Output that would pass the free space of the folder stops the unpacking.
+    {
+        ZlibTool u;
+        u.InputFile = good;
+        u.OutputFile = file(QStringLiteral("out.db"));
+        u.freeSpace = [&](const QString& folder) {
+            EXPECT_EQ(folder, dir.path());
+            return qint64(1000);
+        };
+        u.Decompress();
+        EXPECT_TRUE(u.Status.startsWith(QStringLiteral("Not enough free space"))) << u.Status.toStdString();
+        EXPECT_LE(QFileInfo(u.OutputFile).size(), 1000);
+    }
     // A database that is no container is refused when opened as a working copy.
     fixtures::CompanyFile company;
     EXPECT_EQ(testkit::errorOf([&] { openWorkingCopy(company.path()); }), platform::err::DataEngine);
