@@ -14,6 +14,7 @@
 #include "platform/ui/message_box.h"
 #include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/accounts/GetCostNoFromTree.h"
+#include "tools/backup/FrmBackup.h"
 #include "tools/dialer/FrmDialer.h"
 #include "tools/dialogs/small_dialogs.h"
 #include "tools/hints/frmQuorvex.h"
@@ -133,7 +134,8 @@ bool TallexTools::SetKbLayout(const QString& strLocaleId)
 
 void TallexTools::ShowBackup(bool AutoBAckup)
 {
-    notAvailable("ShowBackup");
+    settingsName("ShowBackup");
+    tools::ShowBackup(context(), AutoBAckup);
 }
 
 void TallexTools::ShowSample()

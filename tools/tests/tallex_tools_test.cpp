@@ -239,7 +239,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
         {"ShowSendFileByEmail", [&] { t.ShowSendFileByEmail("A.MDB", "/x/", false); }},
         {"CopyCatg", [&] { t.CopyCatg(); }},
         {"ExportData", [&] { t.ExportData(); }},
-        {"ShowBackup", [&] { t.ShowBackup(false); }},
         {"StkrCloseRec", [&] { t.StkrCloseRec(1); }},
         {"StkrShowForm", [&] { t.StkrShowForm(); }},
         {"StkrOpenRec", [&] { t.StkrOpenRec(1); }},

@@ -1,0 +1,102 @@
+// Shared helpers of the backup tests: working copies from the product's template, files of given
+// sizes, reading a container back.
+#pragma once
+
+#include "platform/data/connection.h"
+#include "testkit/testkit.h"
+#include "tools/backup/vqz_container.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <gtest/gtest.h>
+
+namespace backuptest {
+
+inline QString templatePath()
+{
+    return testkit::productDir() + QStringLiteral("/VQZ.dll");
+}
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+inline bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Bytes that differ at every position of a block, so that a misplaced block shows.
+inline QByteArray patternBytes(qint64 size, int seed = 7)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    quint32 x = 2463534242u + quint32(seed);
+    for (qint64 i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b[i] = char(x & 0xff);
+    }
+    return b;
+}
+
+// A new working copy from the template.
+inline QString newWorkingCopy(const QString& path)
+{
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(templatePath(), path)) << templatePath().toStdString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+struct StoredRow
+{
+    bool isArchive = false;
+    QString fName;
+    QByteArray data;
+};
+
+// The rows of TB1 of a working copy, in rowid order.
+inline QList<StoredRow> storedRows(const QString& workCopy)
+{
+    auto cnn = tools::backup::openWorkingCopy(workCopy);
+    QList<StoredRow> rows;
+    auto st = cnn->prepare(QStringLiteral("SELECT IsArchive, fName, fData FROM TB1 ORDER BY rowid"));
+    while (st.step()) {
+        StoredRow r;
+        r.isArchive = st.column(0).toDouble() != 0;
+        r.fName = st.column(1).toString();
+        const platform::Variant d = st.column(2);
+        if (d.isBytes()) r.data = d.asBytes();
+        rows.append(r);
+    }
+    return rows;
+}
+
+// Unpacks a container into `workCopy` and answers its rows; fails the test when unpacking fails.
+inline QList<StoredRow> unpackRows(const QString& container, const QString& workCopy)
+{
+    tools::backup::ZlibTool z;
+    z.InputFile = container;
+    z.OutputFile = workCopy;
+    z.Decompress();
+    EXPECT_EQ(z.Status, tools::backup::StatusSuccess);
+    if (z.Status != tools::backup::StatusSuccess) return {};
+    return storedRows(workCopy);
+}
+
+inline QString tb2Password(const QString& workCopy)
+{
+    auto cnn = tools::backup::openWorkingCopy(workCopy);
+    return tools::backup::containerPassword(*cnn);
+}
+
+} // namespace backuptest

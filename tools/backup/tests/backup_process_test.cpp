@@ -1,0 +1,199 @@
+// The backup across processes: a data file another process writes to while it is stored, a run
+// killed at chosen points, and the host's automatic mode from its command line.
+#include "window_fixture.h"
+
+#include "platform/data/compaction.h"
+#include "platform/ui/message_box.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QMap>
+#include <QProcess>
+#include <QThread>
+#include <sys/stat.h>
+
+using namespace backuptest;
+using namespace platform::ui;
+
+namespace {
+
+QString agentPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/backup_agent");
+}
+
+QString todaysContainer()
+{
+    return tools::backup::proposedContainerName(QDate::currentDate());
+}
+
+// name -> SHA-256 of the stored bytes.
+QMap<QString, QByteArray> digests(const QList<StoredRow>& rows)
+{
+    QMap<QString, QByteArray> m;
+    for (const StoredRow& r : rows)
+        m.insert(r.fName, QCryptographicHash::hash(r.data, QCryptographicHash::Sha256));
+    return m;
+}
+
+QByteArray fileDigest(const QString& path)
+{
+    return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
+}
+
+class BackupProcessTest : public BackupWindowTest
+{
+protected:
+    // Runs the helper's automatic backup; answers its exit status and whether it was killed.
+    bool runAgentBackup(const QString& killPoint, int* exitCode = nullptr)
+    {
+        QProcess p;
+        p.setProgram(agentPath());
+        p.setArguments({QStringLiteral("backup"), productDir(), killPoint});
+        p.start();
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (exitCode) *exitCode = p.exitCode();
+        if (p.exitStatus() != QProcess::CrashExit) {
+            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        }
+        return p.exitStatus() == QProcess::CrashExit;
+    }
+};
+
+} // namespace
+
+TEST_F(BackupProcessTest, AKilledRunLeavesTheOldContainerOrTheNewOneWhole)
+{
+    const QString a = addCompany(QStringLiteral("A.MDB"));
+    const QString b = addCompany(QStringLiteral("B.MDB"));
+    // Enough rows that storing and packing take several blocks.
+    fixtures::exec(b, QStringLiteral("CREATE TABLE Filler (ID INTEGER PRIMARY KEY, T TEXT)"));
+    fixtures::exec(
+        b, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                          "INSERT INTO Filler (T) SELECT hex(randomblob(40)) FROM n"));
+    ASSERT_FALSE(runAgentBackup(QStringLiteral("none")));
+    const QString target = backupDir() + todaysContainer();
+    ASSERT_TRUE(QFileInfo::exists(target));
+
+    int round = 0;
+    for (const char* point : {"store-block", "pack-block", "pack-before-rename", "pack-after-rename"}) {
+        SCOPED_TRACE(point);
+        const QMap<QString, QByteArray> before =
+            digests(unpackRows(target, top.path() + QStringLiteral("/old.db")));
+        ASSERT_EQ(before.size(), 2);
+        // Something new in each data file, so that the old and the new container differ.
+        ++round;
+        for (const QString& f : {a, b})
+            fixtures::exec(f, QStringLiteral("UPDATE SysInfo SET Name_E = 'round %1'").arg(round));
+        EXPECT_TRUE(runAgentBackup(QString::fromLatin1(point))) << "the helper was not killed";
+
+        // Data files: whole, never missing.
+        for (const QString& f : {a, b}) {
+            EXPECT_TRUE(platform::checkDatabase(f, false)) << f.toStdString();
+        }
+        const QMap<QString, QByteArray> now =
+            digests(unpackRows(target, top.path() + QStringLiteral("/now.db")));
+        QMap<QString, QByteArray> fresh;
+        fresh.insert(QStringLiteral("A.MDB"), fileDigest(a));
+        fresh.insert(QStringLiteral("B.MDB"), fileDigest(b));
+        const bool isOld = now == before;
+        const bool isNew = now == fresh;
+        EXPECT_TRUE(isOld || isNew);
+        const bool packedDone = QByteArray(point) == "pack-after-rename";
+        EXPECT_EQ(isNew, packedDone);
+        // The names the pack writes never pass for containers.
+        for (const QString& n : backupFolderFiles())
+            if (n != todaysContainer()) {
+                EXPECT_FALSE(n.endsWith(QStringLiteral(".VQZ"), Qt::CaseInsensitive)) << n.toStdString();
+            }
+    }
+}
+
+TEST_F(BackupProcessTest, AFileWrittenByAnotherProcessIsStoredAsOneCommittedState)
+{
+    const QString path = addCompany(QStringLiteral("A.MDB"));
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    const ino_t inode = st.st_ino;
+    const QString stop = top.path() + QStringLiteral("/stop");
+    QProcess helper;
+    helper.setProgram(agentPath());
+    helper.setArguments({QStringLiteral("hold"), path, stop});
+    helper.start();
+    ASSERT_TRUE(helper.waitForReadyRead(30000));
+    ASSERT_EQ(helper.readLine().trimmed(), QByteArray("ready"));
+    QThread::msleep(100); // some pairs committed before the backup
+
+    TestDriver::queueAnswer(vbYes);
+    runBackup([](tools::FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("LIVE.VQZ")); },
+              [](tools::frmBackupInfo&) {});
+    ASSERT_GE(TestDriver::shown().size(), 1);
+    EXPECT_TRUE(TestDriver::shown()[0].prompt.contains(QStringLiteral("in use")));
+    QThread::msleep(100); // and some after
+
+    writeAll(stop, "stop");
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    const qint64 committed = helper.readAllStandardOutput().trimmed().toLongLong();
+    EXPECT_EQ(helper.exitCode(), 0);
+
+    // The live file was not replaced and holds every pair the helper committed.
+    ::stat(QFile::encodeName(path).constData(), &st);
+    EXPECT_EQ(st.st_ino, inode);
+    {
+        auto cnn = platform::Connection::open(path);
+        EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT count(*) FROM AgentRows")).toLong(), committed);
+    }
+    // The stored copy is a whole database with whole pairs.
+    const QList<StoredRow> rows =
+        unpackRows(backupDir() + QStringLiteral("LIVE.VQZ"), top.path() + QStringLiteral("/w.db"));
+    ASSERT_EQ(rows.size(), 1);
+    const QString restored = top.path() + QStringLiteral("/restored.mdb");
+    ASSERT_TRUE(writeAll(restored, rows[0].data));
+    EXPECT_TRUE(platform::checkDatabase(restored, false));
+    auto cnn = platform::Connection::open(restored);
+    const int64_t storedRows = cnn->scalar(QStringLiteral("SELECT count(*) FROM AgentRows")).toLong();
+    EXPECT_EQ(storedRows % 2, 0);
+    EXPECT_GT(storedRows, 0);
+    EXPECT_LE(storedRows, committed);
+}
+
+TEST_F(BackupProcessTest, TheHostsAutomaticBackup)
+{
+    const QString host = testkit::outDir() + QStringLiteral("/TallexHost");
+    const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
+    ASSERT_TRUE(QFileInfo(host).isExecutable());
+    const QString hostData = top.path() + QStringLiteral("/DEMO.MDB");
+    ASSERT_TRUE(QFile::copy(demo, hostData));
+    QFile::setPermissions(hostData, QFile::ReadOwner | QFile::WriteOwner);
+    // The host's product folder: the real one carries the template.
+    platform::SettingsStore store(SettingsName);
+    auto call = [&](QString* err) {
+        QProcess p;
+        p.setProgram(host);
+        p.setArguments({QStringLiteral("--data"), hostData, QStringLiteral("--product"),
+                        testkit::productDir() + QStringLiteral("/"), QStringLiteral("--call"),
+                        QStringLiteral("ShowBackup"), QStringLiteral("True")});
+        p.start();
+        EXPECT_TRUE(p.waitForFinished(120000));
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+
+    // An empty data folder: the box, then the window closes by itself.
+    QString err;
+    EXPECT_EQ(call(&err), 0) << err.toStdString();
+    EXPECT_TRUE(
+        err.contains(QStringLiteral("message box closed unanswered: يجب تحديد الملفات المطلوب نسخها")))
+        << err.toStdString();
+    EXPECT_TRUE(backupFolderFiles().isEmpty());
+
+    addCompany(QStringLiteral("A.MDB"));
+    addCompany(QStringLiteral("B.MDB"));
+    EXPECT_EQ(call(&err), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("message box"))) << err.toStdString();
+    EXPECT_EQ(backupFolderFiles(), QStringList{todaysContainer()});
+    EXPECT_EQ(unpackRows(backupDir() + todaysContainer(), top.path() + QStringLiteral("/w.db")).size(), 2);
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(QLatin1Char(' ')).toStdString();
+}

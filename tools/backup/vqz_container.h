@@ -1,0 +1,144 @@
+// The ".VQZ" backup container without a window: packing and unpacking (one zlib stream of the whole
+// working copy), the working copy's connection, the password record, storing one data file into
+// TB1, reading a data file's archive mark, and the listings of a folder.
+//
+// A container is an SQLite database (copied from the product's "VQZ.dll": tables TB1 and TB2)
+// compressed whole. It is compressed, not encrypted: anyone holding the file can read the data
+// files in it; its password guards the restore window only.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace platform {
+class Connection;
+}
+
+namespace tools::backup {
+
+// Bytes moved at a time between a data file and TB1.fData.
+constexpr int BlockSize = 16384;
+// The largest value SQLite keeps in one field: a larger data file cannot be stored.
+constexpr qint64 MaxStoredFileSize = 1000000000;
+// The extension of a container, as the run appends it.
+inline const QString ContainerExt = QStringLiteral(".VQZ");
+// The template of a new container, in the product folder.
+inline const QString TemplateName = QStringLiteral("VQZ.dll");
+// The status text of a successful pack or unpack.
+inline const QString StatusSuccess = QStringLiteral("Success");
+
+// --- the compression component ---
+
+// Packs a working copy into a container and unpacks a container into a working copy, with the
+// contract of the product's compression component: InputFile and OutputFile are set, Compress()
+// or Decompress() is called, and Status reads exactly "Success" afterwards when the output is
+// complete (anything else is a failure and says why).
+//
+// Compress writes a temporary file in the output's folder, flushes it to disk and renames it over
+// the output, so the output is always either the old file or the new one. Decompress refuses a
+// stream that is truncated, damaged or followed by other bytes, or whose content is not an SQLite
+// database, and stops when the output would pass the free space of its folder.
+class ZlibTool
+{
+public:
+    QString InputFile;
+    QString OutputFile;
+    QString Status;
+
+    // Called after each block with the bytes of the input read so far and the input's size.
+    std::function<void(qint64 done, qint64 total)> onProgress;
+    // The free bytes of a folder (the file system's own answer unless replaced, as tests do).
+    std::function<qint64(const QString& folder)> freeSpace;
+
+    void Compress();
+    void Decompress();
+};
+
+// --- the working copy ---
+
+// Opens a working copy (a copy of the template, or an unpacked container) for reading and
+// writing, with trusted_schema off and defensive mode on, checks it (quick_check) and checks that
+// TB1 and TB2 are tables. Raises platform::Error (err::DataEngine) when it is not a container.
+std::shared_ptr<platform::Connection> openWorkingCopy(const QString& path);
+
+// --- the password record (TB2.fPW) ---
+
+constexpr int PasswordIterations = 100000;
+constexpr int PasswordSaltBytes = 16;
+
+// "PBKDF2-SHA256$<iterations>$<salt>$<hash>" of the upper-cased password (salt and hash in
+// base64), with a new random salt for every record.
+QString makePasswordRecord(const QString& password);
+// True for a text in the record's form (what this system writes; longer than 10 characters).
+bool isPasswordRecord(const QString& fPW);
+// Whether a typed password opens a container whose TB2.fPW is fPW: an empty fPW accepts
+// anything; a record accepts the password whose hash it holds (compared in constant time); a
+// legacy value of 1 to 10 characters accepts the same text ignoring case; anything else refuses.
+bool checkPassword(const QString& typed, const QString& fPW);
+// The record to keep for a container's own fPW (automatic mode): a legacy value becomes a record
+// of the same password; a record or an empty text stays.
+QString keptPasswordRecord(const QString& fPW);
+
+// --- storing a data file ---
+
+// How storing one data file went.
+enum class StoreResult {
+    Added,    // a new row
+    Replaced, // the row of the same name and archive flag was replaced
+    Empty,    // a 0-byte file: nothing stored
+    TooLarge, // over MaxStoredFileSize: nothing stored
+    Failed,   // a read or write failed: nothing stored (the container is as it was)
+};
+
+struct StoreProgress
+{
+    // After whole block i of n: i * 100 / n, truncated.
+    std::function<void(int percent)> percent;
+    // After each whole block: lets pending window events through.
+    std::function<void()> events;
+};
+
+// Stores the bytes of dataFile as row (isArchive, fName) of TB1 in one transaction: the old row
+// of the same pair (names compared ignoring case) removed, the new row added and its fData written
+// through incremental blob writes, 16,384 bytes at a time (the piece that does not fill a block
+// first). The data file is read under a read transaction of its own, so the stored bytes are one
+// committed state of it. `error` receives the failure's description.
+StoreResult storeFileData(platform::Connection& cnn, const QString& dataFile, const QString& fName,
+                          bool isArchive, const StoreProgress& progress = {}, QString* error = nullptr);
+
+// Rewrites TB2's first row (adding one when there is none): fPW and fFiles.
+void writeContainerInfo(platform::Connection& cnn, const QString& fPW, const QString& fFiles);
+// TB2's first fPW; "" when TB2 has no row or the value is empty.
+QString containerPassword(platform::Connection& cnn);
+
+// --- data files and folders ---
+
+// A data file's archive mark: -1 archive, 0 current, 2 when it cannot be read (missing, not a data
+// file, no SysInfo row, an empty IsArchive). Opens read-only and never creates a file.
+int16_t Is_File_Archive(const QString& vFile);
+
+// The files of a folder matching a pattern such as "*.MDB" (without regard to case), hidden files
+// left out, by their upper-cased names. Names come back as they are on disk. Raises
+// platform::Error 76 for a folder that does not exist.
+QStringList listFolder(const QString& folder, const QString& pattern);
+
+// "YYYY_MM_DD.VQZ" of a day.
+QString proposedContainerName(const QDate& day);
+// The container name the run uses: ".VQZ" appended unless the text holds it (case included).
+QString withContainerExt(const QString& name);
+// Whether a name is a dated container "YYYY_MM_DD.VQZ" (case ignored).
+bool isDatedContainerName(const QString& name);
+// Of the names given, the dated containers to delete so that the newest ten dated ones stay,
+// oldest first. Hand-named containers neither count nor go.
+QStringList containersBeyondTen(const QStringList& names);
+
+// Test seam: called at fixed points of a store and a pack ("store-block", "pack-block",
+// "pack-before-rename", "pack-after-rename"); empty in the product.
+void setCheckpointHook(std::function<void(const char* point)> hook);
+void checkpoint(const char* point);
+
+} // namespace tools::backup
