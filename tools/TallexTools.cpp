@@ -14,6 +14,7 @@
 #include "platform/ui/message_box.h"
 #include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/language/FrmLaguage.h"
+#include "tools/lookups/GetFrmBrowse.h"
 #include "tools/tools_context.h"
 
 namespace tools {
@@ -278,9 +279,11 @@ QString TallexTools::GetFrmBrowse(const QString& v_Query, const QString& TableNa
                                   const QString& v3rdFldName, const QString& v3rdFldTitle, bool vMultiSelect)
 {
     browseDoubleClicked() = false;
-    notAvailable("GetFrmBrowse");
-    // Once the lookup dialog is in: const QString answer = <lookup>(...);
-    // m_skipGridClick = browseDoubleClicked(); return answer;
+    const QString answer =
+        lookups::GetFrmBrowse(v_Query, TableName, FieldNo, FieldName, FieldID, TitleNo, TitleName, vDefaultField,
+                              vDefaultTxt, vConn, v3rdFldName, v3rdFldTitle, vMultiSelect);
+    m_skipGridClick = browseDoubleClicked();
+    return answer;
 }
 
 void TallexTools::SetFormLang(platform::ui::Form* Frm)

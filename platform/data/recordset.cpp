@@ -243,6 +243,12 @@ DataType Field::type() const
 {
     return m_rs->m_columns[m_index].type;
 }
+int Field::classicType() const
+{
+    const Recordset::Column& c = m_rs->m_columns[size_t(m_index)];
+    const bool rowidKey = !c.baseColumn.isEmpty() && m_rs->m_keyColumn.compare(c.baseColumn, Qt::CaseInsensitive) == 0;
+    return classicTypeOf(c.declType, rowidKey);
+}
 int Field::definedSize() const
 {
     return m_rs->m_columns[m_index].size;
@@ -691,6 +697,13 @@ int Recordset::fieldIndex(const QString& name) const
 {
     const auto it = m_byExactName.constFind(name);
     return it != m_byExactName.constEnd() ? *it : m_byName.value(name.toLower(), -1);
+}
+
+Variant Recordset::valueAt(int64_t position, int index) const
+{
+    if (position < 1 || position > int64_t(m_view.size())) throw Error(err::NoCurrentRecord);
+    if (index < 0 || index >= int(m_columns.size())) throw Error(err::ItemNotFound);
+    return m_rows[size_t(m_view[size_t(position - 1)])].values[size_t(index)];
 }
 
 QStringList Recordset::fieldNames() const
