@@ -162,7 +162,7 @@ TEST_F(LookupDialogTest, TypingMovingAndEnterChooseTheThirdRow)
     lookup(Call{}, [&](FrmBrowseM& w) {
         type(w.Text1, QStringLiteral("b'3"));
         EXPECT_EQ(w.Text1->text(), QStringLiteral("b3"));
-        EXPECT_EQ(w.lblTotal->caption(), QStringLiteral("نتائج البحث:  0  بند"));
+        EXPECT_EQ(w.lblTotal->caption(), QStringLiteral("نتائج البحث:  1  بند"));
         w.Text1->setText(QStringLiteral("B"));
         w.CmdFilter->fireClick();
         EXPECT_EQ(w.lblTotal->caption(), QStringLiteral("نتائج البحث:  2  بند"));
@@ -420,7 +420,7 @@ TEST_F(LookupDialogTest, ColumnWidthsAreSavedPerKindOfLookup)
     EXPECT_EQ(setting(QStringLiteral("BrowseC1_1")), QStringLiteral("3000"));
     EXPECT_EQ(setting(QStringLiteral("BrowseC1_2")), QStringLiteral("<none>"));
     lookup(Call{}, [](FrmBrowseM& w) {
-        EXPECT_EQ(w.DataGrid1->columnWidth(0), 2000);
+        EXPECT_EQ(w.DataGrid1->columnWidth(0), 1995); // 2000 twips to the nearest pixel
         EXPECT_EQ(w.DataGrid1->columnWidth(1), 5505);
         w.cmdCancel->fireClick();
     });
@@ -435,17 +435,17 @@ TEST_F(LookupDialogTest, CtrlWithThePriceKeyTogglesThePriceColumns)
     setSetting(QStringLiteral("H-CostPriceCatg"), QStringLiteral("#"));
     setSetting(QStringLiteral("PriceKey1"), QStringLiteral("65")); // "A"
     lookup(items(), [&](FrmBrowseM& w) {
-        EXPECT_EQ(w.GrdUnit->colWidth(2), 45); // 50 twips to the nearest pixel
-        EXPECT_EQ(w.GrdUnit->colWidth(3), 45);
+        EXPECT_EQ(w.GrdUnit->colWidth(2), 50);
+        EXPECT_EQ(w.GrdUnit->colWidth(3), 50);
         sendKey(w.Text1->lineEdit(), Qt::Key_A, QString(), Qt::ControlModifier);
         EXPECT_EQ(w.GrdUnit->colWidth(2), 1500);
         EXPECT_EQ(w.GrdUnit->colWidth(3), 1500);
         EXPECT_EQ(setting(QStringLiteral("H-CostPriceCatg")), QString());
         sendKey(w.Text1->lineEdit(), Qt::Key_A, QString(), Qt::ControlModifier);
-        EXPECT_EQ(w.GrdUnit->colWidth(3), 45);
+        EXPECT_EQ(w.GrdUnit->colWidth(3), 50);
         EXPECT_EQ(setting(QStringLiteral("H-CostPriceCatg")), QStringLiteral("#"));
         sendKey(w.Text1->lineEdit(), Qt::Key_0, QString(), Qt::ControlModifier); // not the key
-        EXPECT_EQ(w.GrdUnit->colWidth(3), 45);
+        EXPECT_EQ(w.GrdUnit->colWidth(3), 50);
         w.cmdCancel->fireClick();
     });
 }

@@ -254,8 +254,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
         {"GetOptionsForm", [&] { t.GetOptionsForm(true, 0); }},
         {"GetText", [&] { t.GetText(false, {}); }},
         {"CallPhone", [&] { t.CallPhone("123", "", ""); }},
-        {"GetFrmBrowse",
-         [&] { t.GetFrmBrowse("", "Branch", "fNo", "AName", "ID", "", "", 0, "", cnn, "", ""); }},
         {"ShowBudgetSetup", [&] { t.ShowBudgetSetup(1); }},
         {"ShowGaidType", [&] { t.ShowGaidType(); }},
         {"ToWords", [&] { t.ToWords(num, lang); }},
