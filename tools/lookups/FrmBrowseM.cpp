@@ -71,10 +71,11 @@ FrmBrowseM::FrmBrowseM(const LookupLibrary& lib) : Form(QStringLiteral("FrmBrows
     setKeyPreview(true);
 
     Label1[0] = addItem<Label>(QStringLiteral("Label1"), 0);
-    Label1[0]->move(7080, 450, 885, 210);
+    // The two labels at the right edge reach to it, so that their captions are not cut.
+    Label1[0]->move(7080, 450, 1200, 210);
     Label1[0]->setCaption(QStringLiteral("بحث عن :"));
     Label1[1] = addItem<Label>(QStringLiteral("Label1"), 1);
-    Label1[1]->move(7095, 120, 660, 240);
+    Label1[1]->move(7095, 120, 1185, 240);
     Label1[1]->setCaption(QStringLiteral("البحث بـ:"));
     Label1[2] = addItem<Label>(QStringLiteral("Label1"), 2);
     Label1[2]->move(4515, 120, 885, 195);
@@ -377,7 +378,13 @@ void FrmBrowseM::FillGrid()
     DataGrid1->setSource(m_rows.get());
     recordMoved();
     showCount();
-    if (!m_lib.shortCopy) restoreWidths();
+    if (!m_lib.shortCopy) {
+        restoreWidths();
+    } else {
+        // The shorter copy keeps no widths: its columns open at the designed ones.
+        DataGrid1->setColumnWidth(0, 2000);
+        DataGrid1->setColumnWidth(1, 5500);
+    }
 }
 
 void FrmBrowseM::showCount()
