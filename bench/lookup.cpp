@@ -29,11 +29,12 @@ double timedMs(const std::function<void()>& work)
 void makeItems(platform::Connection& cnn)
 {
     platform::TransactionGuard tx(cnn);
-    platform::Statement ins(cnn.shared_from_this(),
-                            QStringLiteral("INSERT INTO Category (CategoryNo, BranchID, AName, EName, AQuantity) "
-                                           "VALUES (?, 1, ?, ?, ?)"));
-    const QStringList words = {QStringLiteral("تفاح"), QStringLiteral("موز"), QStringLiteral("تمر"),
-                               QStringLiteral("عنب"), QStringLiteral("برتقال"), QStringLiteral("رمان")};
+    platform::Statement ins(
+        cnn.shared_from_this(),
+        QStringLiteral("INSERT INTO Category (CategoryNo, BranchID, AName, EName, AQuantity) "
+                       "VALUES (?, 1, ?, ?, ?)"));
+    const QStringList words = {QStringLiteral("تفاح"), QStringLiteral("موز"),    QStringLiteral("تمر"),
+                               QStringLiteral("عنب"),  QStringLiteral("برتقال"), QStringLiteral("رمان")};
     for (int i = 0; i < Items; ++i)
         ins.execute({QStringLiteral("I%1").arg(i, 6, 10, QLatin1Char('0')),
                      words[i % words.size()] + QStringLiteral(" صنف ") + QString::number(i),
@@ -99,8 +100,9 @@ int main(int argc, char** argv)
     where = QStringLiteral("BRANCHID = 1");
     table = QStringLiteral("CATEGORY");
 
-    const char* fillSql = "Select CategoryID,ANAME,CATEGORYNO,AQuantity From CATEGORY WHERE BRANCHID = 1 Order By "
-                          "CATEGORYNO";
+    const char* fillSql =
+        "Select CategoryID,ANAME,CATEGORYNO,AQuantity From CATEGORY WHERE BRANCHID = 1 Order By "
+        "CATEGORYNO";
     const char* likeSql = "Select CategoryID,ANAME,CATEGORYNO,AQuantity From CATEGORY WHERE BRANCHID = 1 AND "
                           "ANAME LIKE '%تمر صنف 1%' Order By CATEGORYNO";
     const int runs = 5;
@@ -141,7 +143,9 @@ int main(int argc, char** argv)
     std::printf("%d items, best of %d runs\n", Items, runs);
     std::printf("read rows, plain SQL          %8.1f ms\n", readSql);
     std::printf("FillGrid of FrmBrowseM        %8.1f ms   ratio %.2f (aim <= 3.00)\n", fill, fill / readSql);
-    std::printf("LIKE query, plain SQL         %8.1f ms   (%lld rows)\n", likeQuery, static_cast<long long>(likeRows));
-    std::printf("search over the fetched rows  %8.1f ms   ratio %.2f (aim <= 1.00)\n", search, search / likeQuery);
+    std::printf("LIKE query, plain SQL         %8.1f ms   (%lld rows)\n", likeQuery,
+                static_cast<long long>(likeRows));
+    std::printf("search over the fetched rows  %8.1f ms   ratio %.2f (aim <= 1.00)\n", search,
+                search / likeQuery);
     return 0;
 }

@@ -280,8 +280,8 @@ QString TallexTools::GetFrmBrowse(const QString& v_Query, const QString& TableNa
 {
     browseDoubleClicked() = false;
     const QString answer =
-        lookups::GetFrmBrowse(v_Query, TableName, FieldNo, FieldName, FieldID, TitleNo, TitleName, vDefaultField,
-                              vDefaultTxt, vConn, v3rdFldName, v3rdFldTitle, vMultiSelect);
+        lookups::GetFrmBrowse(v_Query, TableName, FieldNo, FieldName, FieldID, TitleNo, TitleName,
+                              vDefaultField, vDefaultTxt, vConn, v3rdFldName, v3rdFldTitle, vMultiSelect);
     m_skipGridClick = browseDoubleClicked();
     return answer;
 }

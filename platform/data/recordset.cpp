@@ -275,7 +275,8 @@ DataType Field::type() const
 int Field::classicType() const
 {
     const Recordset::Column& c = m_rs->m_columns[size_t(m_index)];
-    const bool rowidKey = !c.baseColumn.isEmpty() && m_rs->m_keyColumn.compare(c.baseColumn, Qt::CaseInsensitive) == 0;
+    const bool rowidKey =
+        !c.baseColumn.isEmpty() && m_rs->m_keyColumn.compare(c.baseColumn, Qt::CaseInsensitive) == 0;
     return classicTypeOf(c.declType, rowidKey);
 }
 int Field::definedSize() const

@@ -7,10 +7,10 @@
 #include "platform/core/error.h"
 #include "platform/ui/event_guard.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QAbstractTableModel>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -492,7 +492,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid()) return {};
-        if (role == Qt::DisplayRole || role == Qt::EditRole) return m_grid->valueText(index.row(), index.column());
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_grid->valueText(index.row(), index.column());
         if (role == Qt::TextAlignmentRole) {
             switch (m_grid->m_columns[index.column()].alignment) {
             case 0:
@@ -761,8 +762,8 @@ void DataGrid::setRow(int row)
 {
     if (row < 0 || row >= rowCount()) subscriptOutOfRange();
     if (m_source) m_source->setCurrentRow(row);
-    m_view->selectionModel()->setCurrentIndex(m_model->index(row, qMax(0, col())),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->selectionModel()->setCurrentIndex(
+        m_model->index(row, qMax(0, col())), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int DataGrid::col() const
@@ -774,8 +775,8 @@ int DataGrid::col() const
 void DataGrid::setCol(int col)
 {
     if (col < 0 || col >= columnCount()) subscriptOutOfRange();
-    m_view->selectionModel()->setCurrentIndex(m_model->index(qMax(0, row()), col),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->selectionModel()->setCurrentIndex(
+        m_model->index(qMax(0, row()), col), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void DataGrid::setAllowUpdate(bool on)

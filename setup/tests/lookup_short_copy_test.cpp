@@ -105,7 +105,8 @@ TEST_F(ShortCopyTest, NumbersAreReadWithoutRemovingThousandsSeparators)
 {
     setSetting(QStringLiteral("BrowseEM1"), QStringLiteral("2")); // whole field
     // "1,500" reads as 1 here: the unit 1 is found, not 1500.
-    EXPECT_EQ(lookup([](FrmBrowseM& w) { w.cmdOK->fireClick(); }, 0, QStringLiteral("1,500")), QStringLiteral("1"));
+    EXPECT_EQ(lookup([](FrmBrowseM& w) { w.cmdOK->fireClick(); }, 0, QStringLiteral("1,500")),
+              QStringLiteral("1"));
 }
 
 TEST_F(ShortCopyTest, ADoubleClickChoosesWithoutAFlagAndOkWithNoRowsSaysSo)
@@ -113,11 +114,11 @@ TEST_F(ShortCopyTest, ADoubleClickChoosesWithoutAFlagAndOkWithNoRowsSaysSo)
     EXPECT_EQ(lookup([](FrmBrowseM& w) {
                   QTableView* v = w.DataGrid1->view();
                   const QPoint p = v->visualRect(v->model()->index(1, 0)).center();
-                  QMouseEvent press(QEvent::MouseButtonPress, p, v->viewport()->mapToGlobal(p), Qt::LeftButton,
-                                    Qt::LeftButton, Qt::NoModifier);
+                  QMouseEvent press(QEvent::MouseButtonPress, p, v->viewport()->mapToGlobal(p),
+                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
                   QCoreApplication::sendEvent(v->viewport(), &press);
-                  QMouseEvent dbl(QEvent::MouseButtonDblClick, p, v->viewport()->mapToGlobal(p), Qt::LeftButton,
-                                  Qt::LeftButton, Qt::NoModifier);
+                  QMouseEvent dbl(QEvent::MouseButtonDblClick, p, v->viewport()->mapToGlobal(p),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
                   QCoreApplication::sendEvent(v->viewport(), &dbl);
               }),
               QStringLiteral("1500")); // by name: حبة، طن، كرتون
@@ -148,12 +149,14 @@ TEST_F(ShortCopyTest, InEnglishItIsMirroredAndOnlyItsMatchModesAreTranslated)
         EXPECT_NE(w.Combo1->list(0), QStringLiteral("أي جزء من الحقل"));
         // mirrored: the label now stands at the left of its search box
         EXPECT_LT(w.Label1[0]->left(), w.Text1->left());
-        if (!picture.isEmpty()) ui::grabToPng(&w, QDir(picture).filePath(QStringLiteral("lookup_setup_E.png")));
+        if (!picture.isEmpty())
+            ui::grabToPng(&w, QDir(picture).filePath(QStringLiteral("lookup_setup_E.png")));
         w.cmdCancel->fireClick();
     });
     setSetting(QStringLiteral("Language"), QStringLiteral("A"));
     lookup([&](FrmBrowseM& w) {
-        if (!picture.isEmpty()) ui::grabToPng(&w, QDir(picture).filePath(QStringLiteral("lookup_setup_A.png")));
+        if (!picture.isEmpty())
+            ui::grabToPng(&w, QDir(picture).filePath(QStringLiteral("lookup_setup_A.png")));
         w.cmdCancel->fireClick();
     });
 }

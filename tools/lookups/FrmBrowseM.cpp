@@ -312,11 +312,12 @@ void FrmBrowseM::setUpUnitPane()
     GrdUnit->setVisible(true);
     GrdUnit->setRows(1);
     const bool hidden = !setting(QStringLiteral("H-CostPriceCatg"), QString()).isEmpty();
-    const std::array<std::pair<const char*, double>, 5> cols{{{"الوحدة", UnitWidth},
-                                                               {"سعر البيع", PriceWidth},
-                                                               {"سعر الجمله", hidden ? HiddenPriceWidth : PriceWidth},
-                                                               {"أدنى سعر بيع", hidden ? HiddenPriceWidth : PriceWidth},
-                                                               {"", 0}}};
+    const std::array<std::pair<const char*, double>, 5> cols{
+        {{"الوحدة", UnitWidth},
+         {"سعر البيع", PriceWidth},
+         {"سعر الجمله", hidden ? HiddenPriceWidth : PriceWidth},
+         {"أدنى سعر بيع", hidden ? HiddenPriceWidth : PriceWidth},
+         {"", 0}}};
     for (int c = 0; c < 5; ++c) {
         GrdUnit->setTextMatrix(0, c, msg(QString::fromUtf8(cols[size_t(c)].first)));
         GrdUnit->setColWidth(c, cols[size_t(c)].second);
@@ -490,7 +491,8 @@ void FrmBrowseM::ShowUnitData(int32_t& CategoryID)
         const Variant unit = rs.field(QStringLiteral("U") + n).value();
         if (unit.isNull() || platform::Val(unit) == 0) continue;
         const auto price = [&](const char* column) {
-            return platform::Format(rs.field(QString::fromLatin1(column) + n).value(), QStringLiteral("0.00"));
+            return platform::Format(rs.field(QString::fromLatin1(column) + n).value(),
+                                    QStringLiteral("0.00"));
         };
         const int row = GrdUnit->rows();
         GrdUnit->setRows(row + 1);
@@ -595,8 +597,9 @@ void FrmBrowseM::insertItem()
     }
     if (itemRows() > 0 && common::ValNum(Grid1->textMatrix(1, 4)) == 0) Grid1->setRows(1);
     const bool unitRow = GrdUnit->row() >= 1 && GrdUnit->rows() > 1;
-    const QString unitId = unitRow ? QString::number(common::ValNum(GrdUnit->textMatrix(GrdUnit->row(), 4)), 'f', 0)
-                                   : QStringLiteral("0");
+    const QString unitId =
+        unitRow ? QString::number(common::ValNum(GrdUnit->textMatrix(GrdUnit->row(), 4)), 'f', 0)
+                : QStringLiteral("0");
     const int row = Grid1->rows();
     Grid1->setRows(row + 1);
     Grid1->setRow(row);

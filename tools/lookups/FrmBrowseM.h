@@ -28,10 +28,10 @@ class RecordsetRows;
 struct LookupLibrary
 {
     common::LibraryContext* ctx = nullptr;
-    QString* browseWhere = nullptr;   // the last condition, upper case
-    QString* browseTable = nullptr;   // the last table expression, upper case
+    QString* browseWhere = nullptr;          // the last condition, upper case
+    QString* browseTable = nullptr;          // the last table expression, upper case
     platform::Params* whereParams = nullptr; // values bound to "?" in the condition
-    bool* gridDblClicked = nullptr;   // set by a single-choice double-click (full dialog only)
+    bool* gridDblClicked = nullptr;          // set by a single-choice double-click (full dialog only)
     bool shortCopy = false;
     common::KitVariant kit = common::ToolsKit;
 };

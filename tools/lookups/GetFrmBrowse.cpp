@@ -24,8 +24,8 @@ QString GetFrmBrowse(const QString& v_Query, const QString& TableName, const QSt
                      const std::shared_ptr<platform::Connection>& vConn, const QString& v3rdFldName,
                      const QString& v3rdFldTitle, bool vMultiSelect)
 {
-    return GetFrmBrowse(v_Query, {}, TableName, FieldNo, FieldName, FieldID, TitleNo, TitleName, vDefaultField,
-                        vDefaultTxt, vConn, v3rdFldName, v3rdFldTitle, vMultiSelect);
+    return GetFrmBrowse(v_Query, {}, TableName, FieldNo, FieldName, FieldID, TitleNo, TitleName,
+                        vDefaultField, vDefaultTxt, vConn, v3rdFldName, v3rdFldTitle, vMultiSelect);
 }
 
 QString GetFrmBrowse(const QString& condition, const platform::Params& params, const QString& TableName,

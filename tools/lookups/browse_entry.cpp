@@ -47,10 +47,11 @@ QString runLookup(const LookupLibrary& lib, const BrowseRequest& r)
     const platform::SettingsStore settings(lib.ctx->iniPath);
     const QString section = QStringLiteral("Setting");
     w.setHoldFilling(true);
-    w.Combo2->setListIndex(rememberedIndex(settings.value(section, QStringLiteral("BrowseEM2"), QStringLiteral("0")), 2));
+    w.Combo2->setListIndex(
+        rememberedIndex(settings.value(section, QStringLiteral("BrowseEM2"), QStringLiteral("0")), 2));
     if (r.defaultField >= 0) w.Combo2->setListIndex(r.defaultField < 2 ? r.defaultField : 0);
-    w.Combo1->setListIndex(rememberedIndex(settings.value(section, QStringLiteral("BrowseEM1"), QStringLiteral("0")),
-                                           w.Combo1->listCount()));
+    w.Combo1->setListIndex(rememberedIndex(
+        settings.value(section, QStringLiteral("BrowseEM1"), QStringLiteral("0")), w.Combo1->listCount()));
     w.setHoldFilling(false);
     w.FillGrid();
 

@@ -27,10 +27,10 @@ struct BrowseRequest
     QString fieldId;              // ID field; its value is the result
     QString titleNo;              // "-" keeps the number field from being searched
     QString titleName;
-    int16_t defaultField = -1;    // 0 number, 1 name, below 0 the remembered one
-    QString defaultText;          // searched at once when not empty
+    int16_t defaultField = -1;                 // 0 number, 1 name, below 0 the remembered one
+    QString defaultText;                       // searched at once when not empty
     std::shared_ptr<platform::Connection> cnn; // the data file whose rows are shown
-    QString thirdField;           // an item lookup with the unit pane when not empty
+    QString thirdField;                        // an item lookup with the unit pane when not empty
     QString thirdTitle;
     bool multiSelect = false;
 };

@@ -47,11 +47,11 @@ BrowseFields parseBrowseFields(const QString& fieldNo, const QString& fieldName,
 
 QString browseStatement(const BrowseFields& f, const QString& table, const QString& where, bool orderByNumber)
 {
-    QString sql = QStringLiteral("Select ") + f.idField + QLatin1Char(',') + f.nameField + QLatin1Char(',') +
-                  f.noField;
+    QString sql =
+        QStringLiteral("Select ") + f.idField + QLatin1Char(',') + f.nameField + QLatin1Char(',') + f.noField;
     if (!f.thirdField.isEmpty()) sql += QLatin1Char(',') + f.thirdField;
-    sql += QStringLiteral(" From ") + table + QStringLiteral(" WHERE ") + where + QStringLiteral(" Order By ") +
-           (orderByNumber ? f.noOrder : f.nameOrder);
+    sql += QStringLiteral(" From ") + table + QStringLiteral(" WHERE ") + where +
+           QStringLiteral(" Order By ") + (orderByNumber ? f.noOrder : f.nameOrder);
     return sql;
 }
 

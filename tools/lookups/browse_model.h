@@ -38,7 +38,8 @@ BrowseFields parseBrowseFields(const QString& fieldNo, const QString& fieldName,
 // "Select <id>,<name>,<no>[,<third>] From <table> WHERE <where> Order By <order>". The table and
 // the condition are the caller's fragments by design; values of the library's own callers are
 // bound to "?" in the condition.
-QString browseStatement(const BrowseFields& f, const QString& table, const QString& where, bool orderByNumber);
+QString browseStatement(const BrowseFields& f, const QString& table, const QString& where,
+                        bool orderByNumber);
 
 // Prepares the statement on the connection and refuses it (DataEngine error, nothing run) when it
 // holds more than one statement or one that may write: the caller's fragments may only narrow
@@ -54,9 +55,9 @@ struct SearchInput
 {
     QString text1;
     QString text2;
-    int field = 0;      // search field: 0 number, 1 name, -1 none chosen
-    int match = 0;      // 0 any part, 1 start, 2 whole field
-    int joinIndex = 0;  // 0 AND, any other OR
+    int field = 0;          // search field: 0 number, 1 name, -1 none chosen
+    int match = 0;          // 0 any part, 1 start, 2 whole field
+    int joinIndex = 0;      // 0 AND, any other OR
     bool shortCopy = false; // the wizard's copy: one value, numbers read without removing ","
 };
 

@@ -176,9 +176,10 @@ TEST_F(LookupDialogTest, DoubleClickOkAndEnterTellSkipGridClick)
     EXPECT_FALSE(t.SkipGridClick());
     const auto call = [&](std::function<void(FrmBrowseM&)> act, bool multi = false) {
         TestDriver::onModal(QStringLiteral("FrmBrowseM"), [&](Form& f) { act(static_cast<FrmBrowseM&>(f)); });
-        return t.GetFrmBrowse(QStringLiteral("BranchID = 1"), QStringLiteral("Category"), QStringLiteral("CategoryNo"),
-                              QStringLiteral("AName"), QStringLiteral("CategoryID"), QStringLiteral("رقم"),
-                              QStringLiteral("اسم"), 0, QString(), cnn, QString(), QString(), multi);
+        return t.GetFrmBrowse(QStringLiteral("BranchID = 1"), QStringLiteral("Category"),
+                              QStringLiteral("CategoryNo"), QStringLiteral("AName"),
+                              QStringLiteral("CategoryID"), QStringLiteral("رقم"), QStringLiteral("اسم"), 0,
+                              QString(), cnn, QString(), QString(), multi);
     };
     EXPECT_EQ(call([](FrmBrowseM& w) { doubleClickRow(w.DataGrid1, 1); }), QStringLiteral("2"));
     EXPECT_TRUE(t.SkipGridClick());
@@ -317,12 +318,12 @@ TEST_F(LookupDialogTest, TheUnitPaneNamesUnitsInEnglish)
 TEST_F(LookupDialogTest, MultiSelectAnswersTheKeysInListOrder)
 {
     const QString keys = lookup(items(true), [](FrmBrowseM& w) {
-        w.GrdUnit->setRow(2);        // A100 in its second unit
+        w.GrdUnit->setRow(2); // A100 in its second unit
         w.CmdInsert->fireClick();
-        w.CmdInsert->fireClick();    // the same item and unit again
+        w.CmdInsert->fireClick(); // the same item and unit again
         sendKey(w.Text1->lineEdit(), Qt::Key_Down);
         sendKey(w.Text1->lineEdit(), Qt::Key_Insert); // A200, which has no units
-        w.DataGrid1->setRow(4);      // C500 in its only unit
+        w.DataGrid1->setRow(4);                       // C500 in its only unit
         w.CmdInsert->fireClick();
         EXPECT_EQ(w.Grid1->rows(), 5);
         EXPECT_EQ(w.Grid1->textMatrix(1, 1), QStringLiteral("A100"));
@@ -413,7 +414,7 @@ TEST_F(LookupDialogTest, ColumnWidthsAreSavedPerKindOfLookup)
 {
     lookup(items(), [](FrmBrowseM& w) {
         EXPECT_EQ(w.DataGrid1->columnWidth(0), 1800);
-        EXPECT_EQ(w.DataGrid1->columnWidth(2), 705); // 700 twips to the nearest pixel
+        EXPECT_EQ(w.DataGrid1->columnWidth(2), 705);                    // 700 twips to the nearest pixel
         w.DataGrid1->view()->horizontalHeader()->resizeSection(0, 200); // the user drags a column
         w.cmdCancel->fireClick();
     });
@@ -497,11 +498,10 @@ TEST_F(LookupDialogTest, TheLibrarysOwnCallersBindTheirValues)
         EXPECT_EQ(w.DataGrid1->rowCount(), 1);
         w.cmdOK->fireClick();
     });
-    const QString id = GetFrmBrowse(QStringLiteral("BranchID = ? AND EName = ?"),
-                                    {int64_t(1), QStringLiteral("O'Neil")}, QStringLiteral("Category"),
-                                    QStringLiteral("CategoryNo"), QStringLiteral("AName"),
-                                    QStringLiteral("CategoryID"), QStringLiteral("رقم"), QStringLiteral("اسم"), -1,
-                                    QString(), cnn);
+    const QString id = GetFrmBrowse(
+        QStringLiteral("BranchID = ? AND EName = ?"), {int64_t(1), QStringLiteral("O'Neil")},
+        QStringLiteral("Category"), QStringLiteral("CategoryNo"), QStringLiteral("AName"),
+        QStringLiteral("CategoryID"), QStringLiteral("رقم"), QStringLiteral("اسم"), -1, QString(), cnn);
     EXPECT_EQ(id, QStringLiteral("3"));
     EXPECT_EQ(tools::browseWhere(), QStringLiteral("BRANCHID = ? AND ENAME = ?"));
     EXPECT_EQ(tools::browseTable(), QStringLiteral("CATEGORY"));
@@ -518,8 +518,10 @@ TEST_F(LookupDialogTest, Pictures)
     t.InitialLang(lang);
     for (const char* language : {"A", "E"}) {
         setSetting(QStringLiteral("Language"), QString::fromLatin1(language));
-        const QList<std::pair<const char*, Call>> shots = {
-            {"single", Call{}}, {"single_units", items()}, {"multi", items(true, false)}, {"multi_units", items(true)}};
+        const QList<std::pair<const char*, Call>> shots = {{"single", Call{}},
+                                                           {"single_units", items()},
+                                                           {"multi", items(true, false)},
+                                                           {"multi_units", items(true)}};
         for (const auto& [name, call] : shots) {
             lookup(call, [&](FrmBrowseM& w) {
                 if (call.multi) {
@@ -530,8 +532,9 @@ TEST_F(LookupDialogTest, Pictures)
                 const QImage image = ui::grabWidget(&w);
                 EXPECT_FALSE(image.isNull());
                 if (!folder.isEmpty())
-                    image.save(QDir(folder).filePath(QStringLiteral("lookup_%1_%2.png")
-                                                         .arg(QString::fromLatin1(name), QString::fromLatin1(language))));
+                    image.save(QDir(folder).filePath(
+                        QStringLiteral("lookup_%1_%2.png")
+                            .arg(QString::fromLatin1(name), QString::fromLatin1(language))));
                 w.cmdCancel->fireClick();
             });
         }

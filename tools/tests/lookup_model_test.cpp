@@ -21,10 +21,8 @@ TEST(LookupFields, ColumnsAndOrdersFromTheCallersFields)
         const char* order;
     };
     const Case cases[] = {
-        {"CardAcc.AccNo", "ACCNO", "CARDACC.ACCNO"},
-        {"AccNameA as Name", "NAME", "ACCNAMEA"},
-        {"Costing.fNo AS Num", "NUM", "COSTING.FNO"},
-        {"fNo", "FNO", "FNO"},
+        {"CardAcc.AccNo", "ACCNO", "CARDACC.ACCNO"},  {"AccNameA as Name", "NAME", "ACCNAMEA"},
+        {"Costing.fNo AS Num", "NUM", "COSTING.FNO"}, {"fNo", "FNO", "FNO"},
         {"AName As Arabic", "ARABIC", "ANAME"},
     };
     for (const Case& c : cases) {
@@ -49,7 +47,8 @@ TEST(LookupFields, TheStatementAsText)
               QStringLiteral("Select Costing.ID,ANAME,COSTING.FNO AS NUM From COSTING WHERE ID >0  Order By "
                              "COSTING.FNO"));
     EXPECT_EQ(browseStatement(f, QStringLiteral("COSTING"), QStringLiteral("ID >0 "), false),
-              QStringLiteral("Select Costing.ID,ANAME,COSTING.FNO AS NUM From COSTING WHERE ID >0  Order By ANAME"));
+              QStringLiteral(
+                  "Select Costing.ID,ANAME,COSTING.FNO AS NUM From COSTING WHERE ID >0  Order By ANAME"));
     const BrowseFields third = parseBrowseFields(QStringLiteral("CategoryNo"), QStringLiteral("AName"),
                                                  QStringLiteral("CategoryID"), QStringLiteral("AQuantity"));
     EXPECT_EQ(browseStatement(third, QStringLiteral("CATEGORY"), QStringLiteral("1=1"), true),
@@ -76,7 +75,8 @@ protected:
             "INSERT INTO T (No, Name, Small, Price) VALUES (10, 'apple pie', 3, 10);"
             "INSERT INTO T (No, Name, Small, Price) VALUES (15, 'O''Brien', 4, 0);"
             "INSERT INTO T (No, Name, Small, Price) VALUES (1500, 'Big Apple', 5, 1500);"));
-        rs = std::make_unique<Recordset>(cnn, QStringLiteral("SELECT ID, No, Name, Small, Price FROM T ORDER BY ID"));
+        rs = std::make_unique<Recordset>(
+            cnn, QStringLiteral("SELECT ID, No, Name, Small, Price FROM T ORDER BY ID"));
     }
 
     // The IDs the search lets through.

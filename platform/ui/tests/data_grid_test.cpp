@@ -23,7 +23,7 @@ public:
     {
         return name.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0     ? 0
                : name.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0 ? 1
-                                                                                : -1;
+                                                                               : -1;
     }
     QString text(int row, int field) const override
     {
@@ -100,7 +100,7 @@ TEST(DataGridSource, ColumnsAddedRemovedAndResized)
 
     QList<int> resized;
     g->onColResize = [&](int col) { resized << col; };
-    g->setColumnWidth(1, 3000); // code: not reported
+    g->setColumnWidth(1, 3000);                          // code: not reported
     g->view()->horizontalHeader()->resizeSection(1, 50); // the user: reported
     EXPECT_EQ(resized, QList<int>{1});
     EXPECT_EQ(g->columnWidth(1), 750);
