@@ -278,6 +278,12 @@ void FrmBrowseM::onLoad()
     ArrangeLayout();
 }
 
+void FrmBrowseM::onActivate()
+{
+    // The user types the search at once.
+    ignoreFailure([this] { Text1->setFocus(); });
+}
+
 void FrmBrowseM::onUnload()
 {
     saveSetting(QStringLiteral("BrowseEM1"), QString::number(Combo1->listIndex()));

@@ -93,6 +93,7 @@ public:
 
 protected:
     void onLoad() override;
+    void onActivate() override;
     void onUnload() override;
     void onKeyDown(int& keyCode, int shift) override;
 

@@ -147,6 +147,7 @@ TEST_F(LookupDialogTest, TypingMovingAndEnterChooseTheThirdRow)
     QString count;
     const QString id = lookup(Call{}, [&](FrmBrowseM& w) {
         EXPECT_EQ(w.lblTotal->caption(), QStringLiteral("نتائج البحث:  5  بند"));
+        EXPECT_EQ(w.focusWidget(), w.Text1->widget()); // the search box takes the first key
         type(w.Text1, QStringLiteral("0"));
         count = w.lblTotal->caption();
         sendKey(w.Text1->lineEdit(), Qt::Key_Down);
@@ -192,6 +193,19 @@ TEST_F(LookupDialogTest, DoubleClickOkAndEnterTellSkipGridClick)
               }),
               QStringLiteral("1"));
     EXPECT_FALSE(t.SkipGridClick());
+    // A double-click on an empty result sets the flag all the same; a later OK still reports it.
+    EXPECT_EQ(call([](FrmBrowseM& w) {
+                  w.Text1->setText(QStringLiteral("zzz"));
+                  w.CmdFilter->fireClick();
+                  TestDriver::queueAnswer(ui::vbOK);
+                  doubleClickRow(w.DataGrid1, 0);
+                  EXPECT_TRUE(w.isVisible());
+                  w.Text1->setText(QString());
+                  w.CmdFilter->fireClick();
+                  w.cmdOK->fireClick();
+              }),
+              QStringLiteral("4"));
+    EXPECT_TRUE(t.SkipGridClick());
     // In multi-select a double-click adds the row, and the flag stays False.
     EXPECT_EQ(call(
                   [](FrmBrowseM& w) {
