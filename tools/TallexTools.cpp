@@ -20,6 +20,7 @@
 #include "tools/hints/frmQuorvex.h"
 #include "tools/hints/frmToolTips.h"
 #include "tools/language/FrmLaguage.h"
+#include "tools/lookups/GetFrmBrowse.h"
 #include "tools/tools_context.h"
 #include "tools/words/Spelling.h"
 
@@ -290,9 +291,11 @@ QString TallexTools::GetFrmBrowse(const QString& v_Query, const QString& TableNa
                                   const QString& v3rdFldName, const QString& v3rdFldTitle, bool vMultiSelect)
 {
     browseDoubleClicked() = false;
-    notAvailable("GetFrmBrowse");
-    // Once the lookup dialog is in: const QString answer = <lookup>(...);
-    // m_skipGridClick = browseDoubleClicked(); return answer;
+    const QString answer =
+        lookups::GetFrmBrowse(v_Query, TableName, FieldNo, FieldName, FieldID, TitleNo, TitleName,
+                              vDefaultField, vDefaultTxt, vConn, v3rdFldName, v3rdFldTitle, vMultiSelect);
+    m_skipGridClick = browseDoubleClicked();
+    return answer;
 }
 
 void TallexTools::SetFormLang(platform::ui::Form* Frm)

@@ -19,6 +19,24 @@ bool& browseDoubleClicked()
     return flag;
 }
 
+QString& browseTable()
+{
+    static QString table;
+    return table;
+}
+
+QString& browseWhere()
+{
+    static QString where;
+    return where;
+}
+
+platform::Params& browseWhereParams()
+{
+    static platform::Params params;
+    return params;
+}
+
 common::FolderChooser& folderChooser()
 {
     static common::FolderChooser chooser = common::systemFolderChooser();

@@ -3,6 +3,7 @@
 
 #include "platform/core/conversions.h"
 #include "platform/core/error.h"
+#include <QHash>
 #include <QRegularExpression>
 
 namespace platform {
@@ -22,6 +23,62 @@ DataType dataTypeOf(const QString& declaredType)
         has("CURRENCY") || has("MONEY"))
         return DataType::Double;
     return DataType::Unknown;
+}
+
+int classicTypeOf(const QString& declaredType, bool rowidKey)
+{
+    const QString t = declaredType.trimmed().toUpper();
+    if (t.isEmpty()) return 0;
+    // The leading word decides ("VARCHAR(50) COLLATE NOCASE", "UNSIGNED BIG INT" aside).
+    QString word = t.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
+    if (t.startsWith(QLatin1String("UNSIGNED BIG INT"))) word = QStringLiteral("BIGINT");
+    if (rowidKey && word == QLatin1String("INTEGER")) return 3;
+    static const QHash<QString, int> codes = {
+        {QStringLiteral("INTEGER"), 2},      {QStringLiteral("SMALLINT"), 2},
+        {QStringLiteral("SHORT"), 2},        {QStringLiteral("INT2"), 2},
+        {QStringLiteral("LONG"), 3},         {QStringLiteral("INT"), 3},
+        {QStringLiteral("INT4"), 3},         {QStringLiteral("MEDIUMINT"), 3},
+        {QStringLiteral("COUNTER"), 3},      {QStringLiteral("AUTOINCREMENT"), 3},
+        {QStringLiteral("REAL"), 4},         {QStringLiteral("SINGLE"), 4},
+        {QStringLiteral("FLOAT4"), 4},       {QStringLiteral("DOUBLE"), 5},
+        {QStringLiteral("FLOAT"), 5},        {QStringLiteral("FLOAT8"), 5},
+        {QStringLiteral("NUMBER"), 5},       {QStringLiteral("CURRENCY"), 6},
+        {QStringLiteral("MONEY"), 6},        {QStringLiteral("DATE"), 7},
+        {QStringLiteral("TIME"), 7},         {QStringLiteral("DATETIME"), 7},
+        {QStringLiteral("TIMESTAMP"), 7},    {QStringLiteral("YESNO"), 11},
+        {QStringLiteral("BOOLEAN"), 11},     {QStringLiteral("BOOL"), 11},
+        {QStringLiteral("BIT"), 11},         {QStringLiteral("LOGICAL"), 11},
+        {QStringLiteral("DECIMAL"), 14},     {QStringLiteral("BYTE"), 17},
+        {QStringLiteral("TINYINT"), 17},     {QStringLiteral("INT1"), 17},
+        {QStringLiteral("BIGINT"), 20},      {QStringLiteral("INT8"), 20},
+        {QStringLiteral("NUMERIC"), 131},    {QStringLiteral("VARCHAR"), 202},
+        {QStringLiteral("NVARCHAR"), 202},   {QStringLiteral("CHAR"), 202},
+        {QStringLiteral("NCHAR"), 202},      {QStringLiteral("CHARACTER"), 202},
+        {QStringLiteral("STRING"), 202},     {QStringLiteral("TEXT"), 203},
+        {QStringLiteral("MEMO"), 203},       {QStringLiteral("CLOB"), 203},
+        {QStringLiteral("NTEXT"), 203},      {QStringLiteral("BLOB"), 205},
+        {QStringLiteral("LONGBINARY"), 205}, {QStringLiteral("BINARY"), 205},
+        {QStringLiteral("VARBINARY"), 205},  {QStringLiteral("IMAGE"), 205},
+        {QStringLiteral("OLEOBJECT"), 205},
+    };
+    if (const auto it = codes.constFind(word); it != codes.constEnd()) return *it;
+    // Other declarations by the family DataType reads them in.
+    switch (dataTypeOf(t)) {
+    case DataType::Integer:
+        return 3;
+    case DataType::Double:
+        return 5;
+    case DataType::Text:
+        return 202;
+    case DataType::YesNo:
+        return 11;
+    case DataType::Binary:
+        return 205;
+    case DataType::DateTime:
+        return 7;
+    default:
+        return 0;
+    }
 }
 
 int declaredSize(const QString& declaredType)

@@ -61,6 +61,15 @@ inline bool isNumericType(DataType t)
 {
     return t == DataType::Integer || t == DataType::Double;
 }
+// The classic type code of a column from its declared type, as the original engine reported it to
+// code that asks a result column for its Type: 2 small integer (the schema's INTEGER, SMALLINT,
+// SHORT), 3 long integer (LONG, INT, an AUTOINCREMENT key), 4 single (REAL, SINGLE), 5 double,
+// 6 currency, 7 date, 11 yes/no, 14 decimal, 17 byte (BYTE, TINYINT), 20 big integer (BIGINT),
+// 131 numeric, 202 text, 203 long text (TEXT, MEMO), 205 long binary; 0 when nothing is declared
+// (an expression). DataType folds several of these together; this keeps them apart.
+// rowidKey: the column is its table's INTEGER PRIMARY KEY (a long integer, whatever it says).
+int classicTypeOf(const QString& declaredType, bool rowidKey = false);
+
 // The size in parentheses of a declared type ("VARCHAR(50) COLLATE NOCASE" -> 50), 0 when none.
 int declaredSize(const QString& declaredType);
 

@@ -189,6 +189,35 @@ QRegularExpression likePattern(const QString& pattern)
                                       QRegularExpression::UseUnicodePropertiesOption);
 }
 
+// Like over many rows: the common shapes ("x", "x*", "*x", "*x*") compare directly; any other
+// pattern is compiled once and kept, since a filter tests the same few patterns on every row.
+bool likeMatches(const QString& value, const QString& pattern)
+{
+    const auto isAny = [](QChar c) { return c == u'*' || c == u'%'; };
+    qsizetype from = 0, to = pattern.size();
+    const bool anyStart = to > 0 && isAny(pattern.at(0));
+    if (anyStart) ++from;
+    const bool anyEnd = to > from && isAny(pattern.at(to - 1));
+    if (anyEnd) --to;
+    const QStringView core = QStringView(pattern).mid(from, to - from);
+    bool plain = true;
+    for (QChar c : core)
+        if (isAny(c) || c == u'?' || c == u'_') plain = false;
+    if (plain) {
+        if (anyStart && anyEnd) return value.contains(core, Qt::CaseInsensitive);
+        if (anyStart) return value.endsWith(core, Qt::CaseInsensitive);
+        if (anyEnd) return value.startsWith(core, Qt::CaseInsensitive);
+        return value.compare(core, Qt::CaseInsensitive) == 0;
+    }
+    static thread_local QHash<QString, QRegularExpression> compiled;
+    auto it = compiled.constFind(pattern);
+    if (it == compiled.constEnd()) {
+        if (compiled.size() > 64) compiled.clear();
+        it = compiled.insert(pattern, likePattern(pattern));
+    }
+    return it->match(value).hasMatch();
+}
+
 bool meets(const Variant& fv, const Criterion& c)
 {
     using Op = Criterion::Op;
@@ -196,7 +225,7 @@ bool meets(const Variant& fv, const Criterion& c)
     if (c.op == Op::IsNull) return isNull;
     if (c.op == Op::IsNotNull) return !isNull;
     if (isNull || c.value.isNull() || c.value.isEmpty()) return false;
-    if (c.op == Op::Like) return likePattern(textOf(c.value)).match(textOf(fv)).hasMatch();
+    if (c.op == Op::Like) return likeMatches(textOf(fv), textOf(c.value));
     int cmp;
     if (fv.isNumeric()) {
         double y;
@@ -242,6 +271,13 @@ QString Field::declaredType() const
 DataType Field::type() const
 {
     return m_rs->m_columns[m_index].type;
+}
+int Field::classicType() const
+{
+    const Recordset::Column& c = m_rs->m_columns[size_t(m_index)];
+    const bool rowidKey =
+        !c.baseColumn.isEmpty() && m_rs->m_keyColumn.compare(c.baseColumn, Qt::CaseInsensitive) == 0;
+    return classicTypeOf(c.declType, rowidKey);
 }
 int Field::definedSize() const
 {
@@ -691,6 +727,13 @@ int Recordset::fieldIndex(const QString& name) const
 {
     const auto it = m_byExactName.constFind(name);
     return it != m_byExactName.constEnd() ? *it : m_byName.value(name.toLower(), -1);
+}
+
+Variant Recordset::valueAt(int64_t position, int index) const
+{
+    if (position < 1 || position > int64_t(m_view.size())) throw Error(err::NoCurrentRecord);
+    if (index < 0 || index >= int(m_columns.size())) throw Error(err::ItemNotFound);
+    return m_rows[size_t(m_view[size_t(position - 1)])].values[size_t(index)];
 }
 
 QStringList Recordset::fieldNames() const

@@ -46,6 +46,9 @@ public:
     // expressions.
     QString declaredType() const;
     DataType type() const;
+    // The classic type code of the column (classicTypeOf), which tells a small integer, a byte and
+    // a long integer apart where type() does not.
+    int classicType() const;
     // Size in the declared type ("VARCHAR(50)" -> 50), 0 when none.
     int definedSize() const;
     // The base table's column, empty for an expression (such a field cannot be written).
@@ -148,6 +151,9 @@ public:
     bool hasField(const QString& name) const;
     int fieldIndex(const QString& name) const; // -1 when missing
     QStringList fieldNames() const;
+    // The value of a field in the visible record at a 1-based position, without moving the current
+    // record (a grid reads the rows it shows this way). Out of range raises 3021 / 3265.
+    Variant valueAt(int64_t position, int index) const;
 
     // Filter: only the records that meet all the criteria (or, for setFilterAny, any of the
     // groups) are visible; moves to the first. An empty list clears the filter.

@@ -1,4 +1,4 @@
-// MSFlexGrid and DataGrid over QTableWidget.
+// MSFlexGrid over QTableWidget; DataGrid over a table model that reads its source's rows.
 #include "flex_grid.h"
 
 #include "colors.h"
@@ -7,9 +7,11 @@
 #include "platform/core/error.h"
 #include "platform/ui/event_guard.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QTableWidget>
 
 namespace platform::ui {
@@ -452,18 +454,117 @@ void MSFlexGrid::clear()
 
 // --- DataGrid ---
 
+// Rows of the grid's own (setData), for windows that have no source.
+class ListRows : public DataGridSource
+{
+public:
+    QList<QStringList> rows;
+    int current = -1;
+    int rowCount() const override { return int(rows.size()); }
+    int fieldIndex(const QString& name) const override
+    {
+        bool ok = false;
+        const int i = name.toInt(&ok);
+        return ok ? i : -1;
+    }
+    QString text(int row, int field) const override
+    {
+        const QStringList& r = rows[row];
+        return field >= 0 && field < r.size() ? r[field] : QString();
+    }
+    int currentRow() const override { return current; }
+    void setCurrentRow(int row) override { current = row; }
+};
+
+// The table model over the source: asks for the cells the view draws, nothing more.
+class DataGridModel : public QAbstractTableModel
+{
+public:
+    explicit DataGridModel(DataGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || !m_grid->m_source ? 0 : m_grid->m_source->rowCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_grid->m_columns.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_grid->valueText(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole) {
+            switch (m_grid->m_columns[index.column()].alignment) {
+            case 0:
+                return int(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+            case 1:
+                return int(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+            case 2:
+                return int(Qt::AlignHCenter | Qt::AlignVCenter);
+            default:
+                return int(Qt::AlignLeading | Qt::AlignVCenter);
+            }
+        }
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < m_grid->m_columns.size())
+            return m_grid->m_columns[section].caption;
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (m_grid->m_allowUpdate) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    void columnsReset() { reset(); }
+
+private:
+    DataGrid* m_grid;
+};
+
 DataGrid::DataGrid(const ControlInit& init) : Control(init, QStringLiteral("DataGrid"))
 {
-    m_table = new QTableWidget(containerWidget());
-    m_table->verticalHeader()->setDefaultSectionSize(16);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
-        if (row >= 0 && onRowColChange) runEventHandler([&] { onRowColChange(); });
+    m_view = new QTableView(containerWidget());
+    m_model = new DataGridModel(this);
+    m_view->setModel(m_model);
+    m_view->verticalHeader()->setDefaultSectionSize(16);
+    m_view->verticalHeader()->hide();
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setWordWrap(false);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (m_syncing || !current.isValid()) return;
+                if (m_source && current.row() != previous.row()) m_source->setCurrentRow(current.row());
+                if (onRowColChange) runEventHandler([&] { onRowColChange(); });
+            });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int) {
+        if (m_syncing || col < 0 || col >= m_columns.size()) return;
+        if (onColResize) runEventHandler([&] { onColResize(col); });
     });
     setClickFromMouse(true);
-    setWidget(m_table);
+    setWidget(m_view);
+}
+
+DataGrid::~DataGrid() = default;
+
+QString DataGrid::valueText(int row, int col) const
+{
+    if (!m_source || col < 0 || col >= m_columns.size()) return {};
+    const int field = m_columns[col].fieldIndex;
+    return field < 0 ? QString() : m_source->text(row, field);
 }
 
 QString DataGrid::text() const
@@ -474,93 +575,215 @@ QString DataGrid::text() const
 void DataGrid::setText(const QString& text)
 {
     if (row() < 0 || col() < 0) throw Error(err::NoCurrentRecord, QStringLiteral("No current record"));
-    m_table->item(row(), col())->setText(text);
+    auto* own = dynamic_cast<ListRows*>(m_source);
+    if (!own) throw Error(err::DataEngine, QStringLiteral("Current Recordset does not support updating."));
+    QStringList& r = own->rows[row()];
+    const int field = m_columns[col()].fieldIndex;
+    while (r.size() <= field)
+        r.append(QString());
+    r[field] = text;
+    m_view->viewport()->update();
 }
 
 void DataGrid::setColumns(const QStringList& captions)
 {
-    m_table->setColumnCount(int(captions.size()));
-    m_table->setHorizontalHeaderLabels(captions);
-}
-
-void DataGrid::setData(const QList<QStringList>& rows)
-{
-    m_table->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < m_table->columnCount(); ++c)
-            m_table->setItem(r, c, new QTableWidgetItem(c < rows[r].size() ? rows[r][c] : QString()));
+    m_columns.clear();
+    for (int i = 0; i < captions.size(); ++i)
+        m_columns.append(Column{captions[i], QString::number(i), 3, -1});
+    resolveFields();
+    m_model->columnsReset();
 }
 
 int DataGrid::columnCount() const
 {
-    return m_table->columnCount();
+    return int(m_columns.size());
 }
 
 QString DataGrid::columnCaption(int col) const
 {
-    QTableWidgetItem* h = m_table->horizontalHeaderItem(col);
-    return h ? h->text() : QString();
+    if (col < 0 || col >= columnCount()) subscriptOutOfRange();
+    return m_columns[col].caption;
 }
 
 void DataGrid::setColumnCaption(int col, const QString& caption)
 {
     if (col < 0 || col >= columnCount()) subscriptOutOfRange();
-    m_table->setHorizontalHeaderItem(col, new QTableWidgetItem(caption));
+    m_columns[col].caption = caption;
+    emit m_model->headerDataChanged(Qt::Horizontal, col, col);
+}
+
+QString DataGrid::dataField(int col) const
+{
+    if (col < 0 || col >= columnCount()) subscriptOutOfRange();
+    return m_columns[col].field;
+}
+
+void DataGrid::setDataField(int col, const QString& field)
+{
+    if (col < 0 || col >= columnCount()) subscriptOutOfRange();
+    m_columns[col].field = field;
+    m_columns[col].fieldIndex = m_source ? m_source->fieldIndex(field) : -1;
+    if (m_model->rowCount() > 0)
+        emit m_model->dataChanged(m_model->index(0, col), m_model->index(m_model->rowCount() - 1, col));
+}
+
+void DataGrid::insertColumn(int col, const QString& caption, const QString& field)
+{
+    if (col < 0 || col > columnCount()) subscriptOutOfRange();
+    // Widths of the columns that stay are kept across the reset.
+    QList<double> widths;
+    for (int c = 0; c < columnCount(); ++c)
+        widths << columnWidth(c);
+    m_columns.insert(col, Column{caption, field, 3, m_source ? m_source->fieldIndex(field) : -1});
+    widths.insert(col, -1);
+    m_syncing = true;
+    m_model->columnsReset();
+    for (int c = 0; c < columnCount(); ++c)
+        if (widths[c] >= 0) m_view->setColumnWidth(c, twipsToPixels(widths[c]));
+    m_syncing = false;
+    showCurrent(m_source ? m_source->currentRow() : -1);
+}
+
+void DataGrid::removeColumn(int col)
+{
+    if (col < 0 || col >= columnCount()) subscriptOutOfRange();
+    QList<double> widths;
+    for (int c = 0; c < columnCount(); ++c)
+        widths << columnWidth(c);
+    m_columns.removeAt(col);
+    widths.removeAt(col);
+    m_syncing = true;
+    m_model->columnsReset();
+    for (int c = 0; c < columnCount(); ++c)
+        m_view->setColumnWidth(c, twipsToPixels(widths[c]));
+    m_syncing = false;
+    showCurrent(m_source ? m_source->currentRow() : -1);
+}
+
+int DataGrid::columnAlignment(int col) const
+{
+    if (col < 0 || col >= columnCount()) subscriptOutOfRange();
+    return m_columns[col].alignment;
+}
+
+void DataGrid::setColumnAlignment(int col, int alignment)
+{
+    if (col < 0 || col >= columnCount()) subscriptOutOfRange();
+    m_columns[col].alignment = alignment;
+    m_view->viewport()->update();
 }
 
 double DataGrid::columnWidth(int col) const
 {
     if (col < 0 || col >= columnCount()) subscriptOutOfRange();
-    const QVariant v = m_table->model()->headerData(col, Qt::Horizontal, Qt::UserRole);
-    return v.isValid() ? v.toDouble() : pixelsToTwips(m_table->columnWidth(col));
+    return pixelsToTwips(m_view->columnWidth(col));
 }
 
 void DataGrid::setColumnWidth(int col, double twips)
 {
     if (col < 0 || col >= columnCount()) subscriptOutOfRange();
-    if (!m_table->horizontalHeaderItem(col)) m_table->setHorizontalHeaderItem(col, new QTableWidgetItem);
-    m_table->model()->setHeaderData(col, Qt::Horizontal, twips, Qt::UserRole);
-    m_table->setColumnWidth(col, twipsToPixels(twips));
+    m_syncing = true;
+    m_view->setColumnWidth(col, twipsToPixels(twips));
+    m_syncing = false;
+}
+
+void DataGrid::resolveFields()
+{
+    for (Column& c : m_columns)
+        c.fieldIndex = m_source ? m_source->fieldIndex(c.field) : -1;
+}
+
+void DataGrid::setSource(DataGridSource* source)
+{
+    m_source = source;
+    refresh();
+}
+
+void DataGrid::setData(const QList<QStringList>& rows)
+{
+    if (!m_ownRows) m_ownRows = std::make_unique<ListRows>();
+    auto* own = static_cast<ListRows*>(m_ownRows.get());
+    own->rows = rows;
+    own->current = rows.isEmpty() ? -1 : 0;
+    setSource(own);
+}
+
+void DataGrid::refresh()
+{
+    QList<double> widths;
+    for (int c = 0; c < columnCount(); ++c)
+        widths << columnWidth(c);
+    resolveFields();
+    m_syncing = true;
+    m_model->reset();
+    for (int c = 0; c < columnCount(); ++c)
+        m_view->setColumnWidth(c, twipsToPixels(widths[c]));
+    m_syncing = false;
+    showCurrent(m_source ? m_source->currentRow() : -1);
+}
+
+void DataGrid::syncCurrentRow()
+{
+    showCurrent(m_source ? m_source->currentRow() : -1);
+}
+
+void DataGrid::showCurrent(int row)
+{
+    m_syncing = true;
+    QItemSelectionModel* sel = m_view->selectionModel();
+    if (row < 0 || row >= rowCount()) {
+        sel->clear();
+    } else {
+        const QModelIndex index = m_model->index(row, qMax(0, col()));
+        sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_view->scrollTo(index);
+    }
+    m_syncing = false;
 }
 
 int DataGrid::rowCount() const
 {
-    return m_table->rowCount();
+    return m_model->rowCount();
 }
 
 QString DataGrid::cellText(int row, int col) const
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount()) subscriptOutOfRange();
-    QTableWidgetItem* item = m_table->item(row, col);
-    return item ? item->text() : QString();
+    return valueText(row, col);
 }
 
 int DataGrid::row() const
 {
-    return m_table->currentRow();
+    const QModelIndex i = m_view->selectionModel()->currentIndex();
+    return i.isValid() ? i.row() : -1;
 }
 
 void DataGrid::setRow(int row)
 {
     if (row < 0 || row >= rowCount()) subscriptOutOfRange();
-    m_table->setCurrentCell(row, qMax(0, col()));
+    if (m_source) m_source->setCurrentRow(row);
+    m_view->selectionModel()->setCurrentIndex(
+        m_model->index(row, qMax(0, col())), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int DataGrid::col() const
 {
-    return m_table->currentColumn();
+    const QModelIndex i = m_view->selectionModel()->currentIndex();
+    return i.isValid() ? i.column() : -1;
 }
 
 void DataGrid::setCol(int col)
 {
     if (col < 0 || col >= columnCount()) subscriptOutOfRange();
-    m_table->setCurrentCell(qMax(0, row()), col);
+    m_view->selectionModel()->setCurrentIndex(
+        m_model->index(qMax(0, row()), col), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void DataGrid::setAllowUpdate(bool on)
 {
-    m_table->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                : QAbstractItemView::NoEditTriggers);
+    m_allowUpdate = on;
+    m_view->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                               : QAbstractItemView::NoEditTriggers);
 }
 
 } // namespace platform::ui

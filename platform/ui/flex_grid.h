@@ -6,7 +6,9 @@
 
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -135,24 +137,62 @@ private:
     QVector<int> m_colAlign;
 };
 
-// DataGrid: columns with captions over rows of values; the current row and column; read-only unless
-// AllowUpdate. The window fills it from a recordset through setData().
+// The rows a DataGrid shows, read when the grid draws them (a recordset behind a data source): the
+// grid keeps no copy. Rows are 0-based; fields are found by name without regard to case.
+class DataGridSource
+{
+public:
+    virtual ~DataGridSource() = default;
+    virtual int rowCount() const = 0;
+    virtual int fieldIndex(const QString& name) const = 0; // -1 when missing
+    virtual QString text(int row, int field) const = 0;
+    // The source's current row, -1 when it has none (before the first or after the last).
+    virtual int currentRow() const = 0;
+    virtual void setCurrentRow(int row) = 0;
+};
+
+class DataGridModel;
+
+// DataGrid: columns with captions, each bound to a field of its source, over the rows of a
+// DataGridSource; the grid's current row follows the source's and the user's moves move the
+// source. Read-only unless AllowUpdate (and nothing writes an edited cell back). setData() gives
+// the grid rows of its own, for windows without a source.
 class DataGrid : public Control
 {
     Q_OBJECT
 public:
     explicit DataGrid(const ControlInit& init);
+    ~DataGrid() override;
     bool hasRightToLeft() const override { return true; }
     bool hasText() const override { return true; }
     QString text() const override; // the current cell
     void setText(const QString& text) override;
+
+    // Columns: captions; each column's field (DataField) defaults to its position in the source.
     void setColumns(const QStringList& captions);
-    void setData(const QList<QStringList>& rows);
     int columnCount() const;
     QString columnCaption(int col) const;
     void setColumnCaption(int col, const QString& caption);
+    QString dataField(int col) const;
+    void setDataField(int col, const QString& field);
+    // Adds a column at `col` (bound to `field`), or removes one; raise 381 out of range.
+    void insertColumn(int col, const QString& caption, const QString& field = {});
+    void removeColumn(int col);
+    // Column alignment: 0 left, 1 right, 2 centre (the classic dbgLeft, dbgRight, dbgCenter).
+    int columnAlignment(int col) const;
+    void setColumnAlignment(int col, int alignment);
     double columnWidth(int col) const;
     void setColumnWidth(int col, double twips);
+
+    // The rows: a source (not owned; nullptr for none) or rows of the grid's own.
+    void setSource(DataGridSource* source);
+    DataGridSource* source() const { return m_source; }
+    void setData(const QList<QStringList>& rows);
+    // The source's rows changed (requeried, filtered): shows them again and follows its current row.
+    void refresh();
+    // The source moved: the grid's current row follows it.
+    void syncCurrentRow();
+
     int rowCount() const;
     QString cellText(int row, int col) const;
     int row() const; // -1 when none
@@ -160,11 +200,33 @@ public:
     int col() const;
     void setCol(int col);
     void setAllowUpdate(bool on);
+
+    // The current row or column changed (by the user or by code).
     std::function<void()> onRowColChange;
-    QTableWidget* table() const { return m_table; }
+    // The user resized a column.
+    std::function<void(int col)> onColResize;
+    QTableView* view() const { return m_view; }
 
 private:
-    QTableWidget* m_table;
+    friend class DataGridModel;
+    struct Column
+    {
+        QString caption;
+        QString field;
+        int alignment = 0;
+        int fieldIndex = -1; // resolved against the source
+    };
+    void resolveFields();
+    void showCurrent(int row);
+    QString valueText(int row, int col) const;
+
+    QTableView* m_view;
+    DataGridModel* m_model;
+    DataGridSource* m_source = nullptr;
+    std::unique_ptr<DataGridSource> m_ownRows;
+    QList<Column> m_columns;
+    bool m_syncing = false;
+    bool m_allowUpdate = false;
 };
 
 } // namespace platform::ui

@@ -7,9 +7,11 @@
 #include "platform/ui/form.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/tree_view.h"
+#include "platform/ui/ui.h"
 #include "testkit/testkit.h"
 #include "tools/accounts/FrmBrowseAcc.h"
 #include "tools/accounts/GetAccNoFromTree.h"
+#include "tools/lookups/FrmBrowseM.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -88,4 +90,50 @@ TEST_F(HostMembersTest, TheProgramShowsTheBrowserAndAnswersNothingWhenNobodyChoo
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString());
     EXPECT_TRUE(err.contains(QStringLiteral("FrmBrowseAcc"))) << err.toStdString();
+}
+
+TEST_F(HostMembersTest, GetFrmBrowseAnswersTheChosenIdAndSetsSkipGridClick)
+{
+    const QString first =
+        context.connection
+            ->scalar(QStringLiteral("SELECT ID FROM CardAcc WHERE BranchID = 1 ORDER BY AccNo LIMIT 1"))
+            .text();
+    ASSERT_FALSE(first.isEmpty());
+    const QStringList args = {
+        QStringLiteral("BranchID = 1"),     QStringLiteral("CardAcc"), QStringLiteral("CardAcc.AccNo"),
+        QStringLiteral("AccNameA as Name"), QStringLiteral("ID"),      QStringLiteral("رقم الحساب"),
+        QStringLiteral("اسم الحساب"),       QStringLiteral("0")};
+    EXPECT_EQ(registry.call(QStringLiteral("SkipGridClick"), {}), QStringLiteral("False"));
+
+    ui::TestDriver::onModal(QStringLiteral("FrmBrowseM"), [&](ui::Form& f) {
+        auto& w = static_cast<tools::lookups::FrmBrowseM&>(f);
+        EXPECT_EQ(w.DataGrid1->columnCaption(0), QStringLiteral("رقم الحساب"));
+        w.DataGrid1->onDblClick();
+    });
+    EXPECT_EQ(registry.call(QStringLiteral("GetFrmBrowse"), args), first);
+    EXPECT_EQ(registry.call(QStringLiteral("SkipGridClick"), {}), QStringLiteral("True"));
+
+    // Left out, vDefaultField is -1 (the remembered field); Cancel answers "0".
+    ui::TestDriver::onModal(QStringLiteral("FrmBrowseM"), [&](ui::Form& f) {
+        static_cast<tools::lookups::FrmBrowseM&>(f).cmdCancel->fireClick();
+    });
+    EXPECT_EQ(registry.call(QStringLiteral("GetFrmBrowse"), args.mid(0, 7)), QStringLiteral("0"));
+    EXPECT_EQ(registry.call(QStringLiteral("SkipGridClick"), {}), QStringLiteral("False"));
+}
+
+TEST_F(HostMembersTest, TheProgramRunsTheLookupAndPrintsItsAnswer)
+{
+    // Headless and unanswered, the lookup is closed as its title bar would close it: nothing was
+    // chosen, and the program prints "0".
+    QProcess p;
+    p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
+            {QStringLiteral("--data"), data, QStringLiteral("--product"), context.productPath,
+             QStringLiteral("--call"), QStringLiteral("GetFrmBrowse"), QStringLiteral("BranchID = 1"),
+             QStringLiteral("CardAcc"), QStringLiteral("AccNo"), QStringLiteral("AccNameA"),
+             QStringLiteral("ID"), QStringLiteral("No"), QStringLiteral("Name")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("0"));
+    EXPECT_TRUE(err.contains(QStringLiteral("FrmBrowseM"))) << err.toStdString();
 }
