@@ -5,6 +5,8 @@
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/data/statement.h"
+#include "tools/lookups/GetFrmBrowse.h"
+#include "tools/tools_context.h"
 
 #include <cmath>
 
@@ -17,7 +19,6 @@ using platform::Variant;
 namespace {
 
 constexpr int ErrNoCurrentRecord = 3021;
-constexpr int ErrNotAvailable = 438;
 
 const QString kLevelSep = QStringLiteral("','");
 
@@ -34,9 +35,15 @@ QList<Variant> idValues(const QList<int64_t>& ids)
 
 CostCentreChooser& costCentreChooser()
 {
-    static CostCentreChooser chooser = [](const CostCentreLookup&) -> int64_t {
-        throw Error(ErrNotAvailable, QStringLiteral("GetFrmBrowse: not available in this build"),
-                    QStringLiteral("GetFrmBrowse"));
+    // The generic lookup, single choice, on the library's shared connection.
+    static CostCentreChooser chooser = [](const CostCentreLookup& l) -> int64_t {
+        platform::Params params;
+        for (const Variant& v : l.params)
+            params.append(v);
+        const QString id =
+            lookups::GetFrmBrowse(l.condition, params, l.tableName, l.fieldNo, l.fieldName, l.fieldId, l.titleNo,
+                                  l.titleName, -1, QString(), tools::context().cnn);
+        return id.toLongLong();
     };
     return chooser;
 }

@@ -80,8 +80,8 @@ struct CostCentreLookup
 // Shows the lookup and answers the chosen cost centre's ID, 0 when the user chose nothing.
 using CostCentreChooser = std::function<int64_t(const CostCentreLookup&)>;
 
-// The chooser the account editor uses, one per library. Until the generic lookup is connected it
-// raises error 438 naming GetFrmBrowse; tests put their own in its place.
+// The chooser the account editor uses, one per library: the generic lookup over the library's
+// connection; tests put their own in its place.
 CostCentreChooser& costCentreChooser();
 
 class CardEditorModel

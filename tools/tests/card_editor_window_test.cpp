@@ -11,6 +11,8 @@
 #include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/accounts/GetCostNoFromTree.h"
 #include "tools/accounts/card_editor.h"
+#include "platform/data/recordset.h"
+#include "tools/lookups/FrmBrowseM.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -422,6 +424,38 @@ TEST_F(EditorWindowTest, NewAccountJoinsItsParentsCostCentreThroughTheChooser)
     EXPECT_TRUE(TestDriver::shown().isEmpty());
     EXPECT_EQ(listed.size(), 2);
     EXPECT_EQ(value("SELECT count(*) FROM CardAcc WHERE AccNo IN ('203', '204', '205', '102')").toLong(), 4);
+    w->hide();
+}
+
+TEST_F(EditorWindowTest, NewAccountJoinsTheCostCentreChosenInTheLookupDialog)
+{
+    const auto ids = company->addCards(smallChart());
+    const auto cc = company->addCards({{"A", "_", "مركز أ", "Centre A"}, {"B", "_", "مركز ب", "Centre B"}},
+                                      product::TreeLists::Compute, QStringLiteral("Costing"));
+    company->exec(
+        QStringLiteral("INSERT INTO CostingData (CostID, SubAccID) VALUES (%1, '5,2,9'), (%2, '12,30')")
+            .arg(cc["A"])
+            .arg(cc["B"]));
+    auto w = shown<FrmBrowseAcc>();
+    select(*w, "2");
+    w->MenuAcc[0]->fireClick();
+    w->txtAccNo->setText(QStringLiteral("203"));
+    w->txtAccNameA->setText(QStringLiteral("حساب 203"));
+    TestDriver::queueAnswer(ui::vbYes);
+    // The real lookup lists only the cost centre that holds the parent; OK takes it.
+    int listedRows = -1;
+    TestDriver::onModal(QStringLiteral("FrmBrowseM"), [&](ui::Form& f) {
+        auto& lookup = static_cast<tools::lookups::FrmBrowseM&>(f);
+        listedRows = lookup.result() ? int(lookup.result()->recordCount()) : -1;
+        lookup.cmdOK->fireClick();
+    });
+    w->CmdSave->fireClick();
+    EXPECT_EQ(listedRows, 1);
+    const int64_t added = value("SELECT ID FROM CardAcc WHERE AccNo = '203'").toLong();
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(value("SELECT SubAccID FROM CostingData WHERE CostID = ?", {cc["A"]}).text(),
+              QStringLiteral("5,2,9,%1").arg(added));
+    EXPECT_EQ(value("SELECT SubAccID FROM CostingData WHERE CostID = ?", {cc["B"]}).text(), QStringLiteral("12,30"));
     w->hide();
 }
 
