@@ -7,9 +7,12 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // Tests run the program as a child process with nobody to answer its boxes: each box is then
-    // answered with its default and its text written to the standard output.
-    if (qEnvironmentVariableIsSet("TALLEX_MEND_ANSWER_BOXES")) {
+    // Tests run the program as a child process with nobody to answer its boxes and no time to
+    // wait: each box is then answered with OK and its text written to the standard output, and
+    // the pauses are left out.
+    mend::ConversionOptions options;
+    if (qEnvironmentVariableIsSet("TALLEX_MEND_TEST")) {
+        options.pauses = false;
         platform::ui::TestDriver::setTestMode(true);
         platform::ui::TestDriver::setMessageBoxHandler([](const platform::ui::ShownBox& box) {
             std::fprintf(stdout, "box: %s\n", box.prompt.toUtf8().constData());
@@ -17,5 +20,5 @@ int main(int argc, char** argv)
             return 1;
         });
     }
-    return mend::runCommandLine(mend::commandLineOf(QCoreApplication::arguments()));
+    return mend::runCommandLine(mend::commandLineOf(QCoreApplication::arguments()), options);
 }

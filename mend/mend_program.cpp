@@ -25,7 +25,7 @@ QString commandLineOf(const QStringList& arguments)
     return arguments.mid(1).join(u' ');
 }
 
-int runCommandLine(const QString& commandLine)
+int runCommandLine(const QString& commandLine, const ConversionOptions& options)
 {
     const QString prefix = QString::fromLatin1(kConvertQtyPrefix);
     if (!commandLine.startsWith(prefix, Qt::CaseInsensitive)) return 0;
@@ -36,7 +36,7 @@ int runCommandLine(const QString& commandLine)
         return 1;
     }
     try {
-        ConvertQuantities(path);
+        ConvertQuantities(path, options);
     } catch (const platform::Error& e) {
         showError(path, e.number(), e.description());
         return 1;

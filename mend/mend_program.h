@@ -1,6 +1,7 @@
 // TallexMend's start: what its command line asks for.
 #pragma once
 
+#include "mend/quantities.h"
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,6 @@ QString commandLineOf(const QStringList& arguments);
 // Runs what the command line asks for and answers the exit code. "/CONVERTQTY:<path>" converts the
 // file's quantity columns; a file that cannot be opened or written, or nothing after the prefix,
 // shows a message naming the file and the error and answers 1 with nothing created or changed.
-int runCommandLine(const QString& commandLine);
+int runCommandLine(const QString& commandLine, const ConversionOptions& options = {});
 
 } // namespace mend
