@@ -74,26 +74,42 @@ struct ChildRun
     QString out;
 };
 
-ChildRun runChild(const QString& commandLineArgument, int killAfter = 0)
+// Runs TallexMend with the argument, several at once (one per argument), each killed after its
+// statement count when one is given.
+QList<ChildRun> runChildren(const QStringList& arguments, const QList<int>& killAfter)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TALLEX_MEND_TEST"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (killAfter > 0) env.insert(QStringLiteral("TALLEX_KILL_AFTER_STATEMENT"), QString::number(killAfter));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MEND_PROGRAM), {commandLineArgument});
-    ChildRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.out = QStringLiteral("timeout");
-        return r;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < arguments.size(); ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TALLEX_MEND_TEST"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (killAfter.value(i) > 0)
+            env.insert(QStringLiteral("TALLEX_KILL_AFTER_STATEMENT"), QString::number(killAfter.value(i)));
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(MEND_PROGRAM), {arguments.at(i)});
+        procs.push_back(std::move(p));
     }
-    r.crashed = p.exitStatus() == QProcess::CrashExit;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    return r;
+    QList<ChildRun> out;
+    for (auto& p : procs) {
+        ChildRun r;
+        if (!p->waitForFinished(60000)) {
+            p->kill();
+            p->waitForFinished();
+            r.out = QStringLiteral("timeout");
+        } else {
+            r.crashed = p->exitStatus() == QProcess::CrashExit;
+            r.exitCode = p->exitCode();
+            r.out = QString::fromUtf8(p->readAllStandardOutput());
+        }
+        out << r;
+    }
+    return out;
+}
+
+ChildRun runChild(const QString& argument, int killAfter = 0)
+{
+    return runChildren({argument}, {killAfter}).first();
 }
 
 } // namespace
@@ -240,32 +256,49 @@ TEST_F(ConvertTest, KilledAtAnyStatementTheFileIsOldOrConvertedNeverMixed)
     const QString schema = schemaText(original);
     const QString values = fixtures::dumpValues(original, mendtest::quantityPairs());
     const QStringList oldTypes = quantityTypes(original);
-    const QString path = dir.file(QStringLiteral("RUN.MDB"));
     int killed = 0;
-    for (int k = 1; k < 2000; ++k) {
-        QFile::remove(path);
-        ASSERT_TRUE(QFile::copy(original, path));
-        const ChildRun r = runChild(QStringLiteral("/CONVERTQTY:") + path, k);
-        ASSERT_NE(r.out, QStringLiteral("timeout"));
-        SCOPED_TRACE(k);
-        ASSERT_TRUE(checkDatabase(path, false));
-        const QStringList types = quantityTypes(path);
-        EXPECT_TRUE(types == oldTypes || types == allDouble(path));
-        EXPECT_EQ(fixtures::dumpValues(path, mendtest::quantityPairs()), values);
-        if (!r.crashed) {
-            EXPECT_EQ(r.exitCode, 0);
-            EXPECT_EQ(types, allDouble(path));
-            break;
+    bool done = false;
+    constexpr int batch = 4;
+    for (int first = 1; first < 2000 && !done; first += batch) {
+        QStringList args;
+        QStringList paths;
+        QList<int> ks;
+        for (int k = first; k < first + batch; ++k) {
+            const QString path = dir.file(QStringLiteral("RUN%1.MDB").arg(k));
+            ASSERT_TRUE(QFile::copy(original, path));
+            paths << path;
+            args << QStringLiteral("/CONVERTQTY:") + path;
+            ks << k;
         }
-        ++killed;
-        EXPECT_EQ(schemaText(path), schema); // nothing of the change is left
-        if (k % 10 == 1) {
-            // A conversion run afterwards completes it.
-            mend::ConvertQuantities(path, {nullptr, false});
-            EXPECT_EQ(quantityTypes(path), allDouble(path));
+        const QList<ChildRun> runs = runChildren(args, ks);
+        for (int i = 0; i < batch; ++i) {
+            const ChildRun& r = runs.at(i);
+            const QString& path = paths.at(i);
+            const int k = ks.at(i);
+            SCOPED_TRACE(k);
+            ASSERT_NE(r.out, QStringLiteral("timeout"));
+            ASSERT_TRUE(checkDatabase(path, false));
+            const QStringList types = quantityTypes(path);
+            EXPECT_TRUE(types == oldTypes || types == allDouble(path));
             EXPECT_EQ(fixtures::dumpValues(path, mendtest::quantityPairs()), values);
+            if (!r.crashed) {
+                EXPECT_EQ(r.exitCode, 0);
+                EXPECT_EQ(types, allDouble(path));
+                done = true;
+            } else {
+                ++killed;
+                EXPECT_EQ(schemaText(path), schema); // nothing of the change is left
+                if (k % 10 == 1) {
+                    // A conversion run afterwards completes it.
+                    mend::ConvertQuantities(path, {nullptr, false});
+                    EXPECT_EQ(quantityTypes(path), allDouble(path));
+                    EXPECT_EQ(fixtures::dumpValues(path, mendtest::quantityPairs()), values);
+                }
+            }
+            QFile::remove(path);
         }
     }
+    EXPECT_TRUE(done);
     EXPECT_GT(killed, 20);
     std::printf("killed at %d statements\n", killed);
 }
