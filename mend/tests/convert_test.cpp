@@ -51,14 +51,6 @@ QStringList quantityTypes(const QString& path)
     return out;
 }
 
-QStringList allDouble(const QString& path)
-{
-    QStringList out;
-    for (const QString& t : quantityTypes(path))
-        out << (t == QLatin1String("-") ? t : QStringLiteral("5/1/0"));
-    return out;
-}
-
 class ConvertTest : public ::testing::Test
 {
 protected:
@@ -237,7 +229,9 @@ TEST_F(ConvertTest, TheProgramConvertsOrShowsWhyNot)
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.out.startsWith(QLatin1String("box: "))) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(QLatin1String("Err:"))) << r.out.toStdString();
-        if (arg.size() > 12) EXPECT_TRUE(r.out.contains(missing)) << r.out.toStdString();
+        if (arg.size() > 12) {
+            EXPECT_TRUE(r.out.contains(missing)) << r.out.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(missing));
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("OLD.MDB")});
@@ -256,6 +250,7 @@ TEST_F(ConvertTest, KilledAtAnyStatementTheFileIsOldOrConvertedNeverMixed)
     const QString schema = schemaText(original);
     const QString values = fixtures::dumpValues(original, mendtest::quantityPairs());
     const QStringList oldTypes = quantityTypes(original);
+    const QStringList converted(45, QStringLiteral("5/1/0"));
     int killed = 0;
     bool done = false;
     constexpr int batch = 4;
@@ -279,11 +274,11 @@ TEST_F(ConvertTest, KilledAtAnyStatementTheFileIsOldOrConvertedNeverMixed)
             ASSERT_NE(r.out, QStringLiteral("timeout"));
             ASSERT_TRUE(checkDatabase(path, false));
             const QStringList types = quantityTypes(path);
-            EXPECT_TRUE(types == oldTypes || types == allDouble(path));
+            EXPECT_TRUE(types == oldTypes || types == converted);
             EXPECT_EQ(fixtures::dumpValues(path, mendtest::quantityPairs()), values);
             if (!r.crashed) {
                 EXPECT_EQ(r.exitCode, 0);
-                EXPECT_EQ(types, allDouble(path));
+                EXPECT_EQ(types, converted);
                 done = true;
             } else {
                 ++killed;
@@ -291,7 +286,7 @@ TEST_F(ConvertTest, KilledAtAnyStatementTheFileIsOldOrConvertedNeverMixed)
                 if (k % 10 == 1) {
                     // A conversion run afterwards completes it.
                     mend::ConvertQuantities(path, {nullptr, false});
-                    EXPECT_EQ(quantityTypes(path), allDouble(path));
+                    EXPECT_EQ(quantityTypes(path), converted);
                     EXPECT_EQ(fixtures::dumpValues(path, mendtest::quantityPairs()), values);
                 }
             }
