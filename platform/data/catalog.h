@@ -226,8 +226,9 @@ private:
 // One transaction for a group of structure changes on a connection with no transaction open:
 // BEGIN IMMEDIATE (other writers are waited for through the busy timeout), foreign keys off while it
 // lasts, since a table rebuild drops and renames tables and the engine would otherwise run the
-// relations' delete actions; commit() checks every relation first and raises err::DataEngine when
-// one is broken. Left without commit() it rolls back. Foreign keys come back on as they were.
+// relations' delete actions. Each rebuild checks the relations of its table, and those that point
+// at it, before it ends, so a broken relation fails that change. Left without commit() it rolls
+// back. Foreign keys come back on as they were.
 class StructureChange
 {
 public:
