@@ -164,8 +164,9 @@ TEST_F(RecipeTest, AColumnAtItsTargetIsLeftAlone)
 
 TEST_F(RecipeTest, AFailureInsideTheChangeLeavesTheColumnAsItWas)
 {
-    fixtures::OldCompanyFile file(
-        {QStringLiteral("OLD.MDB"), {}, {{QStringLiteral("Provider"), QStringLiteral("CashDis"), false}}});
+    fixtures::OldStructureOptions o;
+    o.twins = {{QStringLiteral("Provider"), QStringLiteral("CashDis"), false}};
+    fixtures::OldCompanyFile file(o);
     const QString catalog = fixtures::dumpCatalog(file.path());
     const QString values = fixtures::dumpValues(
         file.path(),
