@@ -2,6 +2,7 @@
 #include "product/schema.h"
 
 #include "platform/core/error.h"
+#include "platform/data/catalog.h"
 #include <QRegularExpression>
 
 namespace product {
@@ -146,18 +147,11 @@ QString declaredType(const Column& c)
 
 QString columnSql(const Column& c)
 {
-    const QString q = quoteName(c.name);
-    if (c.kind == ColumnKind::AutoNumber) return q + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
-    QString sql = q + QLatin1Char(' ') + declaredType(c);
-    if (c.notNull) sql += QStringLiteral(" NOT NULL");
-    if (!c.defaultSql.isEmpty()) sql += QStringLiteral(" DEFAULT ") + c.defaultSql;
-    if (c.isText()) sql += QStringLiteral(" COLLATE NOCASE");
-    if (c.kind == ColumnKind::YesNo)
-        sql += QStringLiteral(" CHECK (%1 IN (-1, 0))").arg(q);
-    else if (c.isNumeric())
-        sql += QStringLiteral(" CHECK (typeof(%1) IN ('integer', 'real', 'null'))").arg(q);
-    if (c.enforceSize) sql += QStringLiteral(" CHECK (length(%1) <= %2)").arg(q).arg(c.size);
-    return sql;
+    // One mapping for the template and every later change of structure: the catalog's.
+    if (c.kind == ColumnKind::AutoNumber)
+        return platform::Catalog::columnSql(platform::ColumnDef::autoNumber(c.name));
+    return platform::Catalog::columnSql(
+        platform::ColumnDef(c.name, declaredType(c), !c.notNull, c.defaultSql));
 }
 
 const Column* Table::column(const QString& n) const

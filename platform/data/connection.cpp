@@ -4,6 +4,7 @@
 #include "platform/core/conversions.h"
 #include "platform/data/file_lock.h"
 #include "platform/data/file_lock_p.h"
+#include "platform/data/kill_hook.h"
 #include "platform/data/sql_util_p.h"
 #include "platform/data/statement.h"
 #include <QFile>
@@ -96,6 +97,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const OpenOpti
     sqlite3_create_function_v2(c->m_db, "Val", 1, fnFlags, nullptr, sqlVal, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(c->m_db, "Nz", 1, fnFlags, nullptr, sqlNz, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(c->m_db, "Nz", 2, fnFlags, nullptr, sqlNz, nullptr, nullptr, nullptr);
+    testhooks::watchConnection(c->m_db);
     return c;
 }
 

@@ -1,0 +1,47 @@
+// TallexMend's command line.
+#include "mend/mend_program.h"
+
+#include "mend/quantities.h"
+#include "platform/core/error.h"
+#include "platform/ui/message_box.h"
+#include <QFileInfo>
+
+namespace mend {
+
+namespace {
+
+// An error box: the file's path first, then the error's number and description.
+void showError(const QString& path, int number, const QString& description)
+{
+    platform::ui::msgBox(path + QStringLiteral("\r\nErr:") + QString::number(number) +
+                             QStringLiteral("\r\n") + description,
+                         platform::ui::vbOKOnly | platform::ui::vbCritical, QString());
+}
+
+} // namespace
+
+QString commandLineOf(const QStringList& arguments)
+{
+    return arguments.mid(1).join(u' ');
+}
+
+int runCommandLine(const QString& commandLine, const ConversionOptions& options)
+{
+    const QString prefix = QString::fromLatin1(kConvertQtyPrefix);
+    if (!commandLine.startsWith(prefix, Qt::CaseInsensitive)) return 0;
+    const QString path = commandLine.mid(prefix.size());
+    if (path.trimmed().isEmpty()) {
+        showError(QString(), platform::err::FileNotFound,
+                  QStringLiteral("No data file was given to convert."));
+        return 1;
+    }
+    try {
+        ConvertQuantities(path, options);
+    } catch (const platform::Error& e) {
+        showError(path, e.number(), e.description());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace mend
