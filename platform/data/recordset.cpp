@@ -4,6 +4,7 @@
 #include "platform/core/conversions.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
+#include "platform/data/select_shape_p.h"
 #include "platform/data/sql_util_p.h"
 #include <QRegularExpression>
 #include <QSet>
@@ -373,6 +374,89 @@ struct Prepared
     }
 };
 
+// Where a result column comes from: the index of its source in the FROM clause (-1 when that
+// cannot be told) and whether it is that source's column as it stands.
+struct ColumnSource
+{
+    int source = -1;
+    bool plain = false;
+};
+
+// The columns that "*" gives for a table or view, lower case; empty when the name is unknown.
+QStringList columnsOf(sqlite3* db, const QString& table)
+{
+    QStringList names;
+    Prepared info;
+    static const QByteArray sql = "SELECT name FROM pragma_table_xinfo(?) WHERE hidden <> 1";
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &info.st, nullptr) != SQLITE_OK)
+        return names;
+    sqlite3_bind_text16(info.st, 1, table.utf16(), int(table.size() * 2), SQLITE_TRANSIENT);
+    while (sqlite3_step(info.st) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.st, 0))).toLower();
+    return names;
+}
+
+// Tells for each of the `selected` result columns of sql its source (see ColumnSource); the
+// sources' table names (empty for sub-queries) go to tables. False when the statement cannot be
+// read so far, or its columns do not add up to what the engine selects (then no column can be
+// put down to a source).
+bool columnSources(sqlite3* db, const QString& sql, int selected, std::vector<ColumnSource>& out,
+                   QStringList& tables)
+{
+    using Kind = detail::SelectShape::Item::Kind;
+    detail::SelectShape shape;
+    if (!detail::readSelectShape(sql, shape)) return false;
+    const qsizetype count = shape.sources.size();
+    QList<QStringList> columns;
+    QList<bool> known;
+    for (const auto& src : shape.sources) {
+        tables << src.table;
+        columns << (src.table.isEmpty() ? QStringList() : columnsOf(db, src.table));
+        known << !columns.last().isEmpty();
+    }
+    auto byQualifier = [&](const QString& q) {
+        int found = -1;
+        for (qsizetype s = 0; s < count; ++s) {
+            if (shape.sources[s].alias.compare(q, Qt::CaseInsensitive) != 0) continue;
+            if (found >= 0) return -1;
+            found = int(s);
+        }
+        return found;
+    };
+    // An unqualified column: the one source that has a column of that name.
+    auto byColumn = [&](const QString& column) {
+        if (count == 1) return 0;
+        int found = -1;
+        for (qsizetype s = 0; s < count; ++s) {
+            if (!known[s]) return -1;
+            if (!columns[s].contains(column.toLower())) continue;
+            if (found >= 0) return -1;
+            found = int(s);
+        }
+        return found;
+    };
+
+    out.clear();
+    for (const auto& item : shape.items) {
+        if (item.kind == Kind::Other) {
+            out.push_back({});
+        } else if (item.kind == Kind::Column) {
+            out.push_back(
+                {item.qualifier.isEmpty() ? byColumn(item.column) : byQualifier(item.qualifier), true});
+        } else { // "*" gives every source's columns in turn, "x.*" those of x
+            const int only = item.qualifier.isEmpty() ? -1 : byQualifier(item.qualifier);
+            if (!item.qualifier.isEmpty() && only < 0) return false;
+            for (qsizetype s = 0; s < count; ++s) {
+                if (only >= 0 && s != only) continue;
+                if (!known[s]) return false;
+                for (qsizetype c = 0; c < columns[s].size(); ++c)
+                    out.push_back({int(s), true});
+            }
+        }
+    }
+    return int(out.size()) == selected;
+}
+
 } // namespace
 
 void Recordset::load()
@@ -407,10 +491,21 @@ void Recordset::load()
         return single ? table : QString();
     };
     QString base = baseOf(p.st, 0);
+    // Which source of the FROM clause each result column comes from, and whether it is a column
+    // as it stands (a lookup or a second copy of the table has the same origin, but another row).
+    const int selected = sqlite3_column_count(p.st);
+    std::vector<ColumnSource> sources;
+    QStringList sourceTables;
+    if (!base.isEmpty() && !columnSources(db, sql, selected, sources, sourceTables)) base.clear();
+    auto ofBase = [&](int source) {
+        return source >= 0 && !sourceTables[source].isEmpty() &&
+               sourceTables[source].compare(base, Qt::CaseInsensitive) == 0;
+    };
     QString keyColumn;
     QSet<QString> defaults; // lower-case names of base columns with a DEFAULT
     int keyField = -1;
-    int hidden = 0; // leading result columns that are not fields
+    int keySource = -1; // the source whose row the key names
+    int hidden = 0;     // leading result columns that are not fields
     if (!base.isEmpty()) {
         // The INTEGER PRIMARY KEY is the rowid itself; tables without one are reached by rowid.
         Prepared info;
@@ -432,20 +527,23 @@ void Recordset::load()
             pkCols.size() == 1 && pkType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         keyColumn = ipk ? pkCols.first() : QStringLiteral("rowid");
         if (ipk) {
-            for (int i = 0; i < sqlite3_column_count(p.st); ++i) {
+            for (int i = 0; i < selected; ++i) {
                 const char* t = sqlite3_column_table_name(p.st, i);
                 const char* o = sqlite3_column_origin_name(p.st, i);
-                if (t && o && keyColumn.compare(QString::fromUtf8(o), Qt::CaseInsensitive) == 0) {
+                if (t && o && sources[size_t(i)].plain && ofBase(sources[size_t(i)].source) &&
+                    keyColumn.compare(QString::fromUtf8(o), Qt::CaseInsensitive) == 0) {
                     keyField = i;
+                    keySource = sources[size_t(i)].source;
                     break;
                 }
             }
         }
         if (keyField < 0) {
-            // Select the key as well, in front of what the statement selects.
+            // Select the key as well, in front of what the statement selects (only one table can
+            // be meant by an unqualified rowid).
             Prepared withKey;
             bool ok = false;
-            if (selectsPlainRows(sql)) {
+            if (sourceTables.size() == 1 && ofBase(0) && selectsPlainRows(sql)) {
                 static const QRegularExpression start(QStringLiteral("^\\s*select\\s"),
                                                       QRegularExpression::CaseInsensitiveOption);
                 QString keyed = sql;
@@ -461,6 +559,7 @@ void Recordset::load()
             if (ok) {
                 std::swap(p.st, withKey.st);
                 hidden = 1;
+                keySource = 0;
             } else {
                 base.clear(); // read-only
                 keyColumn.clear();
@@ -480,7 +579,9 @@ void Recordset::load()
         c.type = dataTypeOf(c.declType);
         c.size = declaredSize(c.declType);
         c.affinity = affinityOf(c.declType);
-        if (!base.isEmpty() && sqlite3_column_table_name(p.st, i)) {
+        // Only a column of the row that the key names may be written.
+        const ColumnSource& from = sources.empty() ? ColumnSource{} : sources[size_t(i - hidden)];
+        if (!base.isEmpty() && sqlite3_column_table_name(p.st, i) && from.plain && from.source == keySource) {
             c.baseColumn = QString::fromUtf8(sqlite3_column_origin_name(p.st, i));
             c.hasDefault = defaults.contains(c.baseColumn.toLower());
         }
