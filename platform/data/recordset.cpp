@@ -10,7 +10,12 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <utility>
 
 namespace platform {
 
@@ -342,6 +347,7 @@ void Recordset::close()
     m_columns.clear();
     m_byName.clear();
     m_rows.clear();
+    m_cells.clear();
     m_view.clear();
     m_baseTable.clear();
     m_keyColumn.clear();
@@ -354,6 +360,7 @@ void Recordset::close()
     m_filter.clear();
     m_sort.clear();
     m_writeSql.clear();
+    m_lastWrite = nullptr;
 }
 
 void Recordset::requery()
@@ -588,30 +595,33 @@ void Recordset::load()
         columns.push_back(std::move(c));
     }
 
-    std::vector<Row> rows;
+    CellStore cells;
+    std::deque<Row> rows;
     const int keyIndex = hidden ? 0 : keyField;
     while ((rc = sqlite3_step(p.st)) == SQLITE_ROW) {
         Row r;
-        r.values.reserve(size_t(n - hidden));
+        r.values = cells.allocate(size_t(n - hidden));
         for (int i = hidden; i < n; ++i) {
             Variant v = detail::columnValue(p.st, i);
             if (columns[size_t(i - hidden)].type == DataType::YesNo && v.isNumeric())
                 v = Variant(numberOf(v) != 0);
-            r.values.push_back(std::move(v));
+            r.values[i - hidden] = std::move(v);
         }
         if (keyIndex >= 0) r.key = sqlite3_column_int64(p.st, keyIndex);
-        rows.push_back(std::move(r));
+        rows.push_back(r);
     }
     if (rc != SQLITE_DONE) raiseEngine(db, rc);
 
     m_columns = std::move(columns);
     m_rows = std::move(rows);
+    m_cells = std::move(cells);
     m_baseTable = base;
     m_keyColumn = keyColumn;
     m_keyField = hidden ? -1 : keyField;
     m_byName.clear();
     m_byExactName.clear();
     m_writeSql.clear();
+    m_lastWrite = nullptr;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const QString k = m_columns[i].name.toLower();
         if (!m_byName.contains(k)) {
@@ -891,7 +901,8 @@ void Recordset::beginEdit()
 {
     if (m_editMode != EditMode::None) return;
     checkCurrent();
-    m_buffer = currentRow().values;
+    const Variant* values = currentRow().values;
+    m_buffer.assign(values, values + m_columns.size());
     std::fill(m_dirty.begin(), m_dirty.end(), false);
     m_editMode = EditMode::Editing;
 }
@@ -940,30 +951,7 @@ void Recordset::update()
         cancelUpdate();
         return;
     }
-    // Statement text by the set of assigned fields; the connection keeps it prepared.
-    QByteArray shape(qsizetype(m_columns.size() + 1), '0');
-    shape[0] = adding ? 'A' : 'E';
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_dirty[i]) shape[qsizetype(i + 1)] = '1';
-    QString& sql = m_writeSql[shape];
-    if (sql.isEmpty()) {
-        QString cols, marks, sets;
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            if (!m_dirty[i]) continue;
-            const QString col = quoteId(m_columns[i].baseColumn);
-            cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + col;
-            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-            sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + col + QStringLiteral(" = ?");
-        }
-        if (adding)
-            sql =
-                QStringLiteral("INSERT INTO ") + quoteId(m_baseTable) +
-                (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                : QStringLiteral(" (") + cols + QStringLiteral(") VALUES (") + marks + u')');
-        else
-            sql = QStringLiteral("UPDATE ") + quoteId(m_baseTable) + QStringLiteral(" SET ") + sets +
-                  QStringLiteral(" WHERE ") + quoteId(m_keyColumn) + QStringLiteral(" = ?");
-    }
+    const QString& sql = writeStatement(adding);
 
     sqlite3* db = m_cnn->handle();
     int64_t key = 0;
@@ -989,32 +977,69 @@ void Recordset::update()
             key = m_buffer[size_t(m_keyField)].asLong(); // the key itself was changed
     }
 
-    Row row;
-    fillRowAfterWrite(row, adding, key);
+    fillRowAfterWrite(adding, key);
+    Row* row;
     if (adding) {
-        m_rows.push_back(std::move(row));
+        m_rows.push_back(Row{m_cells.allocate(m_columns.size()), key, false});
+        row = &m_rows.back();
         // A new record joins the end of the rows in view, filter or not, until the next Requery.
         m_view.push_back(int(m_rows.size() - 1));
         m_pos = int64_t(m_view.size()) - 1;
         m_currentDeleted = false;
     } else {
-        m_rows[size_t(m_view[size_t(m_pos)])] = std::move(row);
+        row = &m_rows[size_t(m_view[size_t(m_pos)])];
+        row->key = key;
     }
+    std::move(m_written.begin(), m_written.end(), row->values);
     m_editMode = EditMode::None;
     std::fill(m_dirty.begin(), m_dirty.end(), false);
     resetChunks();
 }
 
-// The record as the table now holds it: the written values in the form the engine stores them,
-// read back from the table only where that form cannot be known here (defaults, conversions).
-void Recordset::fillRowAfterWrite(Row& row, bool adding, int64_t key)
+// The statement text for the fields assigned now; the connection keeps it prepared.
+const QString& Recordset::writeStatement(bool adding)
 {
-    row.key = key;
-    row.values.resize(m_columns.size());
+    if (m_lastWrite && m_lastAdding == adding && m_lastDirty == m_dirty) return *m_lastWrite;
+    QByteArray shape(qsizetype(m_columns.size() + 1), '0');
+    shape[0] = adding ? 'A' : 'E';
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_dirty[i]) shape[qsizetype(i + 1)] = '1';
+    QString& sql = m_writeSql[shape];
+    if (sql.isEmpty()) {
+        QString cols, marks, sets;
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (!m_dirty[i]) continue;
+            const QString col = quoteId(m_columns[i].baseColumn);
+            cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + col;
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + col + QStringLiteral(" = ?");
+        }
+        if (adding)
+            sql =
+                QStringLiteral("INSERT INTO ") + quoteId(m_baseTable) +
+                (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                : QStringLiteral(" (") + cols + QStringLiteral(") VALUES (") + marks + u')');
+        else
+            sql = QStringLiteral("UPDATE ") + quoteId(m_baseTable) + QStringLiteral(" SET ") + sets +
+                  QStringLiteral(" WHERE ") + quoteId(m_keyColumn) + QStringLiteral(" = ?");
+    }
+    // QHash keeps its values in place until it changes, and it changes only here.
+    m_lastWrite = &sql;
+    m_lastAdding = adding;
+    m_lastDirty = m_dirty;
+    return sql;
+}
+
+// The record as the table now holds it (into m_written): the written values in the form the
+// engine stores them, read back from the table only where that form cannot be known here
+// (defaults, conversions).
+void Recordset::fillRowAfterWrite(bool adding, int64_t key)
+{
+    m_written.resize(m_columns.size());
     bool readBack = false;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const Column& c = m_columns[i];
-        Variant& v = row.values[i];
+        Variant& v = m_written[i];
         if (c.baseColumn.isEmpty()) {
             v = adding ? Variant::null() : currentRow().values[i];
         } else if (m_dirty[i]) {
@@ -1045,8 +1070,63 @@ void Recordset::fillRowAfterWrite(Row& row, bool adding, int64_t key)
         if (m_columns[i].baseColumn.isEmpty()) continue;
         Variant v = detail::columnValue(st, int(i));
         if (m_columns[i].type == DataType::YesNo && v.isNumeric()) v = Variant(numberOf(v) != 0);
-        row.values[i] = std::move(v);
+        m_written[i] = std::move(v);
     }
+}
+
+Recordset::CellStore::CellStore(CellStore&& o) noexcept
+    : m_blocks(std::exchange(o.m_blocks, {})), m_used(std::exchange(o.m_used, 0))
+{
+}
+
+Recordset::CellStore& Recordset::CellStore::operator=(CellStore&& o) noexcept
+{
+    if (this != &o) {
+        clear();
+        m_blocks = std::exchange(o.m_blocks, {});
+        m_used = std::exchange(o.m_used, 0);
+    }
+    return *this;
+}
+
+Variant* Recordset::CellStore::allocate(size_t count)
+{
+    // Blocks double with the rows up to the size of a huge page; blocks of that size ask the
+    // system for huge pages, which fill with far fewer page faults.
+    constexpr size_t kFirst = 64;
+    constexpr size_t kHugePage = size_t(2) << 20;
+    constexpr size_t kLargest = kHugePage / sizeof(Variant);
+    if (m_blocks.empty() || m_used + count > m_blocks.back().size) {
+        size_t size = m_blocks.empty() ? kFirst : std::min(m_blocks.back().size * 2, kLargest);
+        size = std::max(size, count);
+        const size_t bytes = size * sizeof(Variant);
+        void* memory;
+        if (bytes >= kHugePage) {
+            const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            memory = std::aligned_alloc(kHugePage, rounded);
+            if (memory) ::madvise(memory, rounded, MADV_HUGEPAGE); // a wish: refused, it is ordinary memory
+        } else {
+            memory = std::malloc(bytes);
+        }
+        if (!memory) throw std::bad_alloc();
+        Variant* cells = static_cast<Variant*>(memory);
+        std::uninitialized_default_construct_n(cells, size);
+        m_blocks.push_back({cells, size});
+        m_used = 0;
+    }
+    Variant* cells = m_blocks.back().cells + m_used;
+    m_used += count;
+    return cells;
+}
+
+void Recordset::CellStore::clear()
+{
+    for (const Block& b : m_blocks) {
+        std::destroy_n(b.cells, b.size);
+        std::free(b.cells);
+    }
+    m_blocks.clear();
+    m_used = 0;
 }
 
 void Recordset::deleteRecord()

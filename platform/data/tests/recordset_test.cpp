@@ -479,3 +479,46 @@ TEST_F(SelfJoinTest, AFathersNameInTheCardTablesStaysTheFathers)
     EXPECT_EQ(rowsOf(QStringLiteral("CardAcc"), cards),
               QStringLiteral("11:الأصول|112:الصندوق|21:أصول ف2|211:الخزينة"));
 }
+
+TEST_F(RecordsetTest, ManyNewRecordsKeepTheirValuesThroughMovesSortsAndEdits)
+{
+    // Enough records to fill many blocks of the recordset's storage, the largest ones included.
+    constexpr int kAdded = 20000;
+    Recordset rs(cnn, QStringLiteral("Customer"));
+    {
+        TransactionGuard tx(cnn);
+        for (int i = 0; i < kAdded; ++i) {
+            rs.addNew();
+            rs[QStringLiteral("AName")] = QStringLiteral("عميل %1").arg(i);
+            rs[QStringLiteral("Visits")] = i;
+            rs[QStringLiteral("fActive")] = i % 2 == 0;
+            rs.update();
+        }
+        tx.commit();
+    }
+    ASSERT_EQ(rs.recordCount(), 5 + kAdded);
+    Recordset moved = std::move(rs);
+    moved.setAbsolutePosition(5 + 12345 + 1);
+    EXPECT_EQ(moved[QStringLiteral("AName")].text(), QStringLiteral("عميل 12345"));
+    EXPECT_EQ(moved[QStringLiteral("Visits")].value(), Variant(12345));
+    EXPECT_EQ(moved[QStringLiteral("fActive")].text(), QStringLiteral("False"));
+    EXPECT_EQ(moved[QStringLiteral("Balance")].value(), Variant(0.0)); // the default, read back
+    moved[QStringLiteral("Visits")] = -1;
+    moved.update();
+    moved.setSort(QStringLiteral("Visits"));
+    EXPECT_EQ(moved[QStringLiteral("AName")].text(), QStringLiteral("sami")); // Null first
+    moved.moveNext();
+    EXPECT_EQ(moved[QStringLiteral("AName")].text(), QStringLiteral("عميل 12345"));
+    moved.moveLast();
+    EXPECT_EQ(moved[QStringLiteral("AName")].text(), QStringLiteral("عميل %1").arg(kAdded - 1));
+    int64_t sum = 0;
+    for (moved.moveFirst(); !moved.eof(); moved.moveNext())
+        sum += moved[QStringLiteral("Visits")].value().isNull()
+                   ? 0
+                   : moved[QStringLiteral("Visits")].value().asLong();
+    EXPECT_EQ(sum, int64_t(kAdded) * (kAdded - 1) / 2 - 12345 - 1 + (3 + 1 + 7 + 2));
+    moved.requery();
+    EXPECT_EQ(moved.recordCount(), 5 + kAdded);
+    EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT Visits FROM Customer WHERE AName = 'عميل 12345'")),
+              Variant(-1));
+}
