@@ -346,6 +346,8 @@ void Recordset::close()
     m_open = false;
     m_columns.clear();
     m_byName.clear();
+    m_byExactName.clear();
+    m_firstOfName.clear();
     m_rows.clear();
     m_cells.clear();
     m_view.clear();
@@ -622,11 +624,14 @@ void Recordset::load()
     m_byExactName.clear();
     m_writeSql.clear();
     m_lastWrite = nullptr;
+    m_firstOfName.assign(m_columns.size(), false);
+    m_nextGuess = 0;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const QString k = m_columns[i].name.toLower();
         if (!m_byName.contains(k)) {
             m_byName.insert(k, int(i));
             m_byExactName.insert(m_columns[i].name, int(i));
+            m_firstOfName[i] = true;
         }
     }
     m_editMode = EditMode::None;
@@ -800,7 +805,15 @@ bool Recordset::hasField(const QString& name) const
 }
 int Recordset::fieldIndex(const QString& name) const
 {
+    // Fields are mostly named in the order of the columns, record after record: try the one
+    // after the last field named first (only a column that is the first of its spelling).
+    const size_t guess = m_nextGuess < m_columns.size() ? m_nextGuess : 0;
+    if (guess < m_firstOfName.size() && m_firstOfName[guess] && m_columns[guess].name == name) {
+        m_nextGuess = guess + 1;
+        return int(guess);
+    }
     const auto it = m_byExactName.constFind(name);
+    if (it != m_byExactName.constEnd()) m_nextGuess = size_t(*it) + 1;
     return it != m_byExactName.constEnd() ? *it : m_byName.value(name.toLower(), -1);
 }
 

@@ -248,6 +248,8 @@ private:
     std::vector<Column> m_columns;
     QHash<QString, int> m_byName;          // lower-case name -> index
     QHash<QString, int> m_byExactName;     // name as the source spells it -> index
+    std::vector<bool> m_firstOfName;       // the column is the first of its name (m_byName)
+    mutable size_t m_nextGuess = 0;        // the field after the one named last
     QHash<QByteArray, QString> m_writeSql; // statement text by kind and assigned fields
     CellStore m_cells;
     std::deque<Row> m_rows;  // a deque: rows added one by one never move the ones before
