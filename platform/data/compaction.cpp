@@ -47,9 +47,11 @@ int removeTemporariesOf(const QString& path, const QString& keep = {})
     const QString folder = fi.absolutePath();
     const QString kept = keep.isEmpty() ? QString() : QFileInfo(keep).absoluteFilePath();
     int removed = 0;
-    const QStringList names =
-        QDir(folder).entryList({fi.fileName() + kTempMark + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    // Compared as text, not as a name filter: a file name may hold "[" or "*" itself.
+    const QString prefix = fi.fileName() + kTempMark;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
+        if (!name.startsWith(prefix)) continue;
         const QString full = folder + QLatin1Char('/') + name;
         if (!kept.isEmpty() && (full == kept || full.startsWith(kept + QLatin1Char('-')))) continue;
         if (QFile::remove(full)) ++removed;

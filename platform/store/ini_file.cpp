@@ -378,11 +378,10 @@ const QString kTempMark = QStringLiteral(".~tmp");
 void removeStaleTemporaries(const QString& path)
 {
     const QFileInfo fi(path);
-    const QStringList stale = QDir(fi.absolutePath())
-                                  .entryList({fi.fileName() + kTempMark + QLatin1Char('*')},
-                                             QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : stale)
-        QFile::remove(fi.absolutePath() + QLatin1Char('/') + name);
+    // Compared as text, not as a name filter: a file name may hold "[" or "*" itself.
+    const QString prefix = fi.fileName() + kTempMark;
+    for (const QString& name : QDir(fi.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(prefix)) QFile::remove(fi.absolutePath() + QLatin1Char('/') + name);
 }
 
 // Writes the file anew through a temporary file beside it: written, flushed to the disk and
