@@ -137,7 +137,7 @@ int main()
     std::printf("%d rows, one transaction each, best of %d runs\n", kRows, runs);
     std::printf("raw SQLite C API          %8.1f ms\n", raw);
     std::printf("Statement (prepared)      %8.1f ms   ratio %.2f (aim <= 1.25)\n", prepared, prepared / raw);
-    std::printf("Recordset AddNew/Update   %8.1f ms   ratio %.2f (aim <= 3.00)\n", recordset,
+    std::printf("Recordset AddNew/Update   %8.1f ms   ratio %.2f (aim <= 2.00)\n", recordset,
                 recordset / raw);
     return 0;
 }

@@ -6,8 +6,11 @@
 namespace platform {
 
 // Compacts `source` into the new file `destination` (VACUUM INTO); the destination must not exist.
-// The source is read in one read transaction, so it may be in use by others. Raises
-// err::FileExists (58) when the destination exists, err::DataEngine on engine failures.
+// The source is read in one read transaction, so it may be in use by others. A write that a
+// killed process left unfinished (a hot journal) is rolled back first; when it cannot be (no
+// write access), err::DataEngine says that the file needs recovery from an interrupted write, and
+// the file stays as it is. Raises err::FileExists (58) when the destination exists,
+// err::DataEngine on engine failures.
 void compactDatabase(const QString& source, const QString& destination);
 
 // Runs PRAGMA integrity_check (quick_check when quick) on a file; true when it reports "ok".
@@ -16,15 +19,23 @@ bool checkDatabase(const QString& path, bool quick = true);
 
 // Replaces `target` by `newFile` (which must be in the same folder): checks newFile as a
 // database, then renames it over the target in one step; the original is never deleted first.
+// When no one holds the target, the temporary files that killed runs left beside it go too.
 // Raises err::DataEngine "... is damaged" when the check fails (newFile is left in place).
 void replaceFileChecked(const QString& newFile, const QString& target);
 
 // A temporary file name in the folder of `path` ("<name>.~tmpXXXXXX"), not yet created.
 QString temporarySibling(const QString& path);
 
+// Removes the temporary files ("<file>.~tmpXXXX" and their journals) that compactions or
+// replacements of path killed before their rename left behind. Takes the file exclusively first,
+// as their writers did, so the file of a run still going is never touched: answers -1 (nothing
+// removed) when the file is in use, else the number of files removed. For maintenance runs.
+int removeStaleTemporaries(const QString& path);
+
 // Compacts a data file in place: takes it exclusively (err::FileAlreadyOpen, 55, when in use),
-// compacts into a temporary file in the same folder, checks it and renames it over the file.
-// On any failure the original stays as it was and the temporary file is removed.
+// removes what killed runs left beside it, rolls back a write that a killed process left
+// unfinished, compacts into a temporary file in the same folder, checks it and renames it over
+// the file. On any failure the original stays as it was and the temporary file is removed.
 void compactInPlace(const QString& path);
 
 } // namespace platform

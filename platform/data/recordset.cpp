@@ -4,12 +4,18 @@
 #include "platform/core/conversions.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
+#include "platform/data/select_shape_p.h"
 #include "platform/data/sql_util_p.h"
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <utility>
 
 namespace platform {
 
@@ -376,7 +382,10 @@ void Recordset::close()
     m_open = false;
     m_columns.clear();
     m_byName.clear();
+    m_byExactName.clear();
+    m_firstOfName.clear();
     m_rows.clear();
+    m_cells.clear();
     m_view.clear();
     m_baseTable.clear();
     m_keyColumn.clear();
@@ -389,6 +398,7 @@ void Recordset::close()
     m_filter.clear();
     m_sort.clear();
     m_writeSql.clear();
+    m_lastWrite = nullptr;
 }
 
 void Recordset::requery()
@@ -408,6 +418,89 @@ struct Prepared
         if (st) sqlite3_finalize(st);
     }
 };
+
+// Where a result column comes from: the index of its source in the FROM clause (-1 when that
+// cannot be told) and whether it is that source's column as it stands.
+struct ColumnSource
+{
+    int source = -1;
+    bool plain = false;
+};
+
+// The columns that "*" gives for a table or view, lower case; empty when the name is unknown.
+QStringList columnsOf(sqlite3* db, const QString& table)
+{
+    QStringList names;
+    Prepared info;
+    static const QByteArray sql = "SELECT name FROM pragma_table_xinfo(?) WHERE hidden <> 1";
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &info.st, nullptr) != SQLITE_OK)
+        return names;
+    sqlite3_bind_text16(info.st, 1, table.utf16(), int(table.size() * 2), SQLITE_TRANSIENT);
+    while (sqlite3_step(info.st) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.st, 0))).toLower();
+    return names;
+}
+
+// Tells for each of the `selected` result columns of sql its source (see ColumnSource); the
+// sources' table names (empty for sub-queries) go to tables. False when the statement cannot be
+// read so far, or its columns do not add up to what the engine selects (then no column can be
+// put down to a source).
+bool columnSources(sqlite3* db, const QString& sql, int selected, std::vector<ColumnSource>& out,
+                   QStringList& tables)
+{
+    using Kind = detail::SelectShape::Item::Kind;
+    detail::SelectShape shape;
+    if (!detail::readSelectShape(sql, shape)) return false;
+    const qsizetype count = shape.sources.size();
+    QList<QStringList> columns;
+    QList<bool> known;
+    for (const auto& src : shape.sources) {
+        tables << src.table;
+        columns << (src.table.isEmpty() ? QStringList() : columnsOf(db, src.table));
+        known << !columns.last().isEmpty();
+    }
+    auto byQualifier = [&](const QString& q) {
+        int found = -1;
+        for (qsizetype s = 0; s < count; ++s) {
+            if (shape.sources[s].alias.compare(q, Qt::CaseInsensitive) != 0) continue;
+            if (found >= 0) return -1;
+            found = int(s);
+        }
+        return found;
+    };
+    // An unqualified column: the one source that has a column of that name.
+    auto byColumn = [&](const QString& column) {
+        if (count == 1) return 0;
+        int found = -1;
+        for (qsizetype s = 0; s < count; ++s) {
+            if (!known[s]) return -1;
+            if (!columns[s].contains(column.toLower())) continue;
+            if (found >= 0) return -1;
+            found = int(s);
+        }
+        return found;
+    };
+
+    out.clear();
+    for (const auto& item : shape.items) {
+        if (item.kind == Kind::Other) {
+            out.push_back({});
+        } else if (item.kind == Kind::Column) {
+            out.push_back(
+                {item.qualifier.isEmpty() ? byColumn(item.column) : byQualifier(item.qualifier), true});
+        } else { // "*" gives every source's columns in turn, "x.*" those of x
+            const int only = item.qualifier.isEmpty() ? -1 : byQualifier(item.qualifier);
+            if (!item.qualifier.isEmpty() && only < 0) return false;
+            for (qsizetype s = 0; s < count; ++s) {
+                if (only >= 0 && s != only) continue;
+                if (!known[s]) return false;
+                for (qsizetype c = 0; c < columns[s].size(); ++c)
+                    out.push_back({int(s), true});
+            }
+        }
+    }
+    return int(out.size()) == selected;
+}
 
 } // namespace
 
@@ -443,10 +536,21 @@ void Recordset::load()
         return single ? table : QString();
     };
     QString base = baseOf(p.st, 0);
+    // Which source of the FROM clause each result column comes from, and whether it is a column
+    // as it stands (a lookup or a second copy of the table has the same origin, but another row).
+    const int selected = sqlite3_column_count(p.st);
+    std::vector<ColumnSource> sources;
+    QStringList sourceTables;
+    if (!base.isEmpty() && !columnSources(db, sql, selected, sources, sourceTables)) base.clear();
+    auto ofBase = [&](int source) {
+        return source >= 0 && !sourceTables[source].isEmpty() &&
+               sourceTables[source].compare(base, Qt::CaseInsensitive) == 0;
+    };
     QString keyColumn;
     QSet<QString> defaults; // lower-case names of base columns with a DEFAULT
     int keyField = -1;
-    int hidden = 0; // leading result columns that are not fields
+    int keySource = -1; // the source whose row the key names
+    int hidden = 0;     // leading result columns that are not fields
     if (!base.isEmpty()) {
         // The INTEGER PRIMARY KEY is the rowid itself; tables without one are reached by rowid.
         Prepared info;
@@ -468,20 +572,23 @@ void Recordset::load()
             pkCols.size() == 1 && pkType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         keyColumn = ipk ? pkCols.first() : QStringLiteral("rowid");
         if (ipk) {
-            for (int i = 0; i < sqlite3_column_count(p.st); ++i) {
+            for (int i = 0; i < selected; ++i) {
                 const char* t = sqlite3_column_table_name(p.st, i);
                 const char* o = sqlite3_column_origin_name(p.st, i);
-                if (t && o && keyColumn.compare(QString::fromUtf8(o), Qt::CaseInsensitive) == 0) {
+                if (t && o && sources[size_t(i)].plain && ofBase(sources[size_t(i)].source) &&
+                    keyColumn.compare(QString::fromUtf8(o), Qt::CaseInsensitive) == 0) {
                     keyField = i;
+                    keySource = sources[size_t(i)].source;
                     break;
                 }
             }
         }
         if (keyField < 0) {
-            // Select the key as well, in front of what the statement selects.
+            // Select the key as well, in front of what the statement selects (only one table can
+            // be meant by an unqualified rowid).
             Prepared withKey;
             bool ok = false;
-            if (selectsPlainRows(sql)) {
+            if (sourceTables.size() == 1 && ofBase(0) && selectsPlainRows(sql)) {
                 static const QRegularExpression start(QStringLiteral("^\\s*select\\s"),
                                                       QRegularExpression::CaseInsensitiveOption);
                 QString keyed = sql;
@@ -497,6 +604,7 @@ void Recordset::load()
             if (ok) {
                 std::swap(p.st, withKey.st);
                 hidden = 1;
+                keySource = 0;
             } else {
                 base.clear(); // read-only
                 keyColumn.clear();
@@ -516,42 +624,50 @@ void Recordset::load()
         c.type = dataTypeOf(c.declType);
         c.size = declaredSize(c.declType);
         c.affinity = affinityOf(c.declType);
-        if (!base.isEmpty() && sqlite3_column_table_name(p.st, i)) {
+        // Only a column of the row that the key names may be written.
+        const ColumnSource& from = sources.empty() ? ColumnSource{} : sources[size_t(i - hidden)];
+        if (!base.isEmpty() && sqlite3_column_table_name(p.st, i) && from.plain && from.source == keySource) {
             c.baseColumn = QString::fromUtf8(sqlite3_column_origin_name(p.st, i));
             c.hasDefault = defaults.contains(c.baseColumn.toLower());
         }
         columns.push_back(std::move(c));
     }
 
-    std::vector<Row> rows;
+    CellStore cells;
+    std::deque<Row> rows;
     const int keyIndex = hidden ? 0 : keyField;
     while ((rc = sqlite3_step(p.st)) == SQLITE_ROW) {
         Row r;
-        r.values.reserve(size_t(n - hidden));
+        r.values = cells.allocate(size_t(n - hidden));
         for (int i = hidden; i < n; ++i) {
             Variant v = detail::columnValue(p.st, i);
             if (columns[size_t(i - hidden)].type == DataType::YesNo && v.isNumeric())
                 v = Variant(numberOf(v) != 0);
-            r.values.push_back(std::move(v));
+            r.values[i - hidden] = std::move(v);
         }
         if (keyIndex >= 0) r.key = sqlite3_column_int64(p.st, keyIndex);
-        rows.push_back(std::move(r));
+        rows.push_back(r);
     }
     if (rc != SQLITE_DONE) raiseEngine(db, rc);
 
     m_columns = std::move(columns);
     m_rows = std::move(rows);
+    m_cells = std::move(cells);
     m_baseTable = base;
     m_keyColumn = keyColumn;
     m_keyField = hidden ? -1 : keyField;
     m_byName.clear();
     m_byExactName.clear();
     m_writeSql.clear();
+    m_lastWrite = nullptr;
+    m_firstOfName.assign(m_columns.size(), false);
+    m_nextGuess = 0;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const QString k = m_columns[i].name.toLower();
         if (!m_byName.contains(k)) {
             m_byName.insert(k, int(i));
             m_byExactName.insert(m_columns[i].name, int(i));
+            m_firstOfName[i] = true;
         }
     }
     m_editMode = EditMode::None;
@@ -725,7 +841,15 @@ bool Recordset::hasField(const QString& name) const
 }
 int Recordset::fieldIndex(const QString& name) const
 {
+    // Fields are mostly named in the order of the columns, record after record: try the one
+    // after the last field named first (only a column that is the first of its spelling).
+    const size_t guess = m_nextGuess < m_columns.size() ? m_nextGuess : 0;
+    if (guess < m_firstOfName.size() && m_firstOfName[guess] && m_columns[guess].name == name) {
+        m_nextGuess = guess + 1;
+        return int(guess);
+    }
     const auto it = m_byExactName.constFind(name);
+    if (it != m_byExactName.constEnd()) m_nextGuess = size_t(*it) + 1;
     return it != m_byExactName.constEnd() ? *it : m_byName.value(name.toLower(), -1);
 }
 
@@ -833,7 +957,8 @@ void Recordset::beginEdit()
 {
     if (m_editMode != EditMode::None) return;
     checkCurrent();
-    m_buffer = currentRow().values;
+    const Variant* values = currentRow().values;
+    m_buffer.assign(values, values + m_columns.size());
     std::fill(m_dirty.begin(), m_dirty.end(), false);
     m_editMode = EditMode::Editing;
 }
@@ -882,30 +1007,7 @@ void Recordset::update()
         cancelUpdate();
         return;
     }
-    // Statement text by the set of assigned fields; the connection keeps it prepared.
-    QByteArray shape(qsizetype(m_columns.size() + 1), '0');
-    shape[0] = adding ? 'A' : 'E';
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_dirty[i]) shape[qsizetype(i + 1)] = '1';
-    QString& sql = m_writeSql[shape];
-    if (sql.isEmpty()) {
-        QString cols, marks, sets;
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            if (!m_dirty[i]) continue;
-            const QString col = quoteId(m_columns[i].baseColumn);
-            cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + col;
-            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-            sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + col + QStringLiteral(" = ?");
-        }
-        if (adding)
-            sql =
-                QStringLiteral("INSERT INTO ") + quoteId(m_baseTable) +
-                (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                : QStringLiteral(" (") + cols + QStringLiteral(") VALUES (") + marks + u')');
-        else
-            sql = QStringLiteral("UPDATE ") + quoteId(m_baseTable) + QStringLiteral(" SET ") + sets +
-                  QStringLiteral(" WHERE ") + quoteId(m_keyColumn) + QStringLiteral(" = ?");
-    }
+    const QString& sql = writeStatement(adding);
 
     sqlite3* db = m_cnn->handle();
     int64_t key = 0;
@@ -931,32 +1033,69 @@ void Recordset::update()
             key = m_buffer[size_t(m_keyField)].asLong(); // the key itself was changed
     }
 
-    Row row;
-    fillRowAfterWrite(row, adding, key);
+    fillRowAfterWrite(adding, key);
+    Row* row;
     if (adding) {
-        m_rows.push_back(std::move(row));
+        m_rows.push_back(Row{m_cells.allocate(m_columns.size()), key, false});
+        row = &m_rows.back();
         // A new record joins the end of the rows in view, filter or not, until the next Requery.
         m_view.push_back(int(m_rows.size() - 1));
         m_pos = int64_t(m_view.size()) - 1;
         m_currentDeleted = false;
     } else {
-        m_rows[size_t(m_view[size_t(m_pos)])] = std::move(row);
+        row = &m_rows[size_t(m_view[size_t(m_pos)])];
+        row->key = key;
     }
+    std::move(m_written.begin(), m_written.end(), row->values);
     m_editMode = EditMode::None;
     std::fill(m_dirty.begin(), m_dirty.end(), false);
     resetChunks();
 }
 
-// The record as the table now holds it: the written values in the form the engine stores them,
-// read back from the table only where that form cannot be known here (defaults, conversions).
-void Recordset::fillRowAfterWrite(Row& row, bool adding, int64_t key)
+// The statement text for the fields assigned now; the connection keeps it prepared.
+const QString& Recordset::writeStatement(bool adding)
 {
-    row.key = key;
-    row.values.resize(m_columns.size());
+    if (m_lastWrite && m_lastAdding == adding && m_lastDirty == m_dirty) return *m_lastWrite;
+    QByteArray shape(qsizetype(m_columns.size() + 1), '0');
+    shape[0] = adding ? 'A' : 'E';
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_dirty[i]) shape[qsizetype(i + 1)] = '1';
+    QString& sql = m_writeSql[shape];
+    if (sql.isEmpty()) {
+        QString cols, marks, sets;
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (!m_dirty[i]) continue;
+            const QString col = quoteId(m_columns[i].baseColumn);
+            cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + col;
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + col + QStringLiteral(" = ?");
+        }
+        if (adding)
+            sql =
+                QStringLiteral("INSERT INTO ") + quoteId(m_baseTable) +
+                (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                : QStringLiteral(" (") + cols + QStringLiteral(") VALUES (") + marks + u')');
+        else
+            sql = QStringLiteral("UPDATE ") + quoteId(m_baseTable) + QStringLiteral(" SET ") + sets +
+                  QStringLiteral(" WHERE ") + quoteId(m_keyColumn) + QStringLiteral(" = ?");
+    }
+    // QHash keeps its values in place until it changes, and it changes only here.
+    m_lastWrite = &sql;
+    m_lastAdding = adding;
+    m_lastDirty = m_dirty;
+    return sql;
+}
+
+// The record as the table now holds it (into m_written): the written values in the form the
+// engine stores them, read back from the table only where that form cannot be known here
+// (defaults, conversions).
+void Recordset::fillRowAfterWrite(bool adding, int64_t key)
+{
+    m_written.resize(m_columns.size());
     bool readBack = false;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const Column& c = m_columns[i];
-        Variant& v = row.values[i];
+        Variant& v = m_written[i];
         if (c.baseColumn.isEmpty()) {
             v = adding ? Variant::null() : currentRow().values[i];
         } else if (m_dirty[i]) {
@@ -987,8 +1126,63 @@ void Recordset::fillRowAfterWrite(Row& row, bool adding, int64_t key)
         if (m_columns[i].baseColumn.isEmpty()) continue;
         Variant v = detail::columnValue(st, int(i));
         if (m_columns[i].type == DataType::YesNo && v.isNumeric()) v = Variant(numberOf(v) != 0);
-        row.values[i] = std::move(v);
+        m_written[i] = std::move(v);
     }
+}
+
+Recordset::CellStore::CellStore(CellStore&& o) noexcept
+    : m_blocks(std::exchange(o.m_blocks, {})), m_used(std::exchange(o.m_used, 0))
+{
+}
+
+Recordset::CellStore& Recordset::CellStore::operator=(CellStore&& o) noexcept
+{
+    if (this != &o) {
+        clear();
+        m_blocks = std::exchange(o.m_blocks, {});
+        m_used = std::exchange(o.m_used, 0);
+    }
+    return *this;
+}
+
+Variant* Recordset::CellStore::allocate(size_t count)
+{
+    // Blocks double with the rows up to the size of a huge page; blocks of that size ask the
+    // system for huge pages, which fill with far fewer page faults.
+    constexpr size_t kFirst = 64;
+    constexpr size_t kHugePage = size_t(2) << 20;
+    constexpr size_t kLargest = kHugePage / sizeof(Variant);
+    if (m_blocks.empty() || m_used + count > m_blocks.back().size) {
+        size_t size = m_blocks.empty() ? kFirst : std::min(m_blocks.back().size * 2, kLargest);
+        size = std::max(size, count);
+        const size_t bytes = size * sizeof(Variant);
+        void* memory;
+        if (bytes >= kHugePage) {
+            const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            memory = std::aligned_alloc(kHugePage, rounded);
+            if (memory) ::madvise(memory, rounded, MADV_HUGEPAGE); // a wish: refused, it is ordinary memory
+        } else {
+            memory = std::malloc(bytes);
+        }
+        if (!memory) throw std::bad_alloc();
+        Variant* cells = static_cast<Variant*>(memory);
+        std::uninitialized_default_construct_n(cells, size);
+        m_blocks.push_back({cells, size});
+        m_used = 0;
+    }
+    Variant* cells = m_blocks.back().cells + m_used;
+    m_used += count;
+    return cells;
+}
+
+void Recordset::CellStore::clear()
+{
+    for (const Block& b : m_blocks) {
+        std::destroy_n(b.cells, b.size);
+        std::free(b.cells);
+    }
+    m_blocks.clear();
+    m_used = 0;
 }
 
 void Recordset::deleteRecord()

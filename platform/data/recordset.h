@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -199,9 +200,35 @@ private:
     };
     struct Row
     {
-        std::vector<Variant> values;
+        Variant* values = nullptr; // fieldCount() values, kept in m_cells
         int64_t key = 0;
         bool deleted = false;
+    };
+    // The values of every row, one row after the other, in blocks that never move once made: a
+    // record added or read costs no allocation of its own. Blocks double up to the size of a huge
+    // page, and blocks of that size are asked to be huge pages, so large recordsets fill their
+    // memory with few page faults.
+    class CellStore
+    {
+    public:
+        CellStore() = default;
+        ~CellStore() { clear(); }
+        CellStore(CellStore&& o) noexcept;
+        CellStore& operator=(CellStore&& o) noexcept;
+        CellStore(const CellStore&) = delete;
+        CellStore& operator=(const CellStore&) = delete;
+
+        Variant* allocate(size_t count);
+        void clear();
+
+    private:
+        struct Block
+        {
+            Variant* cells;
+            size_t size;
+        };
+        std::vector<Block> m_blocks;
+        size_t m_used = 0; // cells handed out from the last block
     };
 
     void load();
@@ -213,7 +240,8 @@ private:
     void assign(int col, const Variant& v);
     void beginEdit();
     void resetChunks();
-    void fillRowAfterWrite(Row& row, bool adding, int64_t key);
+    void fillRowAfterWrite(bool adding, int64_t key);
+    const QString& writeStatement(bool adding);
 
     std::shared_ptr<Connection> m_cnn;
     bool m_open = false;
@@ -226,8 +254,11 @@ private:
     std::vector<Column> m_columns;
     QHash<QString, int> m_byName;          // lower-case name -> index
     QHash<QString, int> m_byExactName;     // name as the source spells it -> index
+    std::vector<bool> m_firstOfName;       // the column is the first of its name (m_byName)
+    mutable size_t m_nextGuess = 0;        // the field after the one named last
     QHash<QByteArray, QString> m_writeSql; // statement text by kind and assigned fields
-    std::vector<Row> m_rows;
+    CellStore m_cells;
+    std::deque<Row> m_rows;  // a deque: rows added one by one never move the ones before
     std::vector<int> m_view; // indexes into m_rows, filtered and sorted
     int64_t m_pos = 0;       // index into m_view; -1 at BOF, m_view.size() at EOF
     bool m_currentDeleted = false;
@@ -236,6 +267,12 @@ private:
 
     EditMode m_editMode = EditMode::None;
     std::vector<Variant> m_buffer;
+    std::vector<Variant> m_written; // the record as written, before it goes into its row
+    // The statement of the last write and what it was for, so that a run of records with the
+    // same fields assigned finds it at once.
+    const QString* m_lastWrite = nullptr;
+    std::vector<bool> m_lastDirty;
+    bool m_lastAdding = false;
     std::vector<bool> m_dirty;
     std::vector<int64_t> m_chunkPos;
     std::vector<bool> m_chunkAppending;

@@ -3,12 +3,16 @@
 #include "platform/core/error.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -78,6 +82,23 @@ QString unescape(QStringView s)
     return out;
 }
 
+// Blanks around names, values and lines: the ASCII space and control characters, which the writer
+// escapes wherever they would be lost. Other spaces (no-break, em, ideographic...) are text.
+bool isBlank(char16_t c)
+{
+    return c <= u' ' || c == 0x7f;
+}
+
+QStringView trimBlanks(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlank(s.at(b).unicode()))
+        ++b;
+    while (e > b && isBlank(s.at(e - 1).unicode()))
+        --e;
+    return s.mid(b, e - b);
+}
+
 } // namespace
 
 IniDocument IniDocument::parse(const QByteArray& text)
@@ -87,7 +108,7 @@ IniDocument IniDocument::parse(const QByteArray& text)
     const QString all = QString::fromUtf8(text);
     for (QStringView line : QStringView(all).split(u'\n')) {
         if (line.endsWith(u'\r')) line.chop(1);
-        const QStringView trimmed = line.trimmed();
+        const QStringView trimmed = trimBlanks(line);
         if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) continue;
         if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
             const QString name = unescape(trimmed.mid(1, trimmed.size() - 2));
@@ -100,8 +121,8 @@ IniDocument IniDocument::parse(const QByteArray& text)
         }
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0 || !current) continue; // lines outside any section or without "=" carry nothing we wrote
-        const QString key = unescape(line.left(eq).trimmed());
-        const QString value = unescape(line.mid(eq + 1).trimmed()); // "key = value" as people write it
+        const QString key = unescape(trimBlanks(line.left(eq)));
+        const QString value = unescape(trimBlanks(line.mid(eq + 1))); // "key = value" as people write it
         bool replaced = false;
         for (auto& kv : current->entries) {
             if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {
@@ -290,19 +311,133 @@ IniDocument IniFile::read() const
     return doc;
 }
 
+namespace {
+
+// The writer's lock on "<file>.lock": an open-file-description lock, which the system drops when
+// its holder dies, so a writer killed at any moment never blocks the next one. The holder removes
+// the lock file before it lets go; a waiter that then gets the lock of a removed (or replaced)
+// file tries again on the file that the name now gives.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString& path) : m_native(QFile::encodeName(path)) {}
+    ~WriteLock()
+    {
+        if (m_fd < 0) return;
+        ::unlink(m_native.constData());
+        ::close(m_fd);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    // False when another writer holds it for longer than timeoutMs; raises 75 when the lock
+    // file cannot be made.
+    bool acquire(int timeoutMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const int fd = ::open(m_native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0)
+                throw Error(75, QStringLiteral("Path/File access error: cannot create %1")
+                                    .arg(QFile::decodeName(m_native)));
+            struct flock fl
+            {
+            };
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) {
+                struct stat held, named;
+                if (::fstat(fd, &held) == 0 && ::stat(m_native.constData(), &named) == 0 &&
+                    held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                    m_fd = fd;
+                    return true;
+                }
+                ::close(fd); // its last holder removed it meanwhile
+                continue;
+            }
+            const int e = errno;
+            ::close(fd);
+            if (e != EAGAIN && e != EACCES && e != EINTR)
+                throw Error(75, QStringLiteral("Path/File access error: cannot lock %1: %2")
+                                    .arg(QFile::decodeName(m_native), QString::fromLocal8Bit(strerror(e))));
+            if (waited.elapsed() >= timeoutMs) return false;
+            ::usleep(5000);
+        }
+    }
+
+private:
+    QByteArray m_native;
+    int m_fd = -1;
+};
+
+const QString kTempMark = QStringLiteral(".~tmp");
+
+// Temporary files of the file that writers killed before their rename left behind. Only called
+// under the write lock, which every writer holds while its temporary file exists.
+void removeStaleTemporaries(const QString& path)
+{
+    const QFileInfo fi(path);
+    // Compared as text, not as a name filter: a file name may hold "[" or "*" itself.
+    const QString prefix = fi.fileName() + kTempMark;
+    for (const QString& name : QDir(fi.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(prefix)) QFile::remove(fi.absolutePath() + QLatin1Char('/') + name);
+}
+
+// Writes the file anew through a temporary file beside it: written, flushed to the disk and
+// renamed over the file, so readers see the old or the new content, never a part.
+bool writeReplacing(const QString& path, const QByteArray& content)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old;
+    const bool existed = ::stat(target.constData(), &old) == 0;
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = QFile::encodeName(path + kTempMark +
+                                 QString::number(QRandomGenerator::global()->bounded(100000000u), 36));
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = !existed || ::fchmod(fd, old.st_mode & 07777) == 0;
+    for (qsizetype done = 0; ok && done < content.size();) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+} // namespace
+
 bool IniFile::update(const std::function<bool(IniDocument&)>& change, bool removeWhenEmpty) const
 {
-    static QMutex processMutex; // QLockFile alone does not exclude threads of one process
+    static QMutex processMutex; // keeps the threads of this process in line before the file lock
     QMutexLocker processLock(&processMutex);
 
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!makeFolder(folder))
         throw Error(75, QStringLiteral("Path/File access error: cannot create %1").arg(folder));
 
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(10000))
+    WriteLock lock(m_path + QStringLiteral(".lock"));
+    if (!lock.acquire(10000))
         throw Error(err::PermissionDenied, QStringLiteral("Permission denied: %1 is locked").arg(m_path));
+    removeStaleTemporaries(m_path);
 
     // Always from disk under the lock: another process may have written since our last read.
     IniDocument doc = readFresh(m_path);
@@ -311,13 +446,8 @@ bool IniFile::update(const std::function<bool(IniDocument&)>& change, bool remov
     if (doc.isEmpty() && removeWhenEmpty) {
         if (QFile::exists(m_path) && !QFile::remove(m_path))
             throw Error(75, QStringLiteral("Path/File access error: cannot remove %1").arg(m_path));
-    } else {
-        QSaveFile out(m_path);
-        if (!out.open(QIODevice::WriteOnly))
-            throw Error(75, QStringLiteral("Path/File access error: cannot write %1").arg(m_path));
-        out.write(doc.serialize());
-        if (!out.commit()) // fsync, then rename over the old file
-            throw Error(75, QStringLiteral("Path/File access error: cannot write %1").arg(m_path));
+    } else if (!writeReplacing(m_path, doc.serialize())) {
+        throw Error(75, QStringLiteral("Path/File access error: cannot write %1").arg(m_path));
     }
     QMutexLocker cacheLock(&cacheMutex());
     cache().remove(m_path);

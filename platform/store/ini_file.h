@@ -19,7 +19,9 @@ using KeyValueList = QList<QPair<QString, QString>>;
 // On disk: UTF-8, "[Section]" lines and "key=value" lines. Any character is allowed in names and
 // values; "%", control characters, and the few characters that would break a line's meaning
 // ("=" and leading "[", ";", "#" in keys, "]" in section names, blanks at either end of a name or
-// value) are written as %XX, so a hand-edited "key = value" line reads as "key" and "value".
+// value) are written as %XX, so a hand-edited "key = value" line reads as "key" and "value". Only
+// ASCII blanks are trimmed when reading: other spaces (no-break, em, ideographic...) are kept as
+// written.
 class IniDocument
 {
 public:
@@ -55,9 +57,11 @@ private:
 };
 
 // One INI file on disk. Reads see either the old or the new file, never half of one (writes
-// replace the file atomically, after fsync). Every change takes "<file>.lock", reads the file
-// afresh and applies itself to what is on disk then, so two processes changing different keys
-// keep each other's values.
+// replace the file atomically, after fsync). Every change takes the lock on "<file>.lock" (one
+// that the system drops when its holder dies, so a killed writer never blocks the next), reads
+// the file afresh and applies itself to what is on disk then, so two processes changing different
+// keys keep each other's values. Temporary files that killed writers left ("<file>.~tmp...") are
+// removed by the next change.
 class IniFile
 {
 public:

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -40,12 +41,24 @@ private:
 // A folder that its owner may not list or change gets the owner's rights first, as the classic
 // tree delete cleared attributes; the rights are changed on the very folder opened (through its
 // O_PATH descriptor), so a link swapped in meanwhile cannot redirect the change.
-int openFolderForRemoval(int parent, const QByteArray& name, const QString& shown)
+// Folders the walk must never enter (the root, by device and inode): what was opened is checked,
+// so neither a spelling nor a link nor a mount of the root inside the tree leads into it.
+using FolderIds = std::vector<std::pair<dev_t, ino_t>>;
+
+[[noreturn]] void raiseRoot(const QString& path)
+{
+    throw Error(err::PathFileAccess,
+                QStringLiteral("Path/File access error: %1 is the root of the file system").arg(path));
+}
+
+int openFolderForRemoval(int parent, const QByteArray& name, const QString& shown, const FolderIds& forbidden)
 {
     Fd pathFd(::openat(parent, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (pathFd.get() < 0) raiseSystemError(errno, shown);
     struct stat st;
     if (::fstat(pathFd.get(), &st) != 0) raiseSystemError(errno, shown);
+    for (const auto& [dev, ino] : forbidden)
+        if (st.st_dev == dev && st.st_ino == ino) raiseRoot(shown);
     if ((st.st_mode & S_IRWXU) != S_IRWXU) {
         const QByteArray proc = "/proc/self/fd/" + QByteArray::number(pathFd.get());
         if (::chmod(proc.constData(), (st.st_mode & 07777) | S_IRWXU) != 0) raiseSystemError(errno, shown);
@@ -77,7 +90,7 @@ std::vector<QByteArray> listFolder(int dirFd, const QString& shown)
     return names;
 }
 
-void removeContents(int dirFd, const QString& shown)
+void removeContents(int dirFd, const QString& shown, const FolderIds& forbidden)
 {
     for (const QByteArray& name : listFolder(dirFd, shown)) {
         const QString child = shown + QLatin1Char('/') + QFile::decodeName(name);
@@ -88,8 +101,8 @@ void removeContents(int dirFd, const QString& shown)
         }
         if (S_ISDIR(st.st_mode)) {
             {
-                Fd sub(openFolderForRemoval(dirFd, name, child));
-                removeContents(sub.get(), child);
+                Fd sub(openFolderForRemoval(dirFd, name, child, forbidden));
+                removeContents(sub.get(), child, forbidden);
             }
             if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0) raiseSystemError(errno, child);
         } else if (::unlinkat(dirFd, name.constData(), 0) != 0) { // files and links alike
@@ -103,6 +116,55 @@ QString withoutTrailingSlash(QString p)
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
         p.chop(1);
     return p;
+}
+
+// The folder a test put in the root's place (empty: none); guarded by g_protectedMutex.
+QMutex g_protectedMutex;
+QString g_protectedFolder;
+
+QString absoluteClean(const QString& path)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+}
+
+// Whether deleting the folder `a` deletes the folder `r` (both absolute and clean).
+bool atOrAbove(const QString& a, const QString& r)
+{
+    if (a.isEmpty() || r.isEmpty()) return false;
+    if (a == r || a == QLatin1String("/")) return true;
+    return r.startsWith(a + QLatin1Char('/'));
+}
+
+bool namesFolderAtOrAbove(const QString& path, const QString& root, bool followLinks)
+{
+    if (path.isEmpty() || root.isEmpty()) return false;
+    const QString cleanRoot = absoluteClean(root);
+    const QString realRoot = QFileInfo(cleanRoot).canonicalFilePath();
+    const QString cleanPath = absoluteClean(path);
+    if (atOrAbove(cleanPath, cleanRoot) || atOrAbove(cleanPath, realRoot)) return true;
+    if (!followLinks) return false;
+    // The system resolves ".." after following links, as the walk does: "/tmp/link/.." with the
+    // link pointing to "/usr" is "/".
+    const QString realPath = QFileInfo(path).canonicalFilePath();
+    if (atOrAbove(realPath, cleanRoot) || atOrAbove(realPath, realRoot)) return true;
+    struct stat a, b;
+    return ::stat(QFile::encodeName(path).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(cleanRoot).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// Raises 75 when path is, or holds, the root (or the folder a test put in its place). Without
+// followLinks only the spelling counts: a path that is itself a link is removed as a link.
+void refuseRoot(const QString& path, bool followLinks)
+{
+    QString extra;
+    {
+        QMutexLocker lock(&g_protectedMutex);
+        extra = g_protectedFolder;
+    }
+    if (namesFolderAtOrAbove(path, QStringLiteral("/"), followLinks) ||
+        namesFolderAtOrAbove(path, extra, followLinks))
+        raiseRoot(path);
 }
 
 bool makeOwnerFolder(const QString& folder)
@@ -225,10 +287,30 @@ bool moveToTrash(const QString& path, QString* trashedPath)
     return false;
 }
 
+bool reachesRoot(const QString& path, const QString& root)
+{
+    return namesFolderAtOrAbove(path, root, true);
+}
+
+ScopedProtectedFolder::ScopedProtectedFolder(const QString& folder)
+{
+    QMutexLocker lock(&g_protectedMutex);
+    m_previous = g_protectedFolder;
+    g_protectedFolder = folder;
+}
+
+ScopedProtectedFolder::~ScopedProtectedFolder()
+{
+    QMutexLocker lock(&g_protectedMutex);
+    g_protectedFolder = m_previous;
+}
+
 void removeTree(const QString& path)
 {
     if (path.isEmpty()) throw Error(err::PathNotFound, QStringLiteral("Path not found: (empty)"));
     const QString p = withoutTrailingSlash(path);
+    // "/." or "/tmp/.." names the root as surely as "/" does.
+    refuseRoot(p, false);
     const QByteArray native = QFile::encodeName(p);
     struct stat st;
     if (::lstat(native.constData(), &st) != 0) raiseSystemError(errno, p);
@@ -239,9 +321,20 @@ void removeTree(const QString& path)
     }
     if (!S_ISDIR(st.st_mode))
         throw Error(err::PathNotFound, QStringLiteral("Path not found: %1 is not a folder").arg(p));
+    // A folder reached through links may still be the root.
+    refuseRoot(p, true);
+    FolderIds forbidden;
     {
-        Fd dir(openFolderForRemoval(AT_FDCWD, native, p));
-        removeContents(dir.get(), p);
+        QMutexLocker lock(&g_protectedMutex);
+        for (const QString& f : {QStringLiteral("/"), g_protectedFolder}) {
+            struct stat rs;
+            if (!f.isEmpty() && ::stat(QFile::encodeName(f).constData(), &rs) == 0)
+                forbidden.push_back({rs.st_dev, rs.st_ino});
+        }
+    }
+    {
+        Fd dir(openFolderForRemoval(AT_FDCWD, native, p, forbidden));
+        removeContents(dir.get(), p, forbidden);
     }
     if (::rmdir(native.constData()) != 0) raiseSystemError(errno, p);
 }

@@ -4,6 +4,7 @@
 
 #include "common/system_services.h"
 #include "platform/store/registry.h"
+#include "platform/sys/file_ops.h"
 #include "platform/sys/help.h"
 #include "platform/sys/keyboard_layout.h"
 #include "platform/sys/printers.h"
@@ -113,6 +114,33 @@ TEST(Deltree, AnswersTheErrorNumberForAMissingFolder)
     QString path = dir.file(QStringLiteral("missing"));
     EXPECT_EQ(common::Deltree(path), 76);
     EXPECT_EQ(path, dir.file(QStringLiteral("missing/"))); // still as it was while working
+}
+
+TEST(Deltree, RefusesTheRootHoweverItIsSpelled)
+{
+    // A folder of the test stands in for the root of the file system, so that a refusal that
+    // failed would only empty the test's own folder. Canaries above and below it must stay.
+    testkit::TempDir dir;
+    const QString root = dir.file(QStringLiteral("root"));
+    writeFile(root + QStringLiteral("/usr/bin/tool"));
+    writeFile(root + QStringLiteral("/tmp/scratch"));
+    writeFile(dir.file(QStringLiteral("canary.txt")));
+    ASSERT_EQ(::symlink(QFile::encodeName(root).constData(),
+                        QFile::encodeName(root + QStringLiteral("/tmp/link")).constData()),
+              0);
+    const platform::ScopedProtectedFolder guard(root);
+    for (const QString& suffix : {QStringLiteral(""), QStringLiteral("/."), QStringLiteral("/tmp/.."),
+                                  QStringLiteral("/tmp/../.."), QStringLiteral("/usr/../tmp/.."),
+                                  QStringLiteral("/tmp/link/."), QStringLiteral("/tmp/link/usr/..")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        QString path = root + suffix;
+        TallexTools t;
+        EXPECT_EQ(t.Deltree(path), 75);
+        EXPECT_TRUE(QFileInfo(root + QStringLiteral("/usr/bin/tool")).isFile());
+        EXPECT_TRUE(QFileInfo(root + QStringLiteral("/tmp/scratch")).isFile());
+        EXPECT_TRUE(QFileInfo(root + QStringLiteral("/tmp/link")).isSymLink());
+        EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("canary.txt"))).isFile());
+    }
 }
 
 TEST(Deltree, StopsAtASubfolderThatCannotBeRemoved)

@@ -2,7 +2,12 @@
 #include "data_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 using datatest::expectError;
@@ -113,5 +118,177 @@ TEST_F(CompactionTest, DamagedReplacementIsRefusedAndTheOriginalKept)
     compactDatabase(file(), good);
     replaceFileChecked(good, file());
     EXPECT_FALSE(QFileInfo::exists(good));
+    EXPECT_EQ(dump(file()), before);
+}
+
+namespace {
+
+// Temporary files beside the data file: what killed runs leave behind.
+QStringList leftovers(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("CO.MDB.~tmp*")}, QDir::Files | QDir::Hidden);
+}
+
+// Runs the peer until what it prints first, then kills it (SIGKILL) when ready() answers true or
+// after 10 s.
+void killPeerWhen(const QStringList& args, const std::function<bool()>& ready, int extraMs)
+{
+    QProcess p;
+    p.start(QStringLiteral(DATA_TEST_PEER), args);
+    ASSERT_TRUE(p.waitForReadyRead(20000));
+    QElapsedTimer t;
+    t.start();
+    while (!ready() && t.elapsed() < 10000)
+        QThread::usleep(200);
+    if (extraMs > 0) QThread::msleep(extraMs);
+    p.kill();
+    p.waitForFinished(20000);
+}
+
+} // namespace
+
+TEST_F(CompactionTest, KilledCompactionsLeaveNothingAfterTheNextOne)
+{
+    {
+        // Large enough that a compaction takes a while to write.
+        auto cnn = Connection::open(file());
+        TransactionGuard tx(cnn);
+        for (int i = 0; i < 1500; ++i)
+            cnn->execute(QStringLiteral("INSERT INTO T (Name, Pic) VALUES (?, ?)"),
+                         {QStringLiteral("more %1").arg(i), QByteArray(3000, char('a' + i % 26))});
+        tx.commit();
+    }
+    const QString before = dump(file());
+    // Killed while the temporary file is being written, and a little later (checking, renaming).
+    // The last kill comes at once, so that its leftovers are there for the final check.
+    for (int extraMs : {0, 5, 0}) {
+        SCOPED_TRACE(extraMs);
+        const QStringList old = leftovers(dir.path()); // the next run removes these first
+        killPeerWhen(
+            {QStringLiteral("compact-loop"), file()},
+            [&] {
+                const QStringList now = leftovers(dir.path());
+                return std::any_of(now.begin(), now.end(),
+                                   [&](const QString& n) { return !old.contains(n); });
+            },
+            extraMs);
+        EXPECT_TRUE(checkDatabase(file(), false));
+        EXPECT_EQ(dump(file()), before);
+    }
+    EXPECT_FALSE(leftovers(dir.path()).isEmpty()) << "no kill fell before a rename";
+
+    compactInPlace(file());
+    EXPECT_EQ(folder(), QStringList{QStringLiteral("CO.MDB")});
+    EXPECT_EQ(dump(file()), before);
+}
+
+TEST_F(CompactionTest, LeftoversOfAFileInUseStayUntilItIsFree)
+{
+    const QString stale = file() + QStringLiteral(".~tmpq1w2e3");
+    for (const QString& f : {stale, stale + QStringLiteral("-journal")}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(4096, 'x'));
+    }
+    // Another file of the folder whose name only starts like ours is left alone.
+    QFile(dir.file(QStringLiteral("CO.MDB2.~tmp1"))).open(QIODevice::WriteOnly);
+    {
+        datatest::HoldingPeer holder(file()); // could be a compaction still writing them
+        ASSERT_EQ(holder.answer(), QStringLiteral("ready"));
+        EXPECT_EQ(removeStaleTemporaries(file()), -1);
+        EXPECT_TRUE(QFileInfo::exists(stale));
+        EXPECT_TRUE(QFileInfo::exists(stale + QStringLiteral("-journal")));
+    }
+    EXPECT_EQ(removeStaleTemporaries(file()), 2);
+    QStringList expected{QStringLiteral("CO.MDB"), QStringLiteral("CO.MDB2.~tmp1")};
+    EXPECT_EQ(folder(), expected);
+
+    // A checked replacement takes them away as well, but never the new file itself.
+    QFile(stale).open(QIODevice::WriteOnly);
+    const QString good = temporarySibling(file());
+    compactDatabase(file(), good);
+    replaceFileChecked(good, file());
+    EXPECT_EQ(folder(), expected);
+}
+
+TEST_F(CompactionTest, AWriteLeftUnfinishedIsRolledBackBeforeCompacting)
+{
+    const QString before = dump(file());
+    const QString journal = file() + QStringLiteral("-journal");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(datatest::peer({QStringLiteral("crash"), file(), QStringLiteral("T")}),
+                  QStringLiteral("changed"));
+        ASSERT_TRUE(QFileInfo(journal).size() > 0); // a hot journal, as after a crash
+        if (round == 0) {
+            compactInPlace(file());
+            EXPECT_EQ(folder(), QStringList{QStringLiteral("CO.MDB")});
+        } else {
+            const QString copy = dir.file(QStringLiteral("COPY.MDB"));
+            compactDatabase(file(), copy);
+            EXPECT_EQ(dump(copy), before);
+        }
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_EQ(dump(file()), before);
+    }
+}
+
+TEST_F(CompactionTest, AFileThatCannotBeRolledBackIsReportedAsNeedingRecovery)
+{
+    const QString before = dump(file());
+    EXPECT_EQ(datatest::peer({QStringLiteral("crash"), file(), QStringLiteral("T")}),
+              QStringLiteral("changed"));
+    const QString journal = file() + QStringLiteral("-journal");
+    const QByteArray journalBytes = [&] {
+        QFile f(journal);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(journalBytes.isEmpty());
+
+    // Someone who may read the file but not write it (root may write anything, so the check runs
+    // as "nobody" in a child process then).
+    testkit::TempDir out;
+    const QString copy = out.file(QStringLiteral("COPY.MDB"));
+    ::chmod(QFile::encodeName(out.path()).constData(), 0777);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0555);
+    ::chmod(QFile::encodeName(file()).constData(), 0444);
+    ::chmod(QFile::encodeName(journal).constData(), 0444);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        QByteArray answer = "setuid failed";
+        if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+            try {
+                compactDatabase(file(), copy);
+                answer = "compacted";
+            } catch (const Error& e) {
+                answer = QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+            }
+        }
+        (void)!::write(fds[1], answer.constData(), size_t(answer.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        answer.append(buf, n);
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(file()).constData(), 0644);
+
+    EXPECT_TRUE(answer.startsWith(QByteArray::number(err::DataEngine) + ' ')) << answer.constData();
+    EXPECT_TRUE(answer.contains("needs recovery from an interrupted write")) << answer.constData();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    // Nothing was changed: the journal is still there for a recovery that may write.
+    QFile j(journal);
+    ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+    EXPECT_EQ(j.readAll(), journalBytes);
+    j.close();
+    compactInPlace(file());
     EXPECT_EQ(dump(file()), before);
 }

@@ -374,3 +374,151 @@ TEST_F(RecordsetTest, RequerySeesOtherWritesAndKeepsTheFilter)
     EXPECT_FALSE(rs.eof());
     EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT Body FROM Note")), Variant("first"));
 }
+
+namespace {
+
+// A chart whose cards name their father in the same table, as the card tables do.
+class SelfJoinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cnn = datatest::makeFile(
+            dir.file(QStringLiteral("SJ.MDB")),
+            QStringLiteral(
+                "CREATE TABLE A (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(20), Parent LONG);"
+                "CREATE TABLE CardAcc (ID INTEGER PRIMARY KEY AUTOINCREMENT, BranchID LONG,"
+                " AccNo VARCHAR(15), AccNameA VARCHAR(60), fFather VARCHAR(15));"
+                "INSERT INTO A (Name, Parent) VALUES ('Root', 0), ('Child', 1), ('Grand', 2);"
+                "INSERT INTO CardAcc (BranchID, AccNo, AccNameA, fFather) VALUES"
+                " (1, '1', 'الأصول', '_'), (1, '11', 'الصندوق', '1'), (2, '1', 'أصول ف2', '_'),"
+                " (2, '11', 'صندوق ف2', '1')"));
+    }
+    QString rowsOf(const QString& table, const QString& cols)
+    {
+        return cnn
+            ->scalar(QStringLiteral("SELECT group_concat(r, '|') FROM (SELECT %1 AS r FROM %2 ORDER BY ID)")
+                         .arg(cols, table))
+            .text();
+    }
+    QString rows() { return rowsOf(QStringLiteral("A"), QStringLiteral("ID || ':' || Name")); }
+    testkit::TempDir dir;
+    std::shared_ptr<Connection> cnn;
+};
+
+} // namespace
+
+TEST_F(SelfJoinTest, OnlyColumnsOfTheKeyedRowAreWritten)
+{
+    struct Case
+    {
+        const char* sql;
+        int readOnly; // a field of another row or a lookup: writing it fails, nothing is written
+        int writable; // a column of the keyed row (-1: none), written to "Child" (ID 2)
+    };
+    const Case cases[] = {
+        {"SELECT c.ID, p.Name AS PName FROM A c JOIN A p ON p.ID = c.Parent WHERE c.ID = 2", 1, -1},
+        {"SELECT c.ID, c.Name, p.Name AS PName FROM A c JOIN A p ON p.ID = c.Parent WHERE c.ID = 2", 2, 1},
+        {"SELECT c.ID, p.Name PName, c.Name FROM A AS c INNER JOIN A AS p ON p.ID = c.Parent WHERE c.ID = 2",
+         1, 2},
+        {"SELECT p.Name AS PName, c.* FROM A c, A p WHERE p.ID = c.Parent AND c.ID = 2", 0, 2},
+        {"SELECT * FROM A c JOIN A p ON p.ID = c.Parent WHERE c.ID = 2", 4, 1},
+        {"SELECT c.ID, p.* FROM A c LEFT JOIN A p ON p.ID = c.Parent WHERE c.ID = 2", 2, -1},
+        {"SELECT ID, Name, (SELECT Name FROM A p WHERE p.ID = A.Parent) AS PName FROM A WHERE ID = 2", 2, 1},
+        // The lookup of the parent's key is no key of this row.
+        {"SELECT (SELECT ID FROM A x WHERE x.ID = A.Parent) AS PID, Name FROM A WHERE ID = 2", 0, 1},
+        {"SELECT Name, (SELECT p.Name FROM A p WHERE p.ID = A.Parent) AS PName FROM A WHERE ID = 2", 1, 0},
+    };
+    const QString before = rows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Recordset rs(cnn, QString::fromLatin1(c.sql));
+        ASSERT_EQ(rs.recordCount(), 1);
+        const QString msg =
+            expectError(err::DataEngine, [&] { rs[c.readOnly] = QStringLiteral("Overwritten"); });
+        EXPECT_TRUE(msg.contains(QStringLiteral("cannot be updated"))) << msg.toStdString();
+        EXPECT_EQ(rs.editMode(), Recordset::EditMode::None);
+        rs.update();
+        EXPECT_EQ(rows(), before);
+        if (c.writable < 0) continue;
+        rs[c.writable] = QStringLiteral("Child2");
+        rs.update();
+        EXPECT_EQ(rows(), QStringLiteral("1:Root|2:Child2|3:Grand"));
+        rs[c.writable] = QStringLiteral("Child");
+        rs.update();
+        EXPECT_EQ(rows(), before);
+    }
+}
+
+TEST_F(SelfJoinTest, AFathersNameInTheCardTablesStaysTheFathers)
+{
+    const QString cards = QStringLiteral("BranchID || AccNo || ':' || AccNameA");
+    const QString before = rowsOf(QStringLiteral("CardAcc"), cards);
+    Recordset rs(cnn,
+                 QStringLiteral("SELECT c.ID, c.AccNo, c.AccNameA, f.AccNameA AS FatherName FROM CardAcc c "
+                                "LEFT JOIN CardAcc f ON f.AccNo = c.fFather AND f.BranchID = c.BranchID "
+                                "WHERE c.BranchID = ? ORDER BY c.AccNo"),
+                 {2});
+    ASSERT_EQ(rs.recordCount(), 2);
+    rs.moveLast();
+    EXPECT_EQ(rs[QStringLiteral("FatherName")].text(), QStringLiteral("أصول ف2"));
+    expectError(err::DataEngine, [&] { rs[QStringLiteral("FatherName")] = QStringLiteral("خطأ"); });
+    EXPECT_EQ(rowsOf(QStringLiteral("CardAcc"), cards), before);
+    rs[QStringLiteral("AccNameA")] = QStringLiteral("الخزينة");
+    rs.update();
+    EXPECT_EQ(rowsOf(QStringLiteral("CardAcc"), cards),
+              QStringLiteral("11:الأصول|111:الصندوق|21:أصول ف2|211:الخزينة"));
+    // The father's name read by a lookup is no column of the card either.
+    Recordset lookup(cnn, QStringLiteral("SELECT AccNo, (SELECT f.AccNameA FROM CardAcc f WHERE f.AccNo = "
+                                         "CardAcc.fFather AND f.BranchID = CardAcc.BranchID) AS FatherName "
+                                         "FROM CardAcc WHERE AccNo = '11'"));
+    ASSERT_EQ(lookup.recordCount(), 2);
+    expectError(err::DataEngine, [&] { lookup[QStringLiteral("FatherName")] = QStringLiteral("خطأ"); });
+    lookup[QStringLiteral("AccNo")] = QStringLiteral("12");
+    lookup.update();
+    EXPECT_EQ(rowsOf(QStringLiteral("CardAcc"), cards),
+              QStringLiteral("11:الأصول|112:الصندوق|21:أصول ف2|211:الخزينة"));
+}
+
+TEST_F(RecordsetTest, ManyNewRecordsKeepTheirValuesThroughMovesSortsAndEdits)
+{
+    // Enough records to fill many blocks of the recordset's storage, the largest ones included.
+    constexpr int kAdded = 20000;
+    Recordset rs(cnn, QStringLiteral("Customer"));
+    {
+        TransactionGuard tx(cnn);
+        for (int i = 0; i < kAdded; ++i) {
+            rs.addNew();
+            rs[QStringLiteral("AName")] = QStringLiteral("عميل %1").arg(i);
+            rs[QStringLiteral("Visits")] = i;
+            rs[QStringLiteral("fActive")] = i % 2 == 0;
+            rs.update();
+        }
+        tx.commit();
+    }
+    ASSERT_EQ(rs.recordCount(), 5 + kAdded);
+    Recordset moved = std::move(rs);
+    moved.setAbsolutePosition(5 + 12345 + 1);
+    EXPECT_EQ(moved[QStringLiteral("AName")].text(), QStringLiteral("عميل 12345"));
+    EXPECT_EQ(moved[QStringLiteral("Visits")].value(), Variant(12345));
+    EXPECT_EQ(moved[QStringLiteral("fActive")].text(), QStringLiteral("False"));
+    EXPECT_EQ(moved[QStringLiteral("Balance")].value(), Variant(0.0)); // the default, read back
+    moved[QStringLiteral("Visits")] = -1;
+    moved.update();
+    moved.setSort(QStringLiteral("Visits"));
+    EXPECT_EQ(moved[QStringLiteral("AName")].text(), QStringLiteral("sami")); // Null first
+    moved.moveNext();
+    EXPECT_EQ(moved[QStringLiteral("AName")].text(), QStringLiteral("عميل 12345"));
+    moved.moveLast();
+    EXPECT_EQ(moved[QStringLiteral("AName")].text(), QStringLiteral("عميل %1").arg(kAdded - 1));
+    int64_t sum = 0;
+    for (moved.moveFirst(); !moved.eof(); moved.moveNext())
+        sum += moved[QStringLiteral("Visits")].value().isNull()
+                   ? 0
+                   : moved[QStringLiteral("Visits")].value().asLong();
+    EXPECT_EQ(sum, int64_t(kAdded) * (kAdded - 1) / 2 - 12345 - 1 + (3 + 1 + 7 + 2));
+    moved.requery();
+    EXPECT_EQ(moved.recordCount(), 5 + kAdded);
+    EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT Visits FROM Customer WHERE AName = 'عميل 12345'")),
+              Variant(-1));
+}

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,6 +181,70 @@ TEST_F(SettingsStoreTest, AwkwardTextsSurviveTheFile)
     EXPECT_EQ(s.value("Hand", "Language"), "E");
 }
 
+TEST_F(SettingsStoreTest, EverySpaceAndCharacterAtEitherEndComesBackExactly)
+{
+    // Each kind of space the reader might take for a blank, at the start, at the end, or alone.
+    const QList<char16_t> spaces = {u' ',   u'\t',  0x00a0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
+                                    0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200a, 0x2028,
+                                    0x2029, 0x202f, 0x205f, 0x3000, 0x0085, 0x000b, 0x000c, 0xfeff};
+    QStringList texts = {"Total\u00a0",
+                         "\u00a0Total",
+                         "مجموع\u3000",
+                         "\u2003إجمالي\u2003",
+                         "x\ny\n",
+                         "\r\nlead",
+                         "=",
+                         "[x",
+                         ";x",
+                         "#x",
+                         "a]",
+                         "%",
+                         "عربي = نص",
+                         QString::fromUtf8("\xf0\x9d\x94\x98\xf0\x9f\x98\x80"), // outside the basic plane
+                         QString::fromUtf8("\xf0\x9f\x98\x80\xc2\xa0"),
+                         "\u00a0\u00a0"};
+    for (char16_t c : spaces) {
+        const QString sp(QChar{c});
+        texts << sp + "Name"
+              << "Name" + sp << sp + "Name" + sp << sp;
+    }
+    SettingsStore s(kApp);
+    auto named = [](const QString& t) { return !t.trimmed().isEmpty(); }; // names need more than spaces
+    s.setValue("Setting", "Total\u00a0", "Total\u00a0");                  // one through the ordinary write
+    // The rest in one write of the file (each write reaches the disk, which takes its time).
+    platform::IniFile(s.filePath()).update([&](IniDocument& doc) {
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            doc.setValue("Values", QString("k%1").arg(i), texts[i]);
+            if (named(texts[i])) {
+                doc.setValue("Keys", texts[i], QString("v%1").arg(i));
+                doc.setValue(texts[i], "k", QString("in %1").arg(i));
+            }
+        }
+        return true;
+    });
+    EXPECT_EQ(s.value("Setting", "Total\u00a0", "missing"), "Total\u00a0");
+    EXPECT_EQ(s.value("Setting", "Total", "missing"), "missing");
+    // Read back by a fresh parse of the file, as another process reads it.
+    const IniDocument doc = IniDocument::parse([&] {
+        QFile f(s.filePath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& t = texts[i];
+        SCOPED_TRACE(t.toStdString() + " / " + QString::number(t.at(0).unicode(), 16).toStdString());
+        EXPECT_EQ(s.value("Values", QString("k%1").arg(i), "missing"), t);
+        EXPECT_EQ(doc.value("Values", QString("k%1").arg(i)).value_or("missing"), t);
+        if (!named(t)) continue;
+        EXPECT_EQ(s.value("Keys", t, "missing"), QString("v%1").arg(i));
+        EXPECT_EQ(s.value(t, "k", "missing"), QString("in %1").arg(i));
+        EXPECT_TRUE(doc.hasSection(t));
+    }
+    // "Name" and "Name" with a no-break space are two keys, not one.
+    EXPECT_EQ(s.value("Keys", "Name", "missing"), "missing");
+    EXPECT_EQ(doc.entries("Keys").size(), std::count_if(texts.begin(), texts.end(), named));
+}
+
 TEST_F(SettingsStoreTest, DeleteKeyAndSection)
 {
     SettingsStore s(kApp);
@@ -329,6 +395,70 @@ TEST_F(SettingsStoreTest, ProcessesWritingDifferentKeysKeepEachOthersValues)
                       QString::number(k));
     // No lock file or temporary file is left behind.
     EXPECT_EQ(filesUnderRoot(), QStringList{SettingsStore(kApp).filePath()});
+}
+
+// A lock file left behind by a writer that died: empty (killed before it wrote anything into it)
+// or from a writer killed while it held the lock. Neither may hold up the next write.
+TEST_F(SettingsStoreTest, ALockLeftByADeadWriterDoesNotHoldUpTheNextWrite)
+{
+    SettingsStore s(kApp);
+    s.setValue("Setting", "Language", "A");
+    const QString lockFile = s.filePath() + ".lock";
+
+    {
+        QFile empty(lockFile);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    QElapsedTimer t;
+    t.start();
+    EXPECT_NO_THROW(s.setValue("Setting", "Language", "E"));
+    EXPECT_LT(t.elapsed(), 5000); // a moment, not the wait for someone else's lock
+    EXPECT_EQ(s.value("Setting", "Language"), "E");
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+
+    // A writer killed while it holds the lock, in the middle of its change.
+    for (int round = 0; round < 2; ++round) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            platform::IniFile(s.filePath()).update([](IniDocument&) {
+                ::raise(SIGKILL);
+                return false;
+            });
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_TRUE(QFileInfo::exists(lockFile)); // left behind, as after a crash
+        t.restart();
+        EXPECT_NO_THROW(s.setValue("Setting", "Round", round));
+        EXPECT_LT(t.elapsed(), 5000);
+        EXPECT_EQ(s.intValue("Setting", "Round", -1), round);
+    }
+    EXPECT_EQ(filesUnderRoot(), QStringList{s.filePath()});
+}
+
+TEST_F(SettingsStoreTest, TheNextWriteRemovesTemporaryFilesOfKilledWriters)
+{
+    SettingsStore s(kApp);
+    s.setValue("Setting", "Language", "A");
+    // What a writer killed between writing its temporary file and renaming it leaves behind.
+    for (const QString& name : {s.filePath() + ".~tmp1a2b3c", s.filePath() + ".~tmpzz"}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    // Files of other names in the folder are no business of the writer.
+    const QString other = QFileInfo(s.filePath()).absolutePath() + "/OTHER.ini.~tmp1";
+    QFile(other).open(QIODevice::WriteOnly);
+    s.setValue("Setting", "Language", "E");
+    EXPECT_EQ(s.value("Setting", "Language"), "E");
+    QStringList expected{s.filePath(), other};
+    expected.sort();
+    QStringList files = filesUnderRoot();
+    files.sort();
+    EXPECT_EQ(files, expected);
 }
 
 } // namespace

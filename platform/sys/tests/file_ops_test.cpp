@@ -190,6 +190,79 @@ TEST_F(RemoveTreeTest, AFolderThatCannotBeRemovedStopsWith70)
     EXPECT_TRUE(QDir(m_root + "/guarded/inner").isEmpty());
 }
 
+// Every entry under a folder with its size (folders -1): what the tests compare before and after.
+QStringList snapshot(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QFileInfo fi(p);
+        out << p + QLatin1Char(' ') + QString::number(fi.isSymLink() ? -2 : fi.isDir() ? -1 : fi.size());
+    }
+    out.sort();
+    return out;
+}
+
+TEST(RootRefusal, EverySpellingOfTheRootIsTheRoot)
+{
+    // Only asked, never walked: no call here deletes anything.
+    for (const char* spelling :
+         {"/", "//", "/.", "/./.", "/tmp/..", "/tmp/../..", "/usr/../tmp/..", "/../.."}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_TRUE(reachesRoot(QString::fromLatin1(spelling)));
+    }
+    for (const char* folder : {"/tmp", "/usr/../tmp", "/tmp/.", "/usr/bin/.."}) {
+        SCOPED_TRACE(folder);
+        EXPECT_FALSE(reachesRoot(QString::fromLatin1(folder)));
+    }
+    // Through links: the system resolves ".." after the link.
+    testkit::TempDir dir;
+    ASSERT_EQ(::symlink("/", QFile::encodeName(dir.file("to-root")).constData()), 0);
+    ASSERT_EQ(::symlink("/usr", QFile::encodeName(dir.file("to-usr")).constData()), 0);
+    EXPECT_TRUE(reachesRoot(dir.file("to-root/.")));
+    EXPECT_TRUE(reachesRoot(dir.file("to-usr/..")));
+    EXPECT_FALSE(reachesRoot(dir.file("to-usr/../tmp")));
+    EXPECT_FALSE(reachesRoot(dir.path()));
+}
+
+TEST(RootRefusal, TheWalkNeverStartsOnAProtectedRoot)
+{
+    // A root of the test's own stands in for "/": when the refusal failed, only this folder
+    // would suffer. The canary files above and under it must come through untouched.
+    testkit::TempDir dir;
+    const QString root = dir.file("root");
+    writeFile(root + "/usr/bin/tool", "tool");
+    writeFile(root + "/tmp/scratch", "scratch");
+    writeFile(root + "/home/user/.profile", "profile");
+    writeFile(dir.file("beside-root.txt"), "canary");
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(root).constData(), QFile::encodeName(root + "/tmp/to-root").constData()),
+        0);
+    ASSERT_EQ(::symlink(QFile::encodeName(root + "/usr").constData(),
+                        QFile::encodeName(root + "/tmp/to-usr").constData()),
+              0);
+    const QStringList before = snapshot(dir.path());
+    ASSERT_EQ(before.size(), 12);
+
+    const ScopedProtectedFolder guard(root);
+    for (const QString& spelling : {root, root + "/", root + "//", root + "/.", root + "/tmp/..",
+                                    root + "/tmp/../..", root + "/usr/../tmp/..", root + "/tmp/to-root/.",
+                                    root + "/tmp/to-usr/..", root + "/tmp/to-root/usr/.."}) {
+        SCOPED_TRACE(spelling.toStdString());
+        EXPECT_EQ(removeTreeNoThrow(spelling), err::PathFileAccess);
+        ASSERT_EQ(snapshot(dir.path()), before);
+    }
+    // What lies below the root is still deleted as before, and a link to the root goes as a link.
+    EXPECT_EQ(removeTreeNoThrow(root + "/tmp/to-root"), 0);
+    EXPECT_TRUE(QFileInfo(root + "/usr/bin/tool").isFile());
+    EXPECT_EQ(removeTreeNoThrow(root + "/tmp/../usr"), 0);
+    EXPECT_FALSE(QFileInfo::exists(root + "/usr"));
+    EXPECT_TRUE(QFileInfo(root + "/home/user/.profile").isFile());
+    EXPECT_TRUE(QFileInfo(dir.file("beside-root.txt")).isFile());
+}
+
 TEST(CreatePath, CreatesEveryMissingLevel)
 {
     testkit::TempDir dir;

@@ -4,9 +4,14 @@
 //   write <file>   "busy" when BEGIN IMMEDIATE cannot start at once, else "ok" (rolled back)
 //   open <file>    "opened", or "error <number>" when Connection::open fails
 //   count <file> <table>   the number of rows (waits up to 5 s for locks)
+//   compact-loop <file>    compact the file in place again and again until killed
+//   crash <file> <table>   change every row of the table in a transaction that spills into the
+//                          file, then die by SIGKILL before the commit (leaves a hot journal)
 #include "platform/core/error.h"
+#include "platform/data/compaction.h"
 #include "platform/data/connection.h"
 #include "platform/data/file_lock.h"
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -32,6 +37,11 @@ int main(int argc, char** argv)
             std::cout << (lock ? "free" : "inuse") << std::endl;
             return 0;
         }
+        if (cmd == "compact-loop") {
+            std::cout << "compacting" << std::endl;
+            for (;;)
+                platform::compactInPlace(file);
+        }
         if (cmd == "open") {
             auto cnn = platform::Connection::open(file);
             std::cout << "opened" << std::endl;
@@ -48,6 +58,13 @@ int main(int argc, char** argv)
         const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         std::cout << (rc == SQLITE_OK ? "ok" : (rc == SQLITE_BUSY ? "busy" : "fail")) << std::endl;
         if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else if (cmd == "crash" && argc > 3) {
+        // A tiny cache makes the engine write changed pages into the file before the commit.
+        sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN", nullptr, nullptr, nullptr);
+        const std::string sql = std::string("UPDATE \"") + argv[3] + "\" SET Name = 'changed'";
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        std::cout << (rc == SQLITE_OK ? "changed" : "fail") << std::endl;
+        ::raise(SIGKILL);
     } else if (cmd == "count" && argc > 3) {
         sqlite3_busy_timeout(db, 5000);
         const std::string sql = std::string("SELECT count(*) FROM \"") + argv[3] + "\"";
