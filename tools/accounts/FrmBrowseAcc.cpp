@@ -505,7 +505,7 @@ void FrmBrowseAcc::reload()
 
 void FrmBrowseAcc::sendKeyToTree(int keyCode)
 {
-    QTreeWidget* tree = TreeView1->treeWidget();
+    QWidget* tree = TreeView1->treeView();
     const auto qtKey = Qt::Key(qtKeyFromKeyCode(keyCode));
     tree->setFocus();
     QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);

@@ -5,7 +5,9 @@
 #include "testkit/testkit.h"
 
 #include <QTest>
-#include <QTreeWidget>
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QTreeView>
 
 using namespace platform::ui;
 using platform::Error;
@@ -86,7 +88,7 @@ TEST(TreeView, CollectionErrors)
               ErrInvalidKey);
     EXPECT_EQ(testkit::errorOf([&] { (void)t->node(QStringLiteral("nope")); }), ErrElementNotFound);
     EXPECT_EQ(t->count(), 1); // failed adds leave nothing behind
-    EXPECT_EQ(t->treeWidget()->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(t->treeView()->model()->rowCount(t->node(QStringLiteral("R"))->modelIndex()), 0);
 
     FrmTree g;
     g.TreeView1->setImageList(nullptr);
@@ -125,10 +127,11 @@ TEST(TreeView, ExpandingSwapsTheExpandedImageAndRaisesEvents)
     QStringList seen;
     t->onExpand = [&](Node* n) { seen << QStringLiteral("expand ") + n->key(); };
     t->onCollapse = [&](Node* n) { seen << QStringLiteral("collapse ") + n->key(); };
-    const qint64 closedIcon = root->item()->icon(0).cacheKey();
+    const auto iconOf = [](Node* n) { return n->modelIndex().data(Qt::DecorationRole).value<QIcon>().cacheKey(); };
+    const qint64 closedIcon = iconOf(root);
     root->setExpanded(true);
     EXPECT_TRUE(root->expanded());
-    EXPECT_NE(root->item()->icon(0).cacheKey(), closedIcon);
+    EXPECT_NE(iconOf(root), closedIcon);
     root->setExpanded(false);
     EXPECT_EQ(seen, (QStringList{QStringLiteral("expand R"), QStringLiteral("collapse R")}));
     // The window may swap images itself in the events, as the account tree does.
@@ -159,11 +162,11 @@ TEST(TreeView, SelectionEnsureVisibleAndNodeClick)
     EXPECT_EQ(deep->foreColor(), QColor(192, 0, 0));
 
     f.showModeless();
-    const QRect r = t->treeWidget()->visualItemRect(t->node(QStringLiteral("R1"))->item());
-    QTest::mouseClick(t->treeWidget()->viewport(), Qt::LeftButton, {}, r.center());
+    const QRect r = t->treeView()->visualRect(t->node(QStringLiteral("R1"))->modelIndex());
+    QTest::mouseClick(t->treeView()->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(t->selectedItem()->key(), QStringLiteral("R1"));
-    const QPoint inControl = t->treeWidget()->viewport()->mapTo(t->treeWidget(), r.center());
+    const QPoint inControl = t->treeView()->viewport()->mapTo(t->treeView(), r.center());
     EXPECT_EQ(t->hitTest(pixelsToTwips(inControl.x()), pixelsToTwips(inControl.y())),
               t->node(QStringLiteral("R1")));
     f.hide();
