@@ -159,10 +159,13 @@ int main(int argc, char** argv)
             std::unique_ptr<tools::accounts::FrmBrowseAcc> fresh;
             settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"),
                               QStringLiteral("1"));
+            // The tree's view hears of the nodes once control is back in the event loop: that
+            // round is part of the load.
             load = std::min(load, timedMs([&] {
                                 fresh = std::make_unique<tools::accounts::FrmBrowseAcc>(ctx);
                                 fresh->load();
                                 fresh->FillTree();
+                                QCoreApplication::processEvents();
                             }));
             if (fresh->TreeView1->count() != cards + 1)
                 std::fprintf(stderr, "the tree holds %d nodes for %d cards\n", fresh->TreeView1->count(),
@@ -170,7 +173,10 @@ int main(int argc, char** argv)
         }
         // The reload button on a window that holds the tree: emptied, then filled again.
         settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
-        reload = std::min(reload, timedMs([&] { window.FillTree(); }));
+        reload = std::min(reload, timedMs([&] {
+                              window.FillTree();
+                              QCoreApplication::processEvents();
+                          }));
         rebuildSql = std::min(rebuildSql, timedMs([&] { rawRebuild(path); }));
         rebuild = std::min(rebuild, timedMs([&] {
                                common::UpdateSubCardsID(ctx, QString(), 1, true,
@@ -182,7 +188,7 @@ int main(int argc, char** argv)
 
     std::printf("%d cards, best of %d runs\n", cards, runs);
     std::printf("read rows, plain SQL          %8.1f ms\n", readSql);
-    std::printf("load into FrmBrowseAcc        %8.1f ms   ratio %.2f (aim <= 5.00)\n", load, load / readSql);
+    std::printf("load into FrmBrowseAcc        %8.1f ms   ratio %.2f (aim <= 3.00)\n", load, load / readSql);
     std::printf("reload of a loaded tree       %8.1f ms   ratio %.2f (emptying the old tree included)\n",
                 reload, reload / readSql);
     std::printf("rebuild, recursive query      %8.1f ms\n", rebuildSql);
