@@ -2,9 +2,9 @@
 #include "host/host_app.h"
 
 #include "host/script_runner.h"
+#include "platform/core/conversions.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
-#include "platform/core/conversions.h"
 #include "platform/store/data_sources.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/form.h"
@@ -201,8 +201,9 @@ void ensureCurrentBranch(const HostContext& context)
     if (!context.connection) return;
     platform::Connection& cnn = *context.connection;
     // A data file without the branch table (a bare file opened for a test) has nothing to choose.
-    if (cnn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Branch' "
-                                  "COLLATE NOCASE"))
+    if (cnn.scalar(
+               QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Branch' "
+                              "COLLATE NOCASE"))
             .toLong() == 0)
         return;
     platform::SettingsStore settings(context.settingsName);
@@ -406,8 +407,9 @@ int runHost(int argc, char** argv)
     try {
         ensureCurrentBranch(context);
     } catch (const platform::Error& e) {
-        writeOut(stderr, QStringLiteral("TallexHost: the workstation's branch could not be set: %1")
-                             .arg(errorText(e)));
+        writeOut(
+            stderr,
+            QStringLiteral("TallexHost: the workstation's branch could not be set: %1").arg(errorText(e)));
     }
 
     MemberRegistry registry;
@@ -436,7 +438,8 @@ int runHost(int argc, char** argv)
             // A member that does not return once the script has failed is not waited for.
             runner->onStuck = [](const QString& failure) {
                 writeOut(stderr, QStringLiteral("TallexHost: %1").arg(failure));
-                writeOut(stderr, QStringLiteral("TallexHost: the member did not return after the script failed"));
+                writeOut(stderr,
+                         QStringLiteral("TallexHost: the member did not return after the script failed"));
                 ::_exit(3);
             };
             runner->start();

@@ -37,12 +37,15 @@ struct KeyName
 };
 
 const KeyName kKeys[] = {
-    {"Enter", Qt::Key_Return, "\r"},  {"Return", Qt::Key_Return, "\r"}, {"Esc", Qt::Key_Escape, "\x1b"},
-    {"Escape", Qt::Key_Escape, "\x1b"}, {"Tab", Qt::Key_Tab, "\t"},     {"Up", Qt::Key_Up, ""},
-    {"Down", Qt::Key_Down, ""},       {"Left", Qt::Key_Left, ""},       {"Right", Qt::Key_Right, ""},
-    {"Home", Qt::Key_Home, ""},       {"End", Qt::Key_End, ""},         {"PgUp", Qt::Key_PageUp, ""},
-    {"PgDn", Qt::Key_PageDown, ""},   {"PageUp", Qt::Key_PageUp, ""},   {"PageDown", Qt::Key_PageDown, ""},
-    {"Del", Qt::Key_Delete, ""},      {"Delete", Qt::Key_Delete, ""},   {"Backspace", Qt::Key_Backspace, "\b"},
+    {"Enter", Qt::Key_Return, "\r"},    {"Return", Qt::Key_Return, "\r"},
+    {"Esc", Qt::Key_Escape, "\x1b"},    {"Escape", Qt::Key_Escape, "\x1b"},
+    {"Tab", Qt::Key_Tab, "\t"},         {"Up", Qt::Key_Up, ""},
+    {"Down", Qt::Key_Down, ""},         {"Left", Qt::Key_Left, ""},
+    {"Right", Qt::Key_Right, ""},       {"Home", Qt::Key_Home, ""},
+    {"End", Qt::Key_End, ""},           {"PgUp", Qt::Key_PageUp, ""},
+    {"PgDn", Qt::Key_PageDown, ""},     {"PageUp", Qt::Key_PageUp, ""},
+    {"PageDown", Qt::Key_PageDown, ""}, {"Del", Qt::Key_Delete, ""},
+    {"Delete", Qt::Key_Delete, ""},     {"Backspace", Qt::Key_Backspace, "\b"},
     {"Space", Qt::Key_Space, " "},
 };
 
@@ -73,8 +76,8 @@ bool keyFromName(const QString& name, int& key, QString& text)
 int answerFromName(const QString& name)
 {
     static const QList<std::pair<QString, int>> names{
-        {QStringLiteral("OK"), ui::vbOK},       {QStringLiteral("Cancel"), ui::vbCancel},
-        {QStringLiteral("Abort"), ui::vbAbort}, {QStringLiteral("Retry"), ui::vbRetry},
+        {QStringLiteral("OK"), ui::vbOK},         {QStringLiteral("Cancel"), ui::vbCancel},
+        {QStringLiteral("Abort"), ui::vbAbort},   {QStringLiteral("Retry"), ui::vbRetry},
         {QStringLiteral("Ignore"), ui::vbIgnore}, {QStringLiteral("Yes"), ui::vbYes},
         {QStringLiteral("No"), ui::vbNo}};
     for (const auto& [n, v] : names)
@@ -204,8 +207,8 @@ Script parseScript(const QString& text)
         } else if (v == QLatin1String("set") || v == QLatin1String("pick") || v == QLatin1String("expect")) {
             step.args << r.word();
             step.args << r.rest(ok);
-            if (step.args[0].isEmpty() || (v != QLatin1String("expect") && r.atEnd() && step.args[1].isEmpty() &&
-                                           !line.contains(QLatin1Char('"'))))
+            if (step.args[0].isEmpty() || (v != QLatin1String("expect") && r.atEnd() &&
+                                           step.args[1].isEmpty() && !line.contains(QLatin1Char('"'))))
                 bad(QStringLiteral("%1 needs a control and a value").arg(v));
         } else if (v == QLatin1String("click")) {
             step.args << r.word();
@@ -240,7 +243,8 @@ Script parseScript(const QString& text)
         } else {
             bad(QStringLiteral("unknown step \"%1\"").arg(step.verb));
         }
-        if (script.error.isEmpty() && !ok) bad(QStringLiteral("a quoted text is not closed, or text follows it"));
+        if (script.error.isEmpty() && !ok)
+            bad(QStringLiteral("a quoted text is not closed, or text follows it"));
         if (script.error.isEmpty() && !r.atEnd()) bad(QStringLiteral("too many words"));
         const bool onWindow = v == QLatin1String("set") || v == QLatin1String("click") ||
                               v == QLatin1String("key") || v == QLatin1String("pick") ||
@@ -301,7 +305,8 @@ void ScriptRunner::start()
     ui::TestDriver::setTestMode(true);
     ui::TestDriver::setLiveForms(true);
     ui::TestDriver::setFailureHandler([this](const QString& message) { failAtCurrent(message); });
-    ui::TestDriver::setMessageBoxHandler([this](const ui::ShownBox& b) { return answerBox(b.buttons, b.prompt); });
+    ui::TestDriver::setMessageBoxHandler(
+        [this](const ui::ShownBox& b) { return answerBox(b.buttons, b.prompt); });
     ui::TestDriver::setInputBoxHandler(
         [this](const ui::ShownBox&, bool& ok, QString& text) { return answerInput(ok, text); });
     m_clock.start();
@@ -410,7 +415,8 @@ ui::Control* ScriptRunner::findControl(const QString& spec, QString& reason) con
     int index = -1;
     controlName(spec, name, index);
     ui::Control* c = m_form ? m_form->control(name, index) : nullptr;
-    if (!c) reason = QStringLiteral("window %1 has no control %2").arg(m_form ? m_form->name() : QString(), spec);
+    if (!c)
+        reason = QStringLiteral("window %1 has no control %2").arg(m_form ? m_form->name() : QString(), spec);
     return c;
 }
 
@@ -640,7 +646,8 @@ ScriptRunner::Outcome ScriptRunner::act(const ScriptStep& step, QString& reason)
     if (v == QLatin1String("menu")) {
         const int index = step.args.size() > 1 ? step.args[1].toInt() : -1;
         auto* item = qobject_cast<ui::Menu*>(m_form->control(step.args[0], index));
-        const QString spec = index >= 0 ? QStringLiteral("%1(%2)").arg(step.args[0]).arg(index) : step.args[0];
+        const QString spec =
+            index >= 0 ? QStringLiteral("%1(%2)").arg(step.args[0]).arg(index) : step.args[0];
         if (!item) {
             reason = QStringLiteral("window %1 has no menu item %2").arg(m_form->name(), spec);
             return Outcome::NotYet;
@@ -691,8 +698,8 @@ ScriptRunner::Outcome ScriptRunner::act(const ScriptStep& step, QString& reason)
             return Outcome::Failed;
         }
         if (actual != step.args[1]) {
-            reason = QStringLiteral("control %1 shows %2, not %3").arg(step.args[0], quoted(actual),
-                                                                         quoted(step.args[1]));
+            reason = QStringLiteral("control %1 shows %2, not %3")
+                         .arg(step.args[0], quoted(actual), quoted(step.args[1]));
             return Outcome::Failed;
         }
         return Outcome::Done;
@@ -717,9 +724,11 @@ ScriptRunner::Outcome ScriptRunner::act(const ScriptStep& step, QString& reason)
     if (v == QLatin1String("set")) {
         if (auto* cb = qobject_cast<ui::CheckBox*>(c)) {
             int n = -1;
-            if (value == QLatin1String("0") || value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            if (value == QLatin1String("0") ||
+                value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
                 n = 0;
-            else if (value == QLatin1String("1") || value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            else if (value == QLatin1String("1") ||
+                     value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
                 n = 1;
             else if (value == QLatin1String("2"))
                 n = 2;
@@ -827,7 +836,8 @@ QString ScriptRunner::finish()
     m_timer.stop();
     if (failed()) return m_failure;
     if (m_actionPending && m_pendingActionStep >= 0) {
-        failAt(m_script.steps[m_pendingActionStep], QStringLiteral("the member returned before this line ran"));
+        failAt(m_script.steps[m_pendingActionStep],
+               QStringLiteral("the member returned before this line ran"));
         return m_failure;
     }
     if (m_next < m_script.steps.size()) {

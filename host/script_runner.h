@@ -22,9 +22,9 @@ namespace host {
 // One line of a script, split into its verb and arguments.
 struct ScriptStep
 {
-    int line = 0;      // 1-based line number in the file
-    QString text;      // the line as written, without its comment
-    QString verb;      // box, input, input-cancel, in, set, click, key, pick, menu, expect, snap, wait
+    int line = 0; // 1-based line number in the file
+    QString text; // the line as written, without its comment
+    QString verb; // box, input, input-cancel, in, set, click, key, pick, menu, expect, snap, wait
     QStringList args;
 };
 

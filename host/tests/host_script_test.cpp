@@ -63,14 +63,20 @@ protected:
 
     static QStringList chooser()
     {
-        return {QStringLiteral("--call"), QStringLiteral("GetAccNoFromTree"), QStringLiteral("False"),
-                QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("0"), QString()};
+        return {QStringLiteral("--call"),
+                QStringLiteral("GetAccNoFromTree"),
+                QStringLiteral("False"),
+                QStringLiteral("False"),
+                QStringLiteral("False"),
+                QStringLiteral("0"),
+                QString()};
     }
 
     QString value(const QString& sql) { return cnn->scalar(sql).text(); }
     QString rootText()
     {
-        return QStringLiteral("دليل الحسابات - ") + value(QStringLiteral("SELECT AName FROM Branch ORDER BY ID LIMIT 1"));
+        return QStringLiteral("دليل الحسابات - ") +
+               value(QStringLiteral("SELECT AName FROM Branch ORDER BY ID LIMIT 1"));
     }
 
     testkit::ScopedSettingsRoot settings; // the host process inherits it
@@ -84,11 +90,12 @@ protected:
 
 TEST_F(HostScriptTest, AFreshMachineSeesTheFirstBranchsChart)
 {
-    const QStringList top = cnn->scalar(QStringLiteral("SELECT group_concat(AccNo, ' ') FROM (SELECT AccNo FROM "
-                                                       "CardAcc WHERE fFather = '_' AND BranchID = (SELECT min(ID) "
-                                                       "FROM Branch) ORDER BY AccNo)"))
-                                .text()
-                                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList top =
+        cnn->scalar(QStringLiteral("SELECT group_concat(AccNo, ' ') FROM (SELECT AccNo FROM "
+                                   "CardAcc WHERE fFather = '_' AND BranchID = (SELECT min(ID) "
+                                   "FROM Branch) ORDER BY AccNo)"))
+            .text()
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ASSERT_FALSE(top.isEmpty());
     QString script = QStringLiteral("in FrmBrowseAcc\nexpect TreeView1 \"%1\"\n").arg(rootText());
     for (const QString& no : top)
@@ -126,10 +133,12 @@ TEST_F(HostScriptTest, ABoxAnsweredNoFollowsTheNoPath)
 {
     // The search without a text asks first; No leaves the selection on the root, Yes searches
     // and takes the first card.
-    const QString first = value(QStringLiteral("SELECT min(AccNo) FROM CardAcc WHERE BranchID = 1 AND fFather = '_'"));
-    HostRun r = host(chooser(), QStringLiteral("in FrmBrowseAcc\nbox No\nclick Command4\nexpect TreeView1 \"%1\"\n"
-                                               "key Esc\n")
-                                    .arg(rootText()));
+    const QString first =
+        value(QStringLiteral("SELECT min(AccNo) FROM CardAcc WHERE BranchID = 1 AND fFather = '_'"));
+    HostRun r =
+        host(chooser(), QStringLiteral("in FrmBrowseAcc\nbox No\nclick Command4\nexpect TreeView1 \"%1\"\n"
+                                       "key Esc\n")
+                            .arg(rootText()));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QString());
 
@@ -152,7 +161,8 @@ TEST_F(HostScriptTest, AFailingScriptEndsWithExitCode3NamingTheLine)
         // A line that cannot be read.
         {"in FrmBrowseAcc\nclick\n", "script line 2 (click)"},
         // A control the window lacks (tried for the full ten seconds).
-        {"in FrmBrowseAcc\nclick CmdNope\n", "script line 2 (click CmdNope): window FrmBrowseAcc has no control CmdNope"},
+        {"in FrmBrowseAcc\nclick CmdNope\n",
+         "script line 2 (click CmdNope): window FrmBrowseAcc has no control CmdNope"},
     };
     for (const auto& c : cases) {
         const HostRun r = host(chooser(), QString::fromUtf8(c.script));
@@ -194,7 +204,8 @@ TEST(HostBranch, TheWorkstationsBranchIsTheFilesFirstWhenMissingOrUnknown)
     ctx.connection->execute(QStringLiteral("CREATE TABLE Branch (ID INTEGER PRIMARY KEY, AName TEXT)"));
     host::ensureCurrentBranch(ctx); // no branch yet
     EXPECT_EQ(store.value(section, key, QStringLiteral("none")), QStringLiteral("none"));
-    ctx.connection->execute(QStringLiteral("INSERT INTO Branch (ID, AName) VALUES (7, 'b7'), (3, 'b3'), (9, 'b9')"));
+    ctx.connection->execute(
+        QStringLiteral("INSERT INTO Branch (ID, AName) VALUES (7, 'b7'), (3, 'b3'), (9, 'b9')"));
 
     const struct
     {
@@ -207,6 +218,7 @@ TEST(HostBranch, TheWorkstationsBranchIsTheFilesFirstWhenMissingOrUnknown)
         else
             store.remove(section, key);
         host::ensureCurrentBranch(ctx);
-        EXPECT_EQ(store.value(section, key), QString::fromUtf8(c.expected)) << (c.stored ? c.stored : "(missing)");
+        EXPECT_EQ(store.value(section, key), QString::fromUtf8(c.expected))
+            << (c.stored ? c.stored : "(missing)");
     }
 }

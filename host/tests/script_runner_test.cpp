@@ -3,10 +3,10 @@
 #include "host/script_runner.h"
 
 #include "platform/ui/controls.h"
-#include "platform/ui/keys.h"
 #include "platform/ui/form.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/input_box.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/tree_view.h"
 #include "testkit/testkit.h"
@@ -210,13 +210,13 @@ TEST(ScriptParse, ABadLineIsNamed)
 TEST(ScriptRunner, SetsClicksPicksAndPressesKeysOnAModalWindow)
 {
     const ScriptResult r = runScript(QStringLiteral("in FrmAsk\n"
-                                           "set Text1 نص عربي\n"
-                                           "set Combo1 يتضمن\n"
-                                           "set Check1(2) 1\n"
-                                           "pick Tree1 R1\n"
-                                           "expect Label1 node R1\n"
-                                           "expect Tree1 one\n"
-                                           "key F5\n"));
+                                                    "set Text1 نص عربي\n"
+                                                    "set Combo1 يتضمن\n"
+                                                    "set Check1(2) 1\n"
+                                                    "pick Tree1 R1\n"
+                                                    "expect Label1 node R1\n"
+                                                    "expect Tree1 one\n"
+                                                    "key F5\n"));
     EXPECT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
     EXPECT_EQ(r.result, QStringLiteral("نص عربي|node R1|يتضمن|1"));
 
@@ -227,31 +227,34 @@ TEST(ScriptRunner, SetsClicksPicksAndPressesKeysOnAModalWindow)
 
 TEST(ScriptRunner, BoxesAndInputBoxesTakeTheAnswersGiven)
 {
-    const ScriptResult no = runScript(QStringLiteral("in FrmAsk\nbox No\nclick CmdAsk\nexpect Label1 no\nkey F5\n"));
+    const ScriptResult no =
+        runScript(QStringLiteral("in FrmAsk\nbox No\nclick CmdAsk\nexpect Label1 no\nkey F5\n"));
     EXPECT_TRUE(no.failure.isEmpty()) << no.failure.toStdString();
     EXPECT_EQ(no.result.section(QLatin1Char('|'), 1, 1), QStringLiteral("no"));
     const ScriptResult yes = runScript(QStringLiteral("in FrmAsk\nbox Yes\nclick CmdAsk\nkey F5\n"));
     EXPECT_EQ(yes.result.section(QLatin1Char('|'), 1, 1), QStringLiteral("yes"));
 
-    const ScriptResult named = runScript(QStringLiteral("in FrmAsk\ninput \" Ali \"\nclick CmdName\nkey F5\n"));
+    const ScriptResult named =
+        runScript(QStringLiteral("in FrmAsk\ninput \" Ali \"\nclick CmdName\nkey F5\n"));
     EXPECT_EQ(named.result.section(QLatin1Char('|'), 1, 1), QStringLiteral("name  Ali "));
-    const ScriptResult cancelled = runScript(QStringLiteral("in FrmAsk\ninput-cancel\nclick CmdName\nkey F5\n"));
+    const ScriptResult cancelled =
+        runScript(QStringLiteral("in FrmAsk\ninput-cancel\nclick CmdName\nkey F5\n"));
     EXPECT_EQ(cancelled.result.section(QLatin1Char('|'), 1, 1), QStringLiteral("no name"));
 }
 
 TEST(ScriptRunner, GoesOnInsideASecondWindowAndAPopupMenu)
 {
     const ScriptResult r = runScript(QStringLiteral("in FrmAsk\n"
-                                           "click CmdChild\n"
-                                           "in FrmChild\n"
-                                           "set Text1 inner\n"
-                                           "click CmdOk\n"
-                                           "in FrmAsk\n"
-                                           "expect Label1 child inner\n"
-                                           "click CmdMenu\n"
-                                           "menu MnuItem 1\n"
-                                           "expect Label1 menu 1\n"
-                                           "key F5\n"));
+                                                    "click CmdChild\n"
+                                                    "in FrmChild\n"
+                                                    "set Text1 inner\n"
+                                                    "click CmdOk\n"
+                                                    "in FrmAsk\n"
+                                                    "expect Label1 child inner\n"
+                                                    "click CmdMenu\n"
+                                                    "menu MnuItem 1\n"
+                                                    "expect Label1 menu 1\n"
+                                                    "key F5\n"));
     EXPECT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
     EXPECT_EQ(r.result.section(QLatin1Char('|'), 1, 1), QStringLiteral("menu 1"));
 }
@@ -289,7 +292,21 @@ TEST(ScriptRunner, FailuresNameTheLine)
     };
     for (const auto& c : cases) {
         const ScriptResult r = runScript(QString::fromUtf8(c.script));
-        EXPECT_TRUE(r.failure.startsWith(QString::fromUtf8(c.line)) && r.failure.contains(QString::fromUtf8(c.says)))
+        EXPECT_TRUE(r.failure.startsWith(QString::fromUtf8(c.line)) &&
+                    r.failure.contains(QString::fromUtf8(c.says)))
             << c.script << " -> " << r.failure.toStdString();
     }
+}
+
+TEST(ScriptRunner, ABoxBeforeAnyWindowTakesTheFirstLine)
+{
+    // The member asks before its window shows and before the event loop has run at all.
+    ScriptRunner runner(parseScript(QStringLiteral("box No\nin FrmAsk\nkey Esc\n")), 400);
+    runner.start();
+    const int answer = ui::msgBox(QStringLiteral("Open the window?"), ui::vbYesNo);
+    FrmAsk form;
+    form.showModal();
+    EXPECT_EQ(runner.finish(), QString());
+    EXPECT_EQ(answer, ui::vbNo);
+    EXPECT_EQ(form.tag(), QStringLiteral("esc"));
 }

@@ -118,10 +118,7 @@ public:
         beginResetModel();
         endResetModel();
     }
-    void beginRemove(Node* node)
-    {
-        beginRemoveRows(indexOf(node->m_parent), node->m_row, node->m_row);
-    }
+    void beginRemove(Node* node) { beginRemoveRows(indexOf(node->m_parent), node->m_row, node->m_row); }
     void endRemove() { endRemoveRows(); }
     void beginClear() { beginResetModel(); }
     void endClear() { endResetModel(); }
@@ -316,12 +313,13 @@ TreeView::TreeView(const ControlInit& init) : Control(init, QStringLiteral("Tree
         if (Node* n = nodeOf(i); n && onNodeClick) runEventHandler([&] { onNodeClick(n); });
     });
     // Moving the selection with the keyboard chose the node as a click did.
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-        if (m_settingSelection || m_syncing) return;
-        m_current = nodeOf(i);
-        if (!m_current || QApplication::mouseButtons() != Qt::NoButton) return;
-        if (onNodeClick) runEventHandler([&] { onNodeClick(m_current); });
-    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& i) {
+                if (m_settingSelection || m_syncing) return;
+                m_current = nodeOf(i);
+                if (!m_current || QApplication::mouseButtons() != Qt::NoButton) return;
+                if (onNodeClick) runEventHandler([&] { onNodeClick(m_current); });
+            });
     setClickFromMouse(true);
     setWidget(m_view);
 }
@@ -365,7 +363,8 @@ void TreeView::structureChanged()
 {
     if (m_stale) return;
     m_stale = true;
-    QMetaObject::invokeMethod(this, [this] { syncView(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { syncView(); }, Qt::QueuedConnection);
 }
 
 void TreeView::syncView() const

@@ -4,9 +4,9 @@
 #include "platform/core/error.h"
 #include "testkit/testkit.h"
 
-#include <QTest>
 #include <QAbstractItemModel>
 #include <QIcon>
+#include <QTest>
 #include <QTreeView>
 
 using namespace platform::ui;
@@ -127,7 +127,9 @@ TEST(TreeView, ExpandingSwapsTheExpandedImageAndRaisesEvents)
     QStringList seen;
     t->onExpand = [&](Node* n) { seen << QStringLiteral("expand ") + n->key(); };
     t->onCollapse = [&](Node* n) { seen << QStringLiteral("collapse ") + n->key(); };
-    const auto iconOf = [](Node* n) { return n->modelIndex().data(Qt::DecorationRole).value<QIcon>().cacheKey(); };
+    const auto iconOf = [](Node* n) {
+        return n->modelIndex().data(Qt::DecorationRole).value<QIcon>().cacheKey();
+    };
     const qint64 closedIcon = iconOf(root);
     root->setExpanded(true);
     EXPECT_TRUE(root->expanded());
@@ -212,7 +214,8 @@ TEST(TreeView, ABurstOfNodesIsDrawnAsNodesAddedOneAtATime)
         for (int x = 0; x < a.width(); ++x)
             differ += a.pixel(x, y) != b.pixel(x, y);
     EXPECT_EQ(differ, 0);
-    EXPECT_EQ(burst.TreeView1->treeView()->model()->rowCount(burst.TreeView1->node(QStringLiteral("R"))->modelIndex()),
+    EXPECT_EQ(burst.TreeView1->treeView()->model()->rowCount(
+                  burst.TreeView1->node(QStringLiteral("R"))->modelIndex()),
               13);
     one.hide();
     burst.hide();
