@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTreeWidget>
+#include <deque>
 
 namespace tools::accounts {
 
@@ -359,7 +360,8 @@ void FrmBrowseAcc::loadCards(int32_t branch, const QString& language, QString& c
         QString accNo, father, name;
         Variant haves, fType;
     };
-    std::vector<Row> rows;
+    // A deque: a large chart's rows are never moved as it grows.
+    std::deque<Row> rows;
     auto step = [&](auto&& f) {
         if (!stopped && !loadStep(f, currentNo)) stopped = true;
         return !stopped;
