@@ -6,6 +6,7 @@
 #include "platform/store/settings_store.h"
 #include "testkit/testkit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -30,6 +31,15 @@ protected:
         data = dir.file(QStringLiteral("DEMO.MDB"));
         ASSERT_TRUE(QFile::copy(demo, data));
         QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
+        // A product folder of the test's own: the windows learn the texts they show into its
+        // translation database, which the build's product folder must not take.
+        product = dir.file(QStringLiteral("product"));
+        ASSERT_TRUE(QDir().mkpath(product));
+        for (const QFileInfo& f : QDir(testkit::productDir()).entryInfoList(QDir::Files)) {
+            ASSERT_TRUE(QFile::copy(f.filePath(), product + QLatin1Char('/') + f.fileName()));
+            QFile::setPermissions(product + QLatin1Char('/') + f.fileName(),
+                                  QFile::ReadOwner | QFile::WriteOwner);
+        }
         cnn = platform::Connection::open(data);
     }
 
@@ -37,7 +47,7 @@ protected:
     // runtime folder, as on a freshly set-up machine.
     HostRun host(const QStringList& args, const QString& script = {})
     {
-        QStringList all{QStringLiteral("--data"), data, QStringLiteral("--product"), testkit::productDir()};
+        QStringList all{QStringLiteral("--data"), data, QStringLiteral("--product"), product};
         if (!script.isNull()) {
             const QString file = dir.file(QStringLiteral("run%1.txt").arg(++m_scripts));
             QFile f(file);
@@ -82,6 +92,7 @@ protected:
     testkit::ScopedSettingsRoot settings; // the host process inherits it
     testkit::TempDir dir;
     QString data;
+    QString product;
     std::shared_ptr<platform::Connection> cnn;
     int m_scripts = 0;
 };
