@@ -17,16 +17,40 @@
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#include <time.h>
 
 namespace {
 
 const QString kSettings = QStringLiteral("BENCH\\CARDS");
 
-double timedMs(const std::function<void()>& work)
+double threadCpuMs()
 {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The best processor time of each path, beside the best elapsed time: on a machine busy with
+// other work the elapsed times scatter (waits for the disk, for a processor), the processor time
+// this thread spent much less.
+struct Best
+{
+    double wall = 1e300;
+    double cpu = 1e300;
+};
+
+double timedMs(const std::function<void()>& work, Best* best = nullptr)
+{
+    const double cpu0 = threadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (best) {
+        best->wall = std::min(best->wall, wall);
+        best->cpu = std::min(best->cpu, threadCpuMs() - cpu0);
+    }
+    return wall;
 }
 
 // Five top-level cards, ten children each, ten grandchildren each, 39 leaves under each
@@ -189,27 +213,38 @@ int main(int argc, char** argv)
     window.load();
     const int runs = 7;
     double readSql = 1e300, load = 1e300, reload = 1e300, rebuildSql = 1e300, rebuild = 1e300;
+    Best readBest, loadBest, reloadBest;
     // The paths take turns, so that a busy moment of the machine does not fall on one alone.
     for (int r = 0; r < runs; ++r) {
-        readSql = std::min(readSql, timedMs([&] { rawRead(path); }));
+        readSql = std::min(readSql, timedMs([&] { rawRead(path); }, &readBest));
         // The chooser's load: a fresh window (the kept one is dropped when the tree must be
         // built again), loaded and filled.
         {
             std::unique_ptr<tools::accounts::FrmBrowseAcc> fresh;
             settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"),
                               QStringLiteral("1"));
-            load = std::min(load, timedMs([&] {
-                                fresh = std::make_unique<tools::accounts::FrmBrowseAcc>(ctx);
-                                fresh->load();
-                                fresh->FillTree();
-                            }));
+            // The tree's view hears of the nodes once control is back in the event loop: that
+            // round is part of the load.
+            load = std::min(load, timedMs(
+                                      [&] {
+                                          fresh = std::make_unique<tools::accounts::FrmBrowseAcc>(ctx);
+                                          fresh->load();
+                                          fresh->FillTree();
+                                          QCoreApplication::processEvents();
+                                      },
+                                      &loadBest));
             if (fresh->TreeView1->count() != cards + 1)
                 std::fprintf(stderr, "the tree holds %d nodes for %d cards\n", fresh->TreeView1->count(),
                              cards);
         }
         // The reload button on a window that holds the tree: emptied, then filled again.
         settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
-        reload = std::min(reload, timedMs([&] { window.FillTree(); }));
+        reload = std::min(reload, timedMs(
+                                      [&] {
+                                          window.FillTree();
+                                          QCoreApplication::processEvents();
+                                      },
+                                      &reloadBest));
         rebuildSql = std::min(rebuildSql, timedMs([&] { rawRebuild(path); }));
         rebuild = std::min(rebuild, timedMs([&] {
                                common::UpdateSubCardsID(ctx, QString(), 1, true,
@@ -221,9 +256,12 @@ int main(int argc, char** argv)
 
     std::printf("%d cards, best of %d runs\n", cards, runs);
     std::printf("read rows, plain SQL          %8.1f ms\n", readSql);
-    std::printf("load into FrmBrowseAcc        %8.1f ms   ratio %.2f (aim <= 5.00)\n", load, load / readSql);
+    std::printf("load into FrmBrowseAcc        %8.1f ms   ratio %.2f (aim <= 3.00)\n", load, load / readSql);
     std::printf("reload of a loaded tree       %8.1f ms   ratio %.2f (emptying the old tree included)\n",
                 reload, reload / readSql);
+    std::printf("processor time: read %.1f ms, load %.1f ms (ratio %.2f), reload %.1f ms (ratio %.2f)\n",
+                readBest.cpu, loadBest.cpu, loadBest.cpu / readBest.cpu, reloadBest.cpu,
+                reloadBest.cpu / readBest.cpu);
     std::printf("rebuild, recursive query      %8.1f ms\n", rebuildSql);
     std::printf("UpdateSubCardsID (all)        %8.1f ms   ratio %.2f (aim <= 3.00)\n", rebuild,
                 rebuild / rebuildSql);

@@ -1,9 +1,12 @@
 // TallexHost's frame: command line, data file, main window, member calls and window pictures.
 #include "host/host_app.h"
 
+#include "host/script_runner.h"
+#include "platform/core/conversions.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/store/data_sources.h"
+#include "platform/store/settings_store.h"
 #include "platform/ui/form.h"
 #include "platform/ui/input_box.h"
 #include "platform/ui/message_box.h"
@@ -22,6 +25,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 namespace host {
 
@@ -102,8 +107,8 @@ void WindowSnapper::poll()
 QString usage()
 {
     return QStringLiteral(
-        "Usage: TallexHost [--dsn NAME | --data FILE] [--product DIR] [--snap FILE.png] [--call Member "
-        "[args...]]\n"
+        "Usage: TallexHost [--dsn NAME | --data FILE] [--product DIR] [--snap FILE.png | --script FILE] "
+        "[--call Member [args...]]\n"
         "  --dsn NAME      open the company data file of a data source\n"
         "  --data FILE     open a company data file by its path\n"
         "  --fallback FILE with --dsn: register the data source on FILE first when it is missing or its\n"
@@ -111,6 +116,9 @@ QString usage()
         "  --product DIR   the product folder (default: TALLEX_PRODUCT_DIR or <program folder>/product)\n"
         "  --snap FILE     write a picture of the window shown (with --call: of the first window the member "
         "shows)\n"
+        "  --script FILE   with --call: answer the windows, boxes and menus the member shows, one step a\n"
+        "                  line (box, input, input-cancel, in, set, click, key, pick, menu, expect, snap,\n"
+        "                  wait); a step that cannot be done ends the run with exit code 3\n"
         "  --call Member   run one member with the arguments that follow, print its result and exit");
 }
 
@@ -145,6 +153,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             value(cmd.productPath);
         } else if (a == QLatin1String("--snap")) {
             value(cmd.snapFile);
+        } else if (a == QLatin1String("--script")) {
+            value(cmd.scriptFile);
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             cmd.help = true;
         } else {
@@ -156,6 +166,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
         cmd.error = QStringLiteral("Give either --dsn or --data, not both");
     else if (!cmd.fallbackFile.isEmpty() && cmd.dataSourceName.isEmpty())
         cmd.error = QStringLiteral("--fallback goes with --dsn");
+    else if (!cmd.scriptFile.isEmpty() && !cmd.call)
+        cmd.error = QStringLiteral("--script goes with --call");
+    else if (!cmd.scriptFile.isEmpty() && !cmd.snapFile.isEmpty())
+        cmd.error = QStringLiteral("--snap does not go with --script: use the script's snap line");
     return cmd;
 }
 
@@ -180,6 +194,31 @@ void openDataFile(const CommandLine& cmd, HostContext& context)
     if (path.isEmpty()) return;
     context.connection = platform::Connection::open(path);
     context.dataFile = path;
+}
+
+void ensureCurrentBranch(const HostContext& context)
+{
+    if (!context.connection) return;
+    platform::Connection& cnn = *context.connection;
+    // A data file without the branch table (a bare file opened for a test) has nothing to choose.
+    if (cnn.scalar(
+               QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Branch' "
+                              "COLLATE NOCASE"))
+            .toLong() == 0)
+        return;
+    platform::SettingsStore settings(context.settingsName);
+    const QString section = QStringLiteral("Setting");
+    const QString key = QStringLiteral("LastBranch");
+    const QString stored = settings.value(section, key);
+    if (!stored.trimmed().isEmpty()) {
+        const double id = platform::Val(stored);
+        if (cnn.scalar(QStringLiteral("SELECT count(*) FROM Branch WHERE ID = ?"), {platform::Variant(id)})
+                .toLong() > 0)
+            return;
+    }
+    const platform::Variant first = cnn.scalar(QStringLiteral("SELECT min(ID) FROM Branch"));
+    if (first.isNull()) return;
+    settings.setValue(section, key, QString::number(first.toLong()));
 }
 
 void registerHostMembers(MemberRegistry& registry, HostContext& context)
@@ -232,6 +271,7 @@ void HostWindow::buildMenus()
             m_context.connection = fresh.connection;
             m_context.dataFile = fresh.dataFile;
             m_context.dataSourceName.clear();
+            ensureCurrentBranch(m_context);
             log(tr("Opened %1").arg(path));
         } catch (const platform::Error& e) {
             platform::ui::msgBox(errorText(e), platform::ui::vbCritical);
@@ -290,8 +330,33 @@ void HostWindow::updateStatus()
 
 // --- the program ---
 
+namespace {
+
+QtMessageHandler g_qtHandler = nullptr;
+
+// A scripting client reads stderr as the run's errors: there, only the host's own lines (written
+// directly) belong. Qt's warnings about the platform (no runtime folder, size hints the offscreen
+// platform ignores, ...) are dropped; critical and fatal messages still go out.
+void quietMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+    if (g_qtHandler) g_qtHandler(type, context, message);
+}
+
+} // namespace
+
 int runHost(int argc, char** argv)
 {
+    // The command line is read before Qt starts, so that its start-up warnings are filtered too.
+    QStringList rawArgs;
+    for (int i = 1; i < argc; ++i)
+        rawArgs << QString::fromLocal8Bit(argv[i]);
+    {
+        const CommandLine early = parseCommandLine(rawArgs);
+        if (early.error.isEmpty() && (early.call || !early.snapFile.isEmpty()))
+            g_qtHandler = qInstallMessageHandler(quietMessageHandler);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TallexHost"));
     // A fixed font headless, so that pictures of windows come out the same every time.
@@ -307,17 +372,28 @@ int runHost(int argc, char** argv)
         writeOut(stderr, QStringLiteral("TallexHost: %1\n%2").arg(cmd.error, usage()));
         return 2;
     }
+    // The script is read first: a line it cannot read ends the run before anything is opened.
+    Script script;
+    if (!cmd.scriptFile.isEmpty()) {
+        script = readScriptFile(cmd.scriptFile);
+        if (!script.error.isEmpty()) {
+            writeOut(stderr, QStringLiteral("TallexHost: %1").arg(script.error));
+            return 3;
+        }
+    }
 
     HostContext context;
     context.productPath = withSlash(cmd.productPath.isEmpty() ? defaultProductPath() : cmd.productPath);
     context.langFile = context.productPath + QStringLiteral("ZELQUA.DRV");
     platform::ui::setAppTitle(context.title);
     const bool headless = cmd.call || !cmd.snapFile.isEmpty();
+    const bool scripted = !cmd.scriptFile.isEmpty();
     // Without a screen no user can answer a window: close each one that waits (from the hand-over
-    // on), reported on stderr. With --snap the first one the member shows is drawn first.
+    // on), reported on stderr. With --snap the first one the member shows is drawn first. A script
+    // answers the windows itself.
     WindowSnapper* snapper = nullptr;
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-        (cmd.call && !cmd.snapFile.isEmpty()))
+    if (!scripted && (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                      (cmd.call && !cmd.snapFile.isEmpty())))
         snapper = new WindowSnapper(&app);
     try {
         openDataFile(cmd, context);
@@ -327,6 +403,13 @@ int runHost(int argc, char** argv)
             return 1;
         }
         platform::ui::msgBox(errorText(e), platform::ui::vbCritical);
+    }
+    try {
+        ensureCurrentBranch(context);
+    } catch (const platform::Error& e) {
+        writeOut(
+            stderr,
+            QStringLiteral("TallexHost: the workstation's branch could not be set: %1").arg(errorText(e)));
     }
 
     MemberRegistry registry;
@@ -349,9 +432,24 @@ int runHost(int argc, char** argv)
             return 2;
         }
         if (snapper && !cmd.snapFile.isEmpty()) snapper->setSnapFile(cmd.snapFile);
+        std::unique_ptr<ScriptRunner> runner;
+        if (scripted) {
+            runner = std::make_unique<ScriptRunner>(script);
+            // A member that does not return once the script has failed is not waited for.
+            runner->onStuck = [](const QString& failure) {
+                writeOut(stderr, QStringLiteral("TallexHost: %1").arg(failure));
+                writeOut(stderr,
+                         QStringLiteral("TallexHost: the member did not return after the script failed"));
+                ::_exit(3);
+            };
+            runner->start();
+        }
         int code = 0;
+        QString result;
+        bool answered = false;
         try {
-            writeOut(stdout, registry.call(cmd.member, cmd.args));
+            result = registry.call(cmd.member, cmd.args);
+            answered = true;
         } catch (const platform::Error& e) {
             writeOut(stderr, errorText(e));
             code = 1;
@@ -359,6 +457,14 @@ int runHost(int argc, char** argv)
             writeOut(stderr, QStringLiteral("Error: %1").arg(QString::fromUtf8(e.what())));
             code = 1;
         }
+        if (runner) {
+            const QString failure = runner->finish();
+            if (!failure.isEmpty()) {
+                writeOut(stderr, QStringLiteral("TallexHost: %1").arg(failure));
+                return 3;
+            }
+        }
+        if (answered) writeOut(stdout, result);
         if (!cmd.snapFile.isEmpty()) {
             if (!snapper->done()) snapper->snap(&window); // the member showed no window: the host's own
             if (!snapper->saved()) {

@@ -13,7 +13,8 @@ class QPlainTextEdit;
 
 namespace host {
 
-// TallexHost [--dsn NAME | --data FILE] [--product DIR] [--snap FILE.png] [--call Member args...]
+// TallexHost [--dsn NAME | --data FILE] [--product DIR] [--snap FILE.png | --script FILE]
+//            [--call Member args...]
 // Everything after the member's name is its arguments.
 struct CommandLine
 {
@@ -22,6 +23,7 @@ struct CommandLine
     QString fallbackFile; // --fallback: registered under --dsn when that source is missing
     QString productPath;
     QString snapFile;
+    QString scriptFile; // --script: answers for the windows the member shows (with --call)
     bool call = false;
     QString member;
     QStringList args;
@@ -34,6 +36,11 @@ QString usage();
 // Opens the data file named by the command line (through the data source, or the path) into the
 // context; raises platform::Error when the data source is unknown or the file cannot be opened.
 void openDataFile(const CommandLine& cmd, HostContext& context);
+
+// Keeps the workstation's current branch (setting "LastBranch" of section "Setting") as the
+// product's main program does: when it is missing or names no branch of the open data file, it is
+// set to the file's first branch. Does nothing without a data file or when the file has no branch.
+void ensureCurrentBranch(const HostContext& context);
 
 // Adds the host's own members (group "Host"): DataFile, DataSourceName, SettingsName, ProductPath.
 void registerHostMembers(MemberRegistry& registry, HostContext& context);
@@ -82,7 +89,8 @@ private:
 };
 
 // The whole program; returns its exit code: 0 done, 1 a member or the data file failed (the error
-// number and description on stderr), 2 a bad command line or an unknown member.
+// number and description on stderr), 2 a bad command line or an unknown member, 3 the script failed
+// (the line on stderr).
 int runHost(int argc, char** argv);
 
 } // namespace host

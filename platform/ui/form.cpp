@@ -102,7 +102,9 @@ void Form::showModal()
     if (isVisible()) throw Error(400, QStringLiteral("Form already displayed; can't show modally"), m_name);
 
     std::function<void(Form&)> callback;
-    const bool test = TestDriver::testMode();
+    // A live form with nothing queued for it waits for whatever drives the event loop.
+    const bool test =
+        TestDriver::testMode() && !(TestDriver::liveForms() && TestDriver::pendingModals() == 0);
     if (test && !TestDriver::takeModal(*this, &callback))
         return; // reported by the driver; nothing to answer this window
 
@@ -439,7 +441,7 @@ void Form::popupMenu(Menu* menu, double x, double y, Menu* defaultItem)
 {
     if (!menu)
         throw Error(err::ObjectRequired, QStringLiteral("Object required"), QStringLiteral("PopupMenu"));
-    if (TestDriver::testMode()) {
+    if (TestDriver::testMode() && !(TestDriver::liveForms() && TestDriver::pendingMenuChoices() == 0)) {
         TestDriver::popupMenu(*menu, defaultItem);
         return;
     }

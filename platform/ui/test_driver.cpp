@@ -40,6 +40,8 @@ struct DriverState
     QQueue<ModalStep> modals;
     QQueue<MenuChoice> menuChoices;
     std::function<int(const ShownBox&)> boxHandler;
+    std::function<bool(const ShownBox&, bool&, QString&)> inputHandler;
+    bool liveForms = false;
     QList<ShownBox> shown;
     QStringList popped;
     QStringList failures;
@@ -117,6 +119,26 @@ void TestDriver::queueInputCancel()
 void TestDriver::setMessageBoxHandler(std::function<int(const ShownBox&)> handler)
 {
     state().boxHandler = std::move(handler);
+}
+
+void TestDriver::setInputBoxHandler(std::function<bool(const ShownBox&, bool&, QString&)> handler)
+{
+    state().inputHandler = std::move(handler);
+}
+
+void TestDriver::setLiveForms(bool on)
+{
+    state().liveForms = on;
+}
+
+bool TestDriver::liveForms()
+{
+    return state().liveForms;
+}
+
+int TestDriver::pendingMenuChoices()
+{
+    return int(state().menuChoices.size());
 }
 
 int TestDriver::pendingAnswers()
@@ -208,6 +230,7 @@ void TestDriver::reset()
     s.modals.clear();
     s.menuChoices.clear();
     s.boxHandler = nullptr;
+    s.inputHandler = nullptr;
     s.shown.clear();
     s.popped.clear();
     s.failures.clear();
@@ -223,7 +246,7 @@ int TestDriver::answerMessageBox(ShownBox box)
         have = true;
     } else if (s.boxHandler) {
         answer = s.boxHandler(box);
-        have = true;
+        have = answer != 0;
     }
     if (!have) {
         box.answer = dismissingAnswer(box.buttons);
@@ -248,6 +271,17 @@ int TestDriver::answerMessageBox(ShownBox box)
 QString TestDriver::answerInputBox(ShownBox box, bool* ok)
 {
     DriverState& s = state();
+    if (s.inputs.isEmpty() && s.inputHandler) {
+        bool accepted = false;
+        QString text;
+        if (s.inputHandler(box, accepted, text)) {
+            box.answer = accepted ? vbOK : vbCancel;
+            box.text = accepted ? text : QString();
+            s.shown.append(box);
+            if (ok) *ok = accepted;
+            return box.text;
+        }
+    }
     if (s.inputs.isEmpty()) {
         box.answer = vbCancel;
         s.shown.append(box);

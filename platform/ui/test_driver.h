@@ -51,8 +51,12 @@ public:
     // Texts for the next input boxes; queueInputCancel answers one box with Cancel.
     static void queueInput(const QString& text);
     static void queueInputCancel();
-    // Asked when the answer queue is empty; return the answer for the box.
+    // Asked when the answer queue is empty; return the answer for the box, or 0 when it has none
+    // (the box then counts as unanswered).
     static void setMessageBoxHandler(std::function<int(const ShownBox&)> handler);
+    // Asked when the input queue is empty; return false when it has no answer (unanswered), else
+    // set ok (false for Cancel) and the text.
+    static void setInputBoxHandler(std::function<bool(const ShownBox&, bool& ok, QString& text)> handler);
     static int pendingAnswers();
     static int pendingInputs();
 
@@ -65,8 +69,16 @@ public:
     // Chooses an item of the next menu that pops up (by name and index, as the item was added);
     // a popup with nothing queued closes without a choice, as a user's click elsewhere would.
     static void queueMenuChoice(const QString& itemName, int index = -1);
+    static int pendingMenuChoices();
     // Names of the menus popped up so far.
     static const QStringList& poppedMenus();
+
+    // Live forms: in test mode, a form shown modally with no callback queued runs its own modal loop
+    // as it would for a user, and a popup menu with no choice queued pops up; something that acts
+    // from the event loop (the host's script) answers them. Boxes still take the queues and
+    // handlers. Off by default; reset() leaves it.
+    static void setLiveForms(bool on);
+    static bool liveForms();
 
     static const QList<ShownBox>& shown();
     static ShownBox lastShown(); // raises error 5 when nothing was shown

@@ -1,5 +1,5 @@
 // TreeView and its nodes: keys, parent relationship, texts, images from an image list, colours,
-// expanding, selection, and the node index order.
+// expanding, selection, and the node index order, shown through a model over the nodes.
 #pragma once
 
 #include "control.h"
@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QList>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+#include <QModelIndex>
+#include <QSet>
+
+class QTreeView;
 
 namespace platform::ui {
 
@@ -30,7 +32,7 @@ class Node
 {
 public:
     const QString& key() const { return m_key; }
-    QString text() const;
+    const QString& text() const { return m_text; }
     void setText(const QString& text);
     // Image keys refer to the tree's image list; "" shows no picture. An unknown key raises 35601.
     const QString& image() const { return m_image; }
@@ -43,10 +45,10 @@ public:
     void setForeColor(const QColor& color);
     QColor backColor() const;
     void setBackColor(const QColor& color);
-    bool bold() const;
+    bool bold() const { return m_bold; }
     void setBold(bool on);
 
-    bool expanded() const;
+    bool expanded() const { return m_expanded; }
     void setExpanded(bool on); // raises the tree's onExpand/onCollapse like a user's click
     bool selected() const;
     void setSelected(bool on);
@@ -55,7 +57,7 @@ public:
     // 1-based position in the tree's index order (the order nodes were added, closed up on removal).
     int index() const;
     Node* parent() const; // nullptr for a top-level node
-    int children() const;
+    int children() const { return int(m_children.size()); }
     Node* child() const; // first child, nullptr when none
     Node* next() const;  // next sibling
     Node* previous() const;
@@ -65,20 +67,35 @@ public:
     // Texts from the root down, joined with the tree's path separator ("\").
     QString fullPath() const;
     TreeView* tree() const { return m_tree; }
-    QTreeWidgetItem* item() const { return m_item; }
+    // The node in the view's model (for pictures of the tree and clicks in tests).
+    QModelIndex modelIndex() const;
 
 private:
     friend class TreeView;
-    Node(TreeView* tree, QTreeWidgetItem* item, const QString& key);
-    void updateIcon();
+    friend class TreeModel;
+    Node(TreeView* tree, Node* parent, const QString& key, const QString& text);
+    void changed(); // tells the view that the node looks different
+    const QString& shownImage() const;
     TreeView* m_tree;
-    QTreeWidgetItem* m_item;
+    Node* m_parent; // the tree's hidden root for top-level nodes
+    QList<Node*> m_children;
+    int m_row = 0; // position among its siblings
     QString m_key;
+    QString m_text;
     QString m_image;
     QString m_expandedImage;
     QString m_tag;
+    QColor m_foreColor; // invalid: the tree's own
+    QColor m_backColor;
+    bool m_bold = false;
+    bool m_expanded = false;
 };
 
+class TreeModel;
+
+// The tree keeps its nodes itself and shows them through a model that creates nothing per node:
+// the view asks only for the rows it draws. Nodes added in a burst (loading a chart) are shown
+// together, once control returns to the event loop or the tree is drawn, looked at or used.
 class TreeView : public Control
 {
     Q_OBJECT
@@ -111,7 +128,7 @@ public:
     void remove(const QString& key);
     void clear();
 
-    Node* selectedItem() const;
+    Node* selectedItem() const { return m_current; }
     void setSelectedItem(Node* node); // nullptr clears the selection
 
     // Hides selection when the tree has no focus (the classic HideSelection); default false.
@@ -127,23 +144,39 @@ public:
     std::function<void(Node*)> onExpand;
     std::function<void(Node*)> onCollapse;
 
-    QTreeWidget* treeWidget() const { return m_tree; }
+    QTreeView* treeView() const { return m_view; }
+    // Brings the view up to date with the nodes now (it happens by itself before the tree is drawn
+    // or used).
+    void syncView() const;
+
+protected:
+    bool filterEvent(QObject* watched, QEvent* event) override;
 
 private:
     friend class Node;
+    friend class TreeModel;
     QPixmap checkedPicture(const QString& key) const;
-    // One icon per picture, shared by every node that shows it (building an icon per node made
-    // loading a large chart slow).
+    // One icon per picture, shared by every node that shows it.
     QIcon iconFor(const QString& key) const;
     mutable QHash<qint64, QIcon> m_icons;
-    Node* nodeOf(QTreeWidgetItem* item) const;
-    void forget(Node* node);
-    QTreeWidget* m_tree;
+    Node* nodeOf(const QModelIndex& index) const;
+    void insertChild(Node* parent, int position, Node* node);
+    void structureChanged();
+    void applyExpanded(Node* node);
+    void applySelection();
+    void viewExpanded(const QModelIndex& index, bool on);
+    void forget(Node* node, QSet<Node*>& gone);
+    QTreeView* m_view;
+    TreeModel* m_model;
     ImageList* m_images = nullptr;
+    Node* m_root; // hidden: the parent of the top-level nodes
     QList<Node*> m_nodes;
     QHash<QString, Node*> m_byKey;
-    QHash<QTreeWidgetItem*, Node*> m_byItem;
+    Node* m_current = nullptr;
+    Node* m_scrollTo = nullptr;
     QString m_pathSeparator = QStringLiteral("\\");
+    mutable bool m_stale = false; // nodes added since the view last heard of the structure
+    mutable bool m_syncing = false;
     bool m_settingSelection = false;
 };
 

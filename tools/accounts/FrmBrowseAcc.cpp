@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTreeWidget>
+#include <deque>
 
 namespace tools::accounts {
 
@@ -650,7 +651,8 @@ void FrmBrowseAcc::loadCards(int32_t branch, const QString& language, QString& c
         QString accNo, father, name;
         Variant haves, fType;
     };
-    std::vector<Row> rows;
+    // A deque: a large chart's rows are never moved as it grows.
+    std::deque<Row> rows;
     auto step = [&](auto&& f) {
         if (!stopped && !loadStep(f, currentNo)) stopped = true;
         return !stopped;
@@ -796,7 +798,7 @@ void FrmBrowseAcc::reload()
 
 void FrmBrowseAcc::sendKeyToTree(int keyCode)
 {
-    QTreeWidget* tree = TreeView1->treeWidget();
+    QWidget* tree = TreeView1->treeView();
     const auto qtKey = Qt::Key(qtKeyFromKeyCode(keyCode));
     tree->setFocus();
     QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);

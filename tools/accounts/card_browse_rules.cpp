@@ -142,6 +142,7 @@ std::vector<int> placementOrder(const QList<PlacedCard>& cards)
     order.reserve(size_t(cards.size()));
     std::vector<bool> placed(size_t(cards.size()), false);
     QSet<QString> placedNumbers;
+    placedNumbers.reserve(cards.size());
     QHash<QString, std::vector<int>> waiting; // parent number -> cards waiting for it, row order
 
     // Placing a card lets the cards that wait for it follow, depth first, each in row order.

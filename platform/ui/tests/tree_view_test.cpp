@@ -4,8 +4,10 @@
 #include "platform/core/error.h"
 #include "testkit/testkit.h"
 
+#include <QAbstractItemModel>
+#include <QIcon>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace platform::ui;
 using platform::Error;
@@ -86,7 +88,7 @@ TEST(TreeView, CollectionErrors)
               ErrInvalidKey);
     EXPECT_EQ(testkit::errorOf([&] { (void)t->node(QStringLiteral("nope")); }), ErrElementNotFound);
     EXPECT_EQ(t->count(), 1); // failed adds leave nothing behind
-    EXPECT_EQ(t->treeWidget()->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(t->treeView()->model()->rowCount(t->node(QStringLiteral("R"))->modelIndex()), 0);
 
     FrmTree g;
     g.TreeView1->setImageList(nullptr);
@@ -125,10 +127,13 @@ TEST(TreeView, ExpandingSwapsTheExpandedImageAndRaisesEvents)
     QStringList seen;
     t->onExpand = [&](Node* n) { seen << QStringLiteral("expand ") + n->key(); };
     t->onCollapse = [&](Node* n) { seen << QStringLiteral("collapse ") + n->key(); };
-    const qint64 closedIcon = root->item()->icon(0).cacheKey();
+    const auto iconOf = [](Node* n) {
+        return n->modelIndex().data(Qt::DecorationRole).value<QIcon>().cacheKey();
+    };
+    const qint64 closedIcon = iconOf(root);
     root->setExpanded(true);
     EXPECT_TRUE(root->expanded());
-    EXPECT_NE(root->item()->icon(0).cacheKey(), closedIcon);
+    EXPECT_NE(iconOf(root), closedIcon);
     root->setExpanded(false);
     EXPECT_EQ(seen, (QStringList{QStringLiteral("expand R"), QStringLiteral("collapse R")}));
     // The window may swap images itself in the events, as the account tree does.
@@ -159,12 +164,88 @@ TEST(TreeView, SelectionEnsureVisibleAndNodeClick)
     EXPECT_EQ(deep->foreColor(), QColor(192, 0, 0));
 
     f.showModeless();
-    const QRect r = t->treeWidget()->visualItemRect(t->node(QStringLiteral("R1"))->item());
-    QTest::mouseClick(t->treeWidget()->viewport(), Qt::LeftButton, {}, r.center());
+    const QRect r = t->treeView()->visualRect(t->node(QStringLiteral("R1"))->modelIndex());
+    QTest::mouseClick(t->treeView()->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(t->selectedItem()->key(), QStringLiteral("R1"));
-    const QPoint inControl = t->treeWidget()->viewport()->mapTo(t->treeWidget(), r.center());
+    const QPoint inControl = t->treeView()->viewport()->mapTo(t->treeView(), r.center());
     EXPECT_EQ(t->hitTest(pixelsToTwips(inControl.x()), pixelsToTwips(inControl.y())),
               t->node(QStringLiteral("R1")));
+    f.hide();
+}
+
+TEST(TreeView, ABurstOfNodesIsDrawnAsNodesAddedOneAtATime)
+{
+    // One tree hears of each node as it comes (events run between the adds), the other of the
+    // whole burst at once, right before it is drawn: both must look the same, right to left too.
+    auto fill = [](FrmTree& f, bool eventsBetween) {
+        TreeView* t = f.TreeView1;
+        t->setLayoutRightToLeft(true);
+        Node* root = t->addRoot(QStringLiteral("R"), QStringLiteral("دليل الحسابات - الفرع"));
+        root->setExpanded(true);
+        for (int i = 1; i <= 12; ++i) {
+            const QString key = QStringLiteral("R%1").arg(i);
+            Node* n = t->add(QStringLiteral("R"), tvwChild, key, QStringLiteral("حساب==%1").arg(i),
+                             i % 3 ? QStringLiteral("PageY") : QStringLiteral("CloseY"));
+            if (i % 4 == 0) n->setForeColor(QColor(192, 0, 0));
+            if (i == 5) n->setBold(true);
+            t->add(key, tvwChild, key + QStringLiteral("s"), QStringLiteral("فرعي"), QStringLiteral("PageY"));
+            if (eventsBetween) QCoreApplication::processEvents();
+        }
+        t->add(QStringLiteral("R3"), tvwPrevious, QStringLiteral("R0"), QStringLiteral("قبل==0"));
+        t->node(QStringLiteral("R2"))->setExpanded(true);
+        t->setSelectedItem(t->node(QStringLiteral("R2s")));
+    };
+    FrmTree one, burst;
+    one.showModeless();
+    burst.showModeless();
+    fill(one, true);
+    QCoreApplication::processEvents();
+    fill(burst, false);
+    // Drawn before the event loop has run again, neither with the focus (the last window shown
+    // has it).
+    one.TreeView1->widget()->clearFocus();
+    burst.TreeView1->widget()->clearFocus();
+    const QImage a = one.TreeView1->widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage b = burst.TreeView1->widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(a.size(), b.size());
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += a.pixel(x, y) != b.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(burst.TreeView1->treeView()->model()->rowCount(
+                  burst.TreeView1->node(QStringLiteral("R"))->modelIndex()),
+              13);
+    one.hide();
+    burst.hide();
+}
+
+TEST(TreeView, NodesRemovedWhileTheViewIsBehindLeaveItWhole)
+{
+    FrmTree f;
+    f.showModeless();
+    TreeView* t = f.TreeView1;
+    t->addRoot(QStringLiteral("R"), QStringLiteral("root"))->setExpanded(true);
+    for (int i = 1; i <= 5; ++i)
+        t->add(QStringLiteral("R"), tvwChild, QStringLiteral("R%1").arg(i), QString::number(i));
+    QCoreApplication::processEvents(); // the view shows R1..R5
+    t->setSelectedItem(t->node(QStringLiteral("R3")));
+    for (int i = 6; i <= 8; ++i) // not shown yet
+        t->add(QStringLiteral("R"), tvwChild, QStringLiteral("R%1").arg(i), QString::number(i));
+    t->remove(QStringLiteral("R2"));
+    t->remove(QStringLiteral("R7"));
+    QAbstractItemModel* m = t->treeView()->model();
+    const QModelIndex root = t->node(QStringLiteral("R"))->modelIndex();
+    ASSERT_EQ(m->rowCount(root), 6);
+    QStringList shown;
+    for (int r = 0; r < m->rowCount(root); ++r)
+        shown << m->index(r, 0, root).data().toString();
+    EXPECT_EQ(shown.join(QLatin1Char(',')), QStringLiteral("1,3,4,5,6,8"));
+    EXPECT_EQ(t->selectedItem(), t->node(QStringLiteral("R3")));
+    EXPECT_EQ(t->node(QStringLiteral("R4"))->previous(), t->node(QStringLiteral("R3")));
+    EXPECT_EQ(t->node(QStringLiteral("R8"))->index(), 7);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(t->widget()->grab().toImage().isNull());
     f.hide();
 }

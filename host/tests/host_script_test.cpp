@@ -1,0 +1,235 @@
+// TallexHost run as a scripting client runs it, on a copy of the demo company: the script that
+// drives the account browser, the workstation's branch on a fresh machine, and a quiet stderr.
+#include "host/host_app.h"
+
+#include "platform/data/connection.h"
+#include "platform/store/settings_store.h"
+#include "testkit/testkit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct HostRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class HostScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
+        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
+        data = dir.file(QStringLiteral("DEMO.MDB"));
+        ASSERT_TRUE(QFile::copy(demo, data));
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
+        // A product folder of the test's own: the windows learn the texts they show into its
+        // translation database, which the build's product folder must not take.
+        product = dir.file(QStringLiteral("product"));
+        ASSERT_TRUE(QDir().mkpath(product));
+        for (const QFileInfo& f : QDir(testkit::productDir()).entryInfoList(QDir::Files)) {
+            ASSERT_TRUE(QFile::copy(f.filePath(), product + QLatin1Char('/') + f.fileName()));
+            QFile::setPermissions(product + QLatin1Char('/') + f.fileName(),
+                                  QFile::ReadOwner | QFile::WriteOwner);
+        }
+        cnn = platform::Connection::open(data);
+    }
+
+    // The host on the demo copy, with fresh settings (the test's own settings root) and no
+    // runtime folder, as on a freshly set-up machine.
+    HostRun host(const QStringList& args, const QString& script = {})
+    {
+        QStringList all{QStringLiteral("--data"), data, QStringLiteral("--product"), product};
+        if (!script.isNull()) {
+            const QString file = dir.file(QStringLiteral("run%1.txt").arg(++m_scripts));
+            QFile f(file);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(script.toUtf8());
+            f.close();
+            all << QStringLiteral("--script") << file;
+        }
+        all << args;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        p.setProcessEnvironment(env);
+        p.start(testkit::outDir() + QStringLiteral("/TallexHost"), all);
+        EXPECT_TRUE(p.waitForFinished(90000)) << "TallexHost did not finish";
+        HostRun r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    static QStringList chooser()
+    {
+        return {QStringLiteral("--call"),
+                QStringLiteral("GetAccNoFromTree"),
+                QStringLiteral("False"),
+                QStringLiteral("False"),
+                QStringLiteral("False"),
+                QStringLiteral("0"),
+                QString()};
+    }
+
+    QString value(const QString& sql) { return cnn->scalar(sql).text(); }
+    QString rootText()
+    {
+        return QStringLiteral("دليل الحسابات - ") +
+               value(QStringLiteral("SELECT AName FROM Branch ORDER BY ID LIMIT 1"));
+    }
+
+    testkit::ScopedSettingsRoot settings; // the host process inherits it
+    testkit::TempDir dir;
+    QString data;
+    QString product;
+    std::shared_ptr<platform::Connection> cnn;
+    int m_scripts = 0;
+};
+
+} // namespace
+
+TEST_F(HostScriptTest, AFreshMachineSeesTheFirstBranchsChart)
+{
+    const QStringList top =
+        cnn->scalar(QStringLiteral("SELECT group_concat(AccNo, ' ') FROM (SELECT AccNo FROM "
+                                   "CardAcc WHERE fFather = '_' AND BranchID = (SELECT min(ID) "
+                                   "FROM Branch) ORDER BY AccNo)"))
+            .text()
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_FALSE(top.isEmpty());
+    QString script = QStringLiteral("in FrmBrowseAcc\nexpect TreeView1 \"%1\"\n").arg(rootText());
+    for (const QString& no : top)
+        script += QStringLiteral("pick TreeView1 R%1\n").arg(no);
+    script += QStringLiteral("key F5\n");
+    const HostRun r = host(chooser(), script);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, top.last()); // the card picked last
+    EXPECT_EQ(platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))
+                  .value(QStringLiteral("Setting"), QStringLiteral("LastBranch")),
+              value(QStringLiteral("SELECT min(ID) FROM Branch")));
+}
+
+TEST_F(HostScriptTest, PickingACardAndPressingOkPrintsItsNumberEscPrintsNothing)
+{
+    const QString leaf = value(QStringLiteral("SELECT AccNo FROM CardAcc WHERE BranchID = 1 AND Haves = 0 "
+                                              "ORDER BY AccNo DESC LIMIT 1"));
+    ASSERT_FALSE(leaf.isEmpty());
+    HostRun r = host(chooser(), QStringLiteral("# the chooser's OK button\n"
+                                               "in FrmBrowseAcc\n"
+                                               "pick TreeView1 R%1\n"
+                                               "click Command2\n")
+                                    .arg(leaf));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, leaf);
+    EXPECT_EQ(r.err, QString());
+
+    r = host(chooser(), QStringLiteral("in FrmBrowseAcc\npick TreeView1 R%1\nkey Esc\n").arg(leaf));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(r.err, QString());
+}
+
+TEST_F(HostScriptTest, ABoxAnsweredNoFollowsTheNoPath)
+{
+    // The search without a text asks first; No leaves the selection on the root, Yes searches
+    // and takes the first card.
+    const QString first =
+        value(QStringLiteral("SELECT min(AccNo) FROM CardAcc WHERE BranchID = 1 AND fFather = '_'"));
+    HostRun r =
+        host(chooser(), QStringLiteral("in FrmBrowseAcc\nbox No\nclick Command4\nexpect TreeView1 \"%1\"\n"
+                                       "key Esc\n")
+                            .arg(rootText()));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+
+    r = host(chooser(), QStringLiteral("in FrmBrowseAcc\nbox Yes\nclick Command4\nkey F5\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, first);
+}
+
+TEST_F(HostScriptTest, AFailingScriptEndsWithExitCode3NamingTheLine)
+{
+    const struct
+    {
+        const char* script;
+        const char* says;
+    } cases[] = {
+        // A box that no line answers (the search without a text asks).
+        {"in FrmBrowseAcc\nclick Command4\nkey Esc\n", "script line 2 (click Command4)"},
+        // A line left over when the member returns.
+        {"in FrmBrowseAcc\nkey Esc\nkey Esc\n", "script line 3 (key Esc): left over"},
+        // A line that cannot be read.
+        {"in FrmBrowseAcc\nclick\n", "script line 2 (click)"},
+        // A control the window lacks (tried for the full ten seconds).
+        {"in FrmBrowseAcc\nclick CmdNope\n",
+         "script line 2 (click CmdNope): window FrmBrowseAcc has no control CmdNope"},
+    };
+    for (const auto& c : cases) {
+        const HostRun r = host(chooser(), QString::fromUtf8(c.script));
+        EXPECT_EQ(r.exitCode, 3) << c.script;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.script << " -> " << r.err.toStdString();
+        EXPECT_EQ(r.out, QString()) << c.script;
+    }
+}
+
+TEST_F(HostScriptTest, StderrCarriesOnlyTheHostsOwnLines)
+{
+    // Without a runtime folder and on the offscreen platform Qt has warnings of its own to give.
+    HostRun r = host({QStringLiteral("--call"), QStringLiteral("DataFile")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, QString());
+
+    const QString png = dir.file(QStringLiteral("browse.png"));
+    r = host(QStringList{QStringLiteral("--snap"), png} + chooser());
+    EXPECT_EQ(r.exitCode, 0);
+    for (const QString& line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("TallexHost: "))) << line.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("FrmBrowseAcc closed unanswered")));
+}
+
+TEST(HostBranch, TheWorkstationsBranchIsTheFilesFirstWhenMissingOrUnknown)
+{
+    testkit::ScopedSettingsRoot settings;
+    testkit::TempDir dir;
+    platform::OpenOptions create;
+    create.create = true;
+    host::HostContext ctx;
+    ctx.connection = platform::Connection::open(dir.file(QStringLiteral("A.MDB")), create);
+    ctx.connection->execute(QStringLiteral("CREATE TABLE Other (ID INTEGER PRIMARY KEY)"));
+    platform::SettingsStore store(ctx.settingsName);
+    const QString section = QStringLiteral("Setting"), key = QStringLiteral("LastBranch");
+
+    host::ensureCurrentBranch(ctx); // no branch table: nothing to choose
+    EXPECT_EQ(store.value(section, key, QStringLiteral("none")), QStringLiteral("none"));
+    ctx.connection->execute(QStringLiteral("CREATE TABLE Branch (ID INTEGER PRIMARY KEY, AName TEXT)"));
+    host::ensureCurrentBranch(ctx); // no branch yet
+    EXPECT_EQ(store.value(section, key, QStringLiteral("none")), QStringLiteral("none"));
+    ctx.connection->execute(
+        QStringLiteral("INSERT INTO Branch (ID, AName) VALUES (7, 'b7'), (3, 'b3'), (9, 'b9')"));
+
+    const struct
+    {
+        const char* stored; // nullptr: missing
+        const char* expected;
+    } cases[] = {{nullptr, "3"}, {"-1", "3"}, {"", "3"}, {"5", "3"}, {"x", "3"}, {"9", "9"}, {"7", "7"}};
+    for (const auto& c : cases) {
+        if (c.stored)
+            store.setValue(section, key, QString::fromUtf8(c.stored));
+        else
+            store.remove(section, key);
+        host::ensureCurrentBranch(ctx);
+        EXPECT_EQ(store.value(section, key), QString::fromUtf8(c.expected))
+            << (c.stored ? c.stored : "(missing)");
+    }
+}
