@@ -56,11 +56,13 @@ TEST(ControlSiteTest, HostWindowPropertiesByName)
 TEST(ControlSiteTest, TheTabKeystrokeIsProcessedBeforeTheSenderGoesOn)
 {
     UiTestScope ui;
+    // Declared before the window: destroying the window moves the focus once more, and the
+    // recording slot must still find its list.
+    QStringList left;
     QWidget window;
     auto* first = new QLineEdit(&window);
     auto* second = new QLineEdit(&window);
     second->move(0, 30);
-    QStringList left;
     QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget* old, QWidget*) {
         if (old) left << old->objectName();
     });
