@@ -244,7 +244,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
         {"StkrShowForm", [&] { t.StkrShowForm(); }},
         {"StkrOpenRec", [&] { t.StkrOpenRec(1); }},
         {"BookMarks_Bill", [&] { t.BookMarks_Bill(1); }},
-        {"GetOptionsForm", [&] { t.GetOptionsForm(true, 0); }},
         {"GetFrmBrowse",
          [&] { t.GetFrmBrowse("", "Branch", "fNo", "AName", "ID", "", "", 0, "", cnn, "", ""); }},
         {"ShowBudgetSetup", [&] { t.ShowBudgetSetup(1); }},
