@@ -49,7 +49,8 @@ FrmDueDate::FrmDueDate(common::LibraryContext& ctx) : ui::Form(QStringLiteral("F
     Frame1->move(60, 0, 5280, 1380);
     const QString labels[3] = {QStringLiteral("الإسم (عربي) :"), QStringLiteral("الإسم (انجليزي) :"),
                                QStringLiteral("عدد الأيام :")};
-    const QString names[3] = {QStringLiteral("txtAName"), QStringLiteral("txtEName"), QStringLiteral("txtDays")};
+    const QString names[3] = {QStringLiteral("txtAName"), QStringLiteral("txtEName"),
+                              QStringLiteral("txtDays")};
     ui::TextBox* boxes[3];
     for (int i = 0; i < 3; ++i) {
         auto* l = addItem<ui::Label>(QStringLiteral("Label1"), i, Frame1);
@@ -118,12 +119,12 @@ FrmDueDate::FrmDueDate(common::LibraryContext& ctx) : ui::Form(QStringLiteral("F
         txtDays->setText(QStringLiteral("0"));
         m_records->beginAdd();
         showState();
-        txtAName->setFocus();
+        focusName();
     };
     Cmd_Edit->onClick = [this] {
         m_records->beginEdit();
         showState();
-        txtAName->setFocus();
+        focusName();
     };
     Cmd_Save->onClick = [this] { save(); };
     Cmd_Del->onClick = [this] { remove(); };
@@ -131,6 +132,12 @@ FrmDueDate::FrmDueDate(common::LibraryContext& ctx) : ui::Form(QStringLiteral("F
 }
 
 FrmDueDate::~FrmDueDate() = default;
+
+void FrmDueDate::focusName()
+{
+    // The window takes the focus only while it is on the screen.
+    if (isVisible()) txtAName->setFocus();
+}
 
 QString FrmDueDate::langMsg(const QString& text) const
 {
@@ -145,7 +152,8 @@ void FrmDueDate::onLoad()
         common::SetFormLang(m_ctx, this);
     }
     common::CenterForm(this);
-    m_records = std::make_unique<DueDateRecords>(common::sharedConnection(m_ctx, QStringLiteral("FrmDueDate")));
+    m_records =
+        std::make_unique<DueDateRecords>(common::sharedConnection(m_ctx, QStringLiteral("FrmDueDate")));
     ViewRec();
 }
 
@@ -187,13 +195,13 @@ void FrmDueDate::save()
     if (r == R::NameMissing) {
         ui::msgBox(langMsg(QStringLiteral("ادخل الإسم")), ui::vbInformation + common::MsgRtlFlags(m_ctx),
                    m_ctx.appTitle);
-        txtAName->setFocus();
+        focusName();
         return;
     }
     if (r == R::NameExists) {
         ui::msgBox(langMsg(QStringLiteral("الإسم موجود مسبقاً")), ui::vbCritical + common::MsgRtlFlags(m_ctx),
                    m_ctx.appTitle);
-        txtAName->setFocus();
+        focusName();
         return;
     }
     ViewRec();

@@ -36,6 +36,7 @@ private:
     void save();
     void remove();
     void exitOrUndo();
+    void focusName();
     QString langMsg(const QString& text) const;
 
     common::LibraryContext& m_ctx;

@@ -33,7 +33,6 @@ FrmMargin::FrmMargin(common::LibraryContext& ctx) : ui::Form(QStringLiteral("Frm
         Option1[i]->move(i == 0 ? 2880 : 1500, 270, 1200, 255);
         Option1[i]->onClick = [this] { orientationChanged(); };
     }
-    Option1[0]->setValue(true);
     Label1 = add<ui::Label>(QStringLiteral("Label1"), Frame2);
     Label1->setCaption(QStringLiteral("حجم الورق :"));
     Label1->setRightToLeft(true);
@@ -93,6 +92,8 @@ FrmMargin::FrmMargin(common::LibraryContext& ctx) : ui::Form(QStringLiteral("Frm
     cmdOK->setDefault(true);
     cmdOK->move(3180, 2880, 1080, 360);
 
+    Option1[0]->setValue(true);
+
     cmdDefault->onClick = [this] {
         cboSize->setListIndex(0);
         Option1[0]->setValue(true);
@@ -106,9 +107,9 @@ FrmMargin::FrmMargin(common::LibraryContext& ctx) : ui::Form(QStringLiteral("Frm
         hide();
     };
     cmdOK->onClick = [this] {
-        const int bad = firstMarginOutOfRange(common::ValNum(txtMarginLeft->text()),
-                                              common::ValNum(txtMarginTop->text()),
-                                              common::ValNum(txtMarginBottom->text()));
+        const int bad =
+            firstMarginOutOfRange(common::ValNum(txtMarginLeft->text()), common::ValNum(txtMarginTop->text()),
+                                  common::ValNum(txtMarginBottom->text()));
         if (bad >= 0) {
             ui::msgBox(common::GetLangMsg(m_ctx, QStringLiteral("القيمة خارج مجال الطباعة")),
                        ui::vbCritical + common::MsgRtlFlags(m_ctx));
@@ -142,6 +143,7 @@ void FrmMargin::onActivate()
 
 void FrmMargin::orientationChanged()
 {
+    if (!Picture1) return;
     if (Option1[0]->value()) {
         Picture1->move(Picture1->left(), Picture1->top(), 930, 1200);
     } else {

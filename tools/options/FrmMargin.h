@@ -24,7 +24,7 @@ public:
     platform::ui::ComboBox* cboSize;
     platform::ui::Frame* Frame1;
     platform::ui::TextBox *txtMarginLeft, *txtMarginTop, *txtMarginBottom;
-    platform::ui::PictureBox* Picture1;
+    platform::ui::PictureBox* Picture1 = nullptr;
     platform::ui::Shape* Shape1;
     platform::ui::CommandButton *cmdDefault, *cmdOK, *cmdCancel;
 

@@ -15,6 +15,7 @@
 
 #include <QFileDialog>
 #include <QImage>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 namespace tools::options {
@@ -45,10 +46,11 @@ FrmOptions::FileChooser& FrmOptions::fileChooser()
         const QStringList parts = filter.split(QLatin1Char('|'));
         for (int i = 0; i + 1 < parts.size(); i += 2) {
             if (!qtFilter.isEmpty()) qtFilter += QStringLiteral(";;");
-            qtFilter += parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                        QLatin1Char(')');
+            qtFilter += parts[i] + QStringLiteral(" (") +
+                        QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
         }
-        const QString start = name.isEmpty() ? folder : (folder.isEmpty() ? name : folder + QLatin1Char('/') + name);
+        const QString start =
+            name.isEmpty() ? folder : (folder.isEmpty() ? name : folder + QLatin1Char('/') + name);
         return QFileDialog::getOpenFileName(nullptr, QString(), start, qtFilter);
     };
     return chooser;
@@ -63,7 +65,6 @@ FrmOptions::FrmOptions(common::LibraryContext& ctx) : ui::Form(QStringLiteral("F
     setKeyPreview(true);
 
     SSTab2 = add<ui::SSTab>(QStringLiteral("SSTab2"), {}, 5);
-    rtl(SSTab2);
     SSTab2->move(60, 60, 8520, 6000);
     const QString tabs[5] = {QStringLiteral("إعدادات المنشأة"), QStringLiteral("الفواتير "),
                              QStringLiteral("الطابعات"), QStringLiteral("المحاسبة"), QStringLiteral("أخرى")};
@@ -111,7 +112,8 @@ void FrmOptions::buildPage0()
     Frame11->setCaption(QStringLiteral("بيانات المنشأة:"));
     rtl(Frame11);
     Frame11->move(60, 60, 8280, 1380);
-    auto field = [&](const QString& name, const QString& caption, int index, double left, double top, int max) {
+    auto field = [&](const QString& name, const QString& caption, int index, double left, double top,
+                     int max) {
         auto* l = addItem<ui::Label>(QStringLiteral("Label1"), index, Frame11);
         l->setCaption(caption);
         rtl(l);
@@ -127,7 +129,8 @@ void FrmOptions::buildPage0()
     rtl(txtAddress);
     txtPhone = field(QStringLiteral("txtPhone"), QStringLiteral("الهاتف :"), 2, 4140, 990, 15);
     txtName_E = field(QStringLiteral("txtName_E"), QStringLiteral("الإسم (انجليزي):"), 3, 60, 270, 45);
-    txtAddress_E = field(QStringLiteral("txtAddress_E"), QStringLiteral("العنوان (انجليزي):"), 4, 60, 630, 45);
+    txtAddress_E =
+        field(QStringLiteral("txtAddress_E"), QStringLiteral("العنوان (انجليزي):"), 4, 60, 630, 45);
     txtFax = field(QStringLiteral("txtFax"), QStringLiteral("فاكس :"), 5, 60, 990, 15);
 
     Label5 = add<ui::Label>(QStringLiteral("Label5"), page);
@@ -146,8 +149,9 @@ void FrmOptions::buildPage0()
     Frame4->setCaption(QStringLiteral("العملة :"));
     rtl(Frame4);
     Frame4->move(4200, 1950, 4140, 1560);
-    const QString currency[4] = {QStringLiteral("الجزء الأول (عربي) :"), QStringLiteral("الجزء الأول (انجليزي) :"),
-                                 QStringLiteral("الجزء الثاني(عربي) :"), QStringLiteral("الجزء الثاني(انجليزي) :")};
+    const QString currency[4] = {
+        QStringLiteral("الجزء الأول (عربي) :"), QStringLiteral("الجزء الأول (انجليزي) :"),
+        QStringLiteral("الجزء الثاني(عربي) :"), QStringLiteral("الجزء الثاني(انجليزي) :")};
     for (int i = 0; i < 4; ++i) {
         auto* l = addItem<ui::Label>(QStringLiteral("Label7"), i, Frame4);
         l->setCaption(currency[i]);
@@ -188,7 +192,8 @@ void FrmOptions::buildPage0()
     Frame3->setCaption(QStringLiteral("ترابط الأصناف داخل الفروع :"));
     rtl(Frame3);
     Frame3->move(4200, 3570, 4140, 1080);
-    auto check = [&](ui::Frame* f, const QString& name, const QString& caption, double left, double top, double w) {
+    auto check = [&](ui::Frame* f, const QString& name, const QString& caption, double left, double top,
+                     double w) {
         auto* c = add<ui::CheckBox>(name, f);
         c->setCaption(caption);
         rtl(c);
@@ -198,8 +203,8 @@ void FrmOptions::buildPage0()
     ChkCatgAdd = check(Frame3, QStringLiteral("ChkCatgAdd"), QStringLiteral("الإضافة"), 2760, 300, 1260);
     ChkCatgDel = check(Frame3, QStringLiteral("ChkCatgDel"), QStringLiteral("الحذف"), 1440, 300, 1260);
     ChkCatgEdit = check(Frame3, QStringLiteral("ChkCatgEdit"), QStringLiteral("التعديل"), 120, 300, 1260);
-    ChkCatgAutoNo = check(Frame3, QStringLiteral("ChkCatgAutoNo"), QStringLiteral("ترقيم الأصناف تلقائياً ."), 120,
-                          660, 3900);
+    ChkCatgAutoNo = check(Frame3, QStringLiteral("ChkCatgAutoNo"), QStringLiteral("ترقيم الأصناف تلقائياً ."),
+                          120, 660, 3900);
 
     FramePaperSize3 = add<ui::Frame>(QStringLiteral("FramePaperSize3"), page);
     FramePaperSize3->setCaption(QStringLiteral("الفاصله العشرية :"));
@@ -207,8 +212,8 @@ void FrmOptions::buildPage0()
     FramePaperSize3->move(60, 4290, 4080, 840);
     CboDecimal = add<ui::ComboBox>(QStringLiteral("CboDecimal"), FramePaperSize3, ui::ComboBox::DropDownList);
     CboDecimal->move(2640, 330, 1320, 315);
-    chkThousand = check(FramePaperSize3, QStringLiteral("chkThousand"), QStringLiteral("مع فاصلة الالف ."), 120, 360,
-                        2400);
+    chkThousand = check(FramePaperSize3, QStringLiteral("chkThousand"), QStringLiteral("مع فاصلة الالف ."),
+                        120, 360, 2400);
 }
 
 void FrmOptions::buildPage1()
@@ -230,7 +235,8 @@ void FrmOptions::buildPage1()
     ChkShowInvPaid = check(QStringLiteral("ChkShowInvPaid"),
                            QStringLiteral("عرض شاشة (المبلغ المدفوع) عند حفظ فاتورة المبيعات ."));
     chkTitle = check(QStringLiteral("chkTitle"), QStringLiteral("طباعة اسم المنشأة في التقارير"));
-    ChkPrnDiscount = check(QStringLiteral("ChkPrnDiscount"), QStringLiteral("عدم طباعة الحسم لكل صنف في الفاتورة ."));
+    ChkPrnDiscount =
+        check(QStringLiteral("ChkPrnDiscount"), QStringLiteral("عدم طباعة الحسم لكل صنف في الفاتورة ."));
     ChkAddHideCol = check(QStringLiteral("ChkAddHideCol"),
                           QStringLiteral("إظهار قيمة الصنف المخفي مع قيمة الصنف الذي قبله ."));
     ChkNoSaleIfZero = check(QStringLiteral("ChkNoSaleIfZero"),
@@ -238,12 +244,14 @@ void FrmOptions::buildPage1()
     ChkFixPrice = check(QStringLiteral("ChkFixPrice"),
                         QStringLiteral("جبر أسعار البيع في كرت الصنف إلى أعداد صحيحة ( بدون كسور ) ."));
     chkFixInvSale = check(QStringLiteral("chkFixInvSale"), QStringLiteral("جبر قيمة فاتورة المبيعات ."));
-    ChkMobile = check(QStringLiteral("ChkMobile"), QStringLiteral("رفض بيانات العميل في حالة تكرار رقم الجوال."));
+    ChkMobile =
+        check(QStringLiteral("ChkMobile"), QStringLiteral("رفض بيانات العميل في حالة تكرار رقم الجوال."));
     ChkCashrShowDscnt =
         check(QStringLiteral("ChkCashrShowDscnt"), QStringLiteral("إظهار الحسم لكل صنف في فواتير الكاشير ."));
     for (int i = 0; i < 2; ++i) {
         OptCashrDscnt[i] = addItem<ui::OptionButton>(QStringLiteral("OptCashrDscnt"), i, Frame5);
-        OptCashrDscnt[i]->setCaption(i == 0 ? QStringLiteral("على شكل نسبه") : QStringLiteral("على شكل مبلغ"));
+        OptCashrDscnt[i]->setCaption(i == 0 ? QStringLiteral("على شكل نسبه")
+                                            : QStringLiteral("على شكل مبلغ"));
         rtl(OptCashrDscnt[i]);
         OptCashrDscnt[i]->move(i == 0 ? 5760 : 3840, top, 1800, 255);
     }
@@ -318,15 +326,16 @@ void FrmOptions::buildPage2()
         CboPrinter[i]->onClick = [this, i] { showPort(i); };
         CmdMargin[i]->onClick = [this, i] { editMargins(i); };
     }
-    auto check = [&](ui::Frame* f, const QString& name, const QString& caption, double left, double top, double w) {
+    auto check = [&](ui::Frame* f, const QString& name, const QString& caption, double left, double top,
+                     double w) {
         auto* c = add<ui::CheckBox>(name, f);
         c->setCaption(caption);
         rtl(c);
         c->move(left, top, w, 255);
         return c;
     };
-    ChkDrawInv = check(FramePrinters[0], QStringLiteral("ChkDrawInv"), QStringLiteral("تسطير الفاتورة"), 5760, 1020,
-                       2400);
+    ChkDrawInv = check(FramePrinters[0], QStringLiteral("ChkDrawInv"), QStringLiteral("تسطير الفاتورة"), 5760,
+                       1020, 2400);
     for (int i = 0; i < 2; ++i) {
         OptInvSize[i] = addItem<ui::OptionButton>(QStringLiteral("OptInvSize"), i, FramePrinters[0]);
         OptInvSize[i]->setCaption(i == 0 ? QStringLiteral("حجم عادي") : QStringLiteral("A5"));
@@ -336,10 +345,10 @@ void FrmOptions::buildPage2()
     OptInvSize[0]->setValue(true);
     ChkTrans2Inv = check(FramePrinters[0], QStringLiteral("ChkTrans2Inv"),
                          QStringLiteral("طباعة فواتير التحويل على طابعة الفواتير ."), 2640, 1320, 5520);
-    ChkDrawVoucher = check(FramePrinters[1], QStringLiteral("ChkDrawVoucher"), QStringLiteral("تسطير السندات"),
-                           5760, 1020 - 60, 2400);
-    ChkCashierPrnt = check(FramePrinters[3], QStringLiteral("ChkCashierPrnt"), QStringLiteral("إستخدام طابعة كاشير"),
-                           4560, 360, 3600);
+    ChkDrawVoucher = check(FramePrinters[1], QStringLiteral("ChkDrawVoucher"),
+                           QStringLiteral("تسطير السندات"), 5760, 1020 - 60, 2400);
+    ChkCashierPrnt = check(FramePrinters[3], QStringLiteral("ChkCashierPrnt"),
+                           QStringLiteral("إستخدام طابعة كاشير"), 4560, 360, 3600);
     CmdCashierSetup = add<ui::CommandButton>(QStringLiteral("CmdCashierSetup"), FramePrinters[3]);
     CmdCashierSetup->setCaption(QStringLiteral("إعداد..."));
     CmdCashierSetup->move(120, 300, 2400, 360);
@@ -361,14 +370,17 @@ void FrmOptions::buildPage3()
         c->move(left, top, w, 255);
         return c;
     };
-    ChkCreateGaid = check(Frame2, QStringLiteral("ChkCreateGaid"), QStringLiteral("إنشاء قيد تلقائي"), 4200, 300, 3960);
+    ChkCreateGaid =
+        check(Frame2, QStringLiteral("ChkCreateGaid"), QStringLiteral("إنشاء قيد تلقائي"), 4200, 300, 3960);
     for (int i = 0; i < 2; ++i) {
         OptAutoGaid[i] = addItem<ui::OptionButton>(QStringLiteral("OptAutoGaid"), i, Frame2);
-        OptAutoGaid[i]->setCaption(i == 0 ? QStringLiteral("قيد لكل حركه") : QStringLiteral("قيد واحد لكل الحركات"));
+        OptAutoGaid[i]->setCaption(i == 0 ? QStringLiteral("قيد لكل حركه")
+                                          : QStringLiteral("قيد واحد لكل الحركات"));
         rtl(OptAutoGaid[i]);
         OptAutoGaid[i]->move(i == 0 ? 5400 : 2640, 660, i == 0 ? 2520 : 2640, 255);
     }
-    ChkAutoDone = check(Frame2, QStringLiteral("ChkAutoDone"), QStringLiteral("ترحيل تلقائي"), 5400, 1020, 2520);
+    ChkAutoDone =
+        check(Frame2, QStringLiteral("ChkAutoDone"), QStringLiteral("ترحيل تلقائي"), 5400, 1020, 2520);
     auto label = [&](int index, const QString& caption, double left, double top, double w) {
         auto* l = addItem<ui::Label>(QStringLiteral("Label6"), index, Frame2);
         l->setCaption(caption);
@@ -384,14 +396,15 @@ void FrmOptions::buildPage3()
     CboGaidType = add<ui::ComboBox>(QStringLiteral("CboGaidType"), Frame2, ui::ComboBox::DropDownList);
     rtl(CboGaidType);
     CboGaidType->move(2640, 1800, 2700, 315);
-    ChkGaidDetail = check(Frame2, QStringLiteral("ChkGaidDetail"), QStringLiteral("تكرار البيان في القيد ."), 2640,
-                          2280, 5520);
-    ChkGais_S = check(Frame2, QStringLiteral("ChkGais_S"), QStringLiteral("عدم إظهار شاشة القيود (المختصره) ."), 2640,
-                      2640, 5520);
+    ChkGaidDetail = check(Frame2, QStringLiteral("ChkGaidDetail"), QStringLiteral("تكرار البيان في القيد ."),
+                          2640, 2280, 5520);
+    ChkGais_S = check(Frame2, QStringLiteral("ChkGais_S"),
+                      QStringLiteral("عدم إظهار شاشة القيود (المختصره) ."), 2640, 2640, 5520);
     ChkStatmnt = check(page, QStringLiteral("ChkStatmnt"),
                        QStringLiteral("إخفاء تعمير الذمم الموجود في أسفل كشف الحساب ."), 180, 3600, 8040);
-    ChkStmnt1 = check(page, QStringLiteral("ChkStmnt1"),
-                      QStringLiteral("إخفاء (عدد الحركات) و (إجمالي الفترة) من كشف الحساب ."), 180, 3960, 8040);
+    ChkStmnt1 =
+        check(page, QStringLiteral("ChkStmnt1"),
+              QStringLiteral("إخفاء (عدد الحركات) و (إجمالي الفترة) من كشف الحساب ."), 180, 3960, 8040);
     ChkShowNoPost = check(page, QStringLiteral("ChkShowNoPost"),
                           QStringLiteral("إظهار حركات القيود الغير مرحله في كشف الحساب ."), 180, 4320, 8040);
     ChkCreateGaid->onClick = [this] { followCreateGaid(); };
@@ -422,7 +435,8 @@ void FrmOptions::buildPage4()
         b->move(left, top, w, 360);
         return b;
     };
-    ChkBackup = check(QStringLiteral("ChkBackup"), QStringLiteral("إجراء نسخة إحتياطية للبيانات"), 4680, 240, 3480);
+    ChkBackup =
+        check(QStringLiteral("ChkBackup"), QStringLiteral("إجراء نسخة إحتياطية للبيانات"), 4680, 240, 3480);
     CboBackup = add<ui::ComboBox>(QStringLiteral("CboBackup"), Frame31, ui::ComboBox::DropDownList);
     rtl(CboBackup);
     CboBackup->move(2280, 210, 2340, 315);
@@ -431,10 +445,11 @@ void FrmOptions::buildPage4()
     txtBackupPath->setLocked(true);
     txtBackupPath->move(720, 600, 5460, 315);
     CmdDialog = button(QStringLiteral("CmdDialog"), QStringLiteral("..."), 120, 585, 540);
-    ChkRepar = check(QStringLiteral("ChkRepar"),
-                     QStringLiteral("عدم إجراء أي صيانة لملفات قواعد البيانات من هذا الجهاز ."), 120, 1020, 8040);
-    CmdHidePrice = button(QStringLiteral("CmdHidePrice"), QStringLiteral("تخصيص مفاتيح إخفاء أسعار الصنف . . ."),
-                          4140, 1380, 4020);
+    ChkRepar =
+        check(QStringLiteral("ChkRepar"),
+              QStringLiteral("عدم إجراء أي صيانة لملفات قواعد البيانات من هذا الجهاز ."), 120, 1020, 8040);
+    CmdHidePrice = button(QStringLiteral("CmdHidePrice"),
+                          QStringLiteral("تخصيص مفاتيح إخفاء أسعار الصنف . . ."), 4140, 1380, 4020);
     CmdCustmrSCR = button(QStringLiteral("CmdCustmrSCR"), QStringLiteral("شاشة الزبون"), 120, 1380, 3900);
     CmdImport[0] = addItem<ui::CommandButton>(QStringLiteral("CmdImport"), 0, Frame31);
     CmdImport[0]->setCaption(QStringLiteral("استيراد بيانات من الإصدار الأول"));
@@ -442,10 +457,11 @@ void FrmOptions::buildPage4()
     CmdImport[1] = addItem<ui::CommandButton>(QStringLiteral("CmdImport"), 1, Frame31);
     CmdImport[1]->setCaption(QStringLiteral("استيراد بيانات من الإصدار الحالي"));
     CmdImport[1]->move(120, 1800, 3900, 360);
-    CmdConvertQtyType = button(QStringLiteral("CmdConvertQtyType"),
-                               QStringLiteral("تحويل قاعدة البيانات لإستيعاب الفاصلة العشرية في الكميات"), 120, 2220,
-                               8040);
-    chkHideToolTip = check(QStringLiteral("chkHideToolTip"), QStringLiteral("إخفاء التلميح"), 5760, 2760, 2400);
+    CmdConvertQtyType =
+        button(QStringLiteral("CmdConvertQtyType"),
+               QStringLiteral("تحويل قاعدة البيانات لإستيعاب الفاصلة العشرية في الكميات"), 120, 2220, 8040);
+    chkHideToolTip =
+        check(QStringLiteral("chkHideToolTip"), QStringLiteral("إخفاء التلميح"), 5760, 2760, 2400);
     frameDataCbo = add<ui::PictureBox>(QStringLiteral("frameDataCbo"), Frame31);
     frameDataCbo->setBackColor(QColor(255, 255, 225));
     frameDataCbo->setBorderStyle(1);
@@ -494,12 +510,21 @@ void FrmOptions::bindColumns()
     };
     auto options = [this](const QString& column, ui::OptionButton* o0, ui::OptionButton* o1) {
         m_columns[column] = {[o0, o1] {
-                                 return o0->value() ? QStringLiteral("0")
-                                                    : o1->value() ? QStringLiteral("1") : QStringLiteral("-1");
+                                 return o0->value()   ? QStringLiteral("0")
+                                        : o1->value() ? QStringLiteral("1")
+                                                      : QStringLiteral("-1");
                              },
                              [o0, o1](const QString& v) {
-                                 o0->setValue(v == QLatin1String("0"));
-                                 o1->setValue(v == QLatin1String("1"));
+                                 // "Neither" needs both buttons cleared, which an exclusive group
+                                 // does not allow while it is exclusive.
+                                 for (ui::OptionButton* o : {o0, o1}) {
+                                     o->radioButton()->setAutoExclusive(false);
+                                     o->setValue(false);
+                                 }
+                                 if (v == QLatin1String("0")) o0->setValue(true);
+                                 if (v == QLatin1String("1")) o1->setValue(true);
+                                 for (ui::OptionButton* o : {o0, o1})
+                                     o->radioButton()->setAutoExclusive(true);
                              }};
     };
     text(QStringLiteral("Name"), txtName);
@@ -508,8 +533,9 @@ void FrmOptions::bindColumns()
     text(QStringLiteral("Address_E"), txtAddress_E);
     text(QStringLiteral("Phone"), txtPhone);
     text(QStringLiteral("Fax"), txtFax);
-    m_columns[QStringLiteral("CalndrType")] = {[this] { return QString::number(CboCalendar->listIndex()); },
-                                               [this](const QString& v) { CboCalendar->setListIndex(v.toInt()); }};
+    m_columns[QStringLiteral("CalndrType")] = {
+        [this] { return QString::number(CboCalendar->listIndex()); },
+        [this](const QString& v) { CboCalendar->setListIndex(v.toInt()); }};
     check(QStringLiteral("CalndrAutoChange"), ChkChangeDate);
     check(QStringLiteral("AutoCreateGaid"), ChkCreateGaid);
     check(QStringLiteral("AutoDoneGaid"), ChkAutoDone);
@@ -579,8 +605,8 @@ void FrmOptions::onLoad()
     // 3. Printers.
     FillPrinterLists();
     // 4. Journal-entry types.
-    common::FillCombo(m_ctx, CboGaidType, QStringLiteral("GaidType"), common::GetLanguage(m_ctx) + QStringLiteral("Name"),
-                      QStringLiteral("ID"), 0);
+    common::FillCombo(m_ctx, CboGaidType, QStringLiteral("GaidType"),
+                      common::GetLanguage(m_ctx) + QStringLiteral("Name"), QStringLiteral("ID"), 0);
     // 5. Calendars.
     CboCalendar->clear();
     CboCalendar->addItem(langMsg(QStringLiteral("ميلادي")));
@@ -591,15 +617,16 @@ void FrmOptions::onLoad()
     for (const QString& t : backupModeTexts())
         CboBackup->addItem(langMsg(t));
     // 7. Backup and journal settings.
-    CboBackup->setListIndex(readListPosition(s.value(QStringLiteral("BackupMode"), QStringLiteral("0")), 7, 0));
+    CboBackup->setListIndex(
+        readListPosition(s.value(QStringLiteral("BackupMode"), QStringLiteral("0")), 7, 0));
     shown(QStringLiteral("BackupMode"));
     showCheck(ChkBackup, QStringLiteral("DoBackup"), SettingRead::Integer, 1);
     showCheck(ChkRepar, QStringLiteral("NoRepairDB"), SettingRead::ValNum, 0);
     showCheck(ChkGaidDetail, QStringLiteral("GaidDup"), SettingRead::Integer, 0);
     showCheck(ChkTrans2Inv, QStringLiteral("PrntTrans2Inv"), SettingRead::ValNum, 0);
     // 8. Due-date terms.
-    common::FillCombo(m_ctx, CboDueDate, QStringLiteral("DueDate"), common::GetLanguage(m_ctx) + QStringLiteral("Name"),
-                      QStringLiteral("ID"), 0);
+    common::FillCombo(m_ctx, CboDueDate, QStringLiteral("DueDate"),
+                      common::GetLanguage(m_ctx) + QStringLiteral("Name"), QStringLiteral("ID"), 0);
     // 9. Decimals.
     CboDecimal->clear();
     CboDecimal->addItem(QStringLiteral("0.00"));
@@ -617,10 +644,12 @@ void FrmOptions::onLoad()
         CmdConvertQtyType->setEnabled(false);
         CmdConvertQtyType->setEnabled(quantityNeedsConversion());
         // 13. The company row.
-        m_rs = std::make_unique<platform::Recordset>(common::sharedConnection(m_ctx, QStringLiteral("FrmOptions")),
-                                                     QStringLiteral("SELECT * FROM SysInfo"));
+        m_rs = std::make_unique<platform::Recordset>(
+            common::sharedConnection(m_ctx, QStringLiteral("FrmOptions")),
+            QStringLiteral("SELECT * FROM SysInfo"));
         const bool hasRow = loadCompanyRow(
-            *m_rs, [this](const QString& column, const QString& v) { m_columns[column].set(v); }, m_loadedColumns);
+            *m_rs, [this](const QString& column, const QString& v) { m_columns[column].set(v); },
+            m_loadedColumns);
         if (hasRow) {
             for (int i = 0; i < 4; ++i)
                 if (TxtCurrency[i]->text().isEmpty())
@@ -647,8 +676,8 @@ void FrmOptions::onLoad()
         QStringList entries;
         for (int i = 0; i < CboBackGrd->listCount(); ++i)
             entries.append(CboBackGrd->list(i));
-        CboBackGrd->setListIndex(
-            backgroundSelection(entries, s.value(QStringLiteral("BackGround"), langMsg(QStringLiteral("_عشوائي_")))));
+        CboBackGrd->setListIndex(backgroundSelection(
+            entries, s.value(QStringLiteral("BackGround"), langMsg(QStringLiteral("_عشوائي_")))));
         shown(QStringLiteral("BackGround"));
         // 17.
         txtSaveWave->setText(s.value(QStringLiteral("SaveWave"), m_ctx.appPath + QStringLiteral("Save.wav")));
@@ -673,10 +702,10 @@ void FrmOptions::onLoad()
         // 19.
         showCheck(chkHideToolTip, QStringLiteral("HideToolTip"), SettingRead::Integer, 0);
         showCheck(ChkGais_S, QStringLiteral("NoStartGaid"), SettingRead::Integer, 0);
-        txtBackupPath->setText(s.value(QStringLiteral("BackUpTo"), m_ctx.appPath + QStringLiteral("Backup/")));
+        txtBackupPath->setText(
+            s.value(QStringLiteral("BackUpTo"), m_ctx.appPath + QStringLiteral("Backup/")));
     } catch (const platform::Error& e) {
-        if (e.number() != 3021)
-            ui::msgBox(e.description(), ui::vbExclamation + common::MsgRtlFlags(m_ctx));
+        if (e.number() != 3021) ui::msgBox(e.description(), ui::vbExclamation + common::MsgRtlFlags(m_ctx));
     } catch (const std::exception& e) {
         ui::msgBox(QString::fromLocal8Bit(e.what()), ui::vbExclamation + common::MsgRtlFlags(m_ctx));
     }
@@ -727,7 +756,8 @@ void FrmOptions::FillPrinterLists()
     QString stored[3];
     for (int k = 0; k < 3; ++k)
         stored[k] = s.value(PrinterKeys[k], def);
-    const PrinterChoice c = choosePrinters(langMsg(QStringLiteral("_الطابعة الإفتراضية_")), m_installed, stored);
+    const PrinterChoice c =
+        choosePrinters(langMsg(QStringLiteral("_الطابعة الإفتراضية_")), m_installed, stored);
     for (int k = 0; k < 3; ++k) {
         CboPrinter[k]->clear();
         for (const QString& e : c.entries)
@@ -743,7 +773,8 @@ void FrmOptions::FillPrinterLists()
 void FrmOptions::showPort(int i)
 {
     try {
-        if (auto port = printerPortFor(CboPrinter[i]->listIndex(), m_installed)) lblPort[i]->setCaption(*port);
+        if (auto port = printerPortFor(CboPrinter[i]->listIndex(), m_installed))
+            lblPort[i]->setCaption(*port);
     } catch (const std::exception&) {
         // A port that cannot be read leaves the label as it was.
     }
@@ -816,14 +847,16 @@ bool FrmOptions::SaveOptions()
         const OptionSettings s(m_ctx);
         auto check = [](ui::CheckBox* b) { return checkText(b->value()); };
         // 1.
-        put(QStringLiteral("BackGround"), CboBackGrd->listIndex() >= 0 ? CboBackGrd->text() : CboBackGrd->list(0));
+        put(QStringLiteral("BackGround"),
+            CboBackGrd->listIndex() >= 0 ? CboBackGrd->text() : CboBackGrd->list(0));
         put(QStringLiteral("BackupMode"), QString::number(CboBackup->listIndex()));
         put(QStringLiteral("DoBackup"), check(ChkBackup));
         put(QStringLiteral("NoRepairDB"), check(ChkRepar));
         put(QStringLiteral("GaidDup"), check(ChkGaidDetail));
         if (m_loadedKeys.contains(QStringLiteral("BackupMode")))
             s.setValue(QStringLiteral("BackupInterVal"), backupIntervalDays(CboBackup->listIndex()));
-        if (s.contains(QStringLiteral("BackupDate")) && s.value(QStringLiteral("BackupDate")) != QLatin1String("0"))
+        if (s.contains(QStringLiteral("BackupDate")) &&
+            s.value(QStringLiteral("BackupDate")) != QLatin1String("0"))
             s.remove(QStringLiteral("BackupDate"));
         put(QStringLiteral("Decimal"), QString::number(CboDecimal->listIndex()));
         put(QStringLiteral("Thousand"), check(chkThousand));

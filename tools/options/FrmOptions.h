@@ -31,7 +31,8 @@ public:
     bool CmdOkEnabled = true;
 
     // A file-open chooser: filter, starting folder, file name; answers the chosen path or "".
-    using FileChooser = std::function<QString(const QString& filter, const QString& folder, const QString& name)>;
+    using FileChooser =
+        std::function<QString(const QString& filter, const QString& folder, const QString& name)>;
     // The choosers the sound and logo buttons use (the desktop's unless a test sets one).
     static FileChooser& fileChooser();
 

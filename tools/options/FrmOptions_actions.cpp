@@ -46,8 +46,8 @@ void FrmOptions::showBackground(bool dropDown)
 
 void FrmOptions::chooseBackupFolder()
 {
-    QString chosen = common::BrowseFolders(txtBackupPath, langMsg(QStringLiteral("موقع النسخ الإحتياطي")), this,
-                                           tools::folderChooser());
+    QString chosen = common::BrowseFolders(txtBackupPath, langMsg(QStringLiteral("موقع النسخ الإحتياطي")),
+                                           this, tools::folderChooser());
     if (chosen.size() <= 1) return;
     if (!chosen.endsWith(QLatin1Char('/'))) chosen += QLatin1Char('/');
     txtBackupPath->setText(chosen);
@@ -60,14 +60,15 @@ void FrmOptions::loadLogo()
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     const QString file = fileChooser()(
-        QStringLiteral("All picture Files|*.bmp;*.gif;*.jpg|Bitmaps|*.bmp|GIF Image|*.gif|MPEG Images|*.JPG"), folder,
-        {});
+        QStringLiteral("All picture Files|*.bmp;*.gif;*.jpg|Bitmaps|*.bmp|GIF Image|*.gif|MPEG Images|*.JPG"),
+        folder, {});
     if (file.isEmpty()) return;
     const QPixmap loaded(file);
     if (loaded.isNull()) return;
     PicTmpLogo->setPicture(loaded);
     // Painted onto the logo box, stretched to its size.
-    const QSize size(qMax(1, int(ui::twipsToPixels(PicLogo->width()))), qMax(1, int(ui::twipsToPixels(PicLogo->height()))));
+    const QSize size(qMax(1, int(ui::twipsToPixels(PicLogo->width()))),
+                     qMax(1, int(ui::twipsToPixels(PicLogo->height()))));
     QPixmap painted(size);
     painted.fill(Qt::white);
     QPainter p(&painted);
@@ -79,7 +80,8 @@ void FrmOptions::loadLogo()
 void FrmOptions::deleteLogo()
 {
     if (ui::msgBox(langMsg(QStringLiteral("هل تريد بالتأكيد حذف الشعار نهائياً؟")),
-                   ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2 + common::MsgRtlFlags(m_ctx)) != ui::vbYes)
+                   ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2 + common::MsgRtlFlags(m_ctx)) !=
+        ui::vbYes)
         return;
     PicLogo->setPicture({});
     QString mode = QStringLiteral("DEL");
@@ -121,15 +123,16 @@ void FrmOptions::editDueDates()
         terms.showModal();
         terms.unload();
     }
-    common::FillCombo(m_ctx, CboDueDate, QStringLiteral("DueDate"), common::GetLanguage(m_ctx) + QStringLiteral("Name"),
-                      QStringLiteral("ID"), 0);
+    common::FillCombo(m_ctx, CboDueDate, QStringLiteral("DueDate"),
+                      common::GetLanguage(m_ctx) + QStringLiteral("Name"), QStringLiteral("ID"), 0);
 }
 
 void FrmOptions::convertQuantities()
 {
-    if (ui::msgBox(langMsg(QStringLiteral("سيتم إجراء تغييرات على قواعد البيانات ولن يمكنك التراجع بعد ذلك")) +
-                       QStringLiteral("\r\n") + langMsg(QStringLiteral("هل تريد الاستمرار؟")),
-                   ui::vbYesNo + ui::vbCritical + ui::vbDefaultButton2 + common::MsgRtlFlags(m_ctx)) != ui::vbYes)
+    if (ui::msgBox(
+            langMsg(QStringLiteral("سيتم إجراء تغييرات على قواعد البيانات ولن يمكنك التراجع بعد ذلك")) +
+                QStringLiteral("\r\n") + langMsg(QStringLiteral("هل تريد الاستمرار؟")),
+            ui::vbYesNo + ui::vbCritical + ui::vbDefaultButton2 + common::MsgRtlFlags(m_ctx)) != ui::vbYes)
         return;
     const QString dataFile = OptionSettings(m_ctx).value(QStringLiteral("DataBaseFile"));
     setEnabled(false);
@@ -170,8 +173,9 @@ void FrmOptions::convertQuantities()
 void FrmOptions::startCustomerDisplay()
 {
     int32_t type = 0;
-    const QString path = common::GetRegEntry(QStringLiteral("HKEY_LOCAL_MACHINE"),
-                                             platform::appPathsKey(QStringLiteral("TallexPole.exe")), {}, type);
+    const QString path =
+        common::GetRegEntry(QStringLiteral("HKEY_LOCAL_MACHINE"),
+                            platform::appPathsKey(QStringLiteral("TallexPole.exe")), {}, type);
     if (path.isEmpty()) {
         ui::msgBox(langMsg(QStringLiteral("لم يتم العثور على برنامج (شاشة الزبون)")),
                    ui::vbCritical + common::MsgRtlFlags(m_ctx));

@@ -113,7 +113,8 @@ void DueDateRecords::beginEdit()
     m_state = State::Entry;
 }
 
-DueDateRecords::SaveResult DueDateRecords::save(const QString& aName, const QString& eName, const QString& days)
+DueDateRecords::SaveResult DueDateRecords::save(const QString& aName, const QString& eName,
+                                                const QString& days)
 {
     if (aName.isEmpty() && eName.isEmpty()) return SaveResult::NameMissing;
     const double fDays = common::ValNum(days);

@@ -10,7 +10,8 @@ namespace tools::options {
 
 namespace ui = platform::ui;
 
-frmCustmPrice::frmCustmPrice(common::LibraryContext& ctx) : ui::Form(QStringLiteral("frmCustmPrice")), m_ctx(ctx)
+frmCustmPrice::frmCustmPrice(common::LibraryContext& ctx)
+    : ui::Form(QStringLiteral("frmCustmPrice")), m_ctx(ctx)
 {
     setBorderStyle(bsFixedToolWindow);
     setClientSize(4560, 2400);

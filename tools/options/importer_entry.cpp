@@ -20,7 +20,8 @@ QString importLibraryPath()
     if (!overridePath().isEmpty()) return overridePath();
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&importLibraryPath), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/TallexImport");
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() +
+               QStringLiteral("/TallexImport");
     return QStringLiteral("TallexImport");
 }
 

@@ -68,7 +68,7 @@ int readListPosition(const QString& stored, int count, int defaultValue)
 
 QStringList backupModeTexts()
 {
-    return {QStringLiteral("دوماً"),      QStringLiteral("كل يوم"),     QStringLiteral("كل يومين"),
+    return {QStringLiteral("دوماً"),          QStringLiteral("كل يوم"),   QStringLiteral("كل يومين"),
             QStringLiteral("كل ثلاثة أيام"), QStringLiteral("كل اسبوع"), QStringLiteral("كل اسبوعين"),
             QStringLiteral("كل شهر")};
 }
@@ -128,14 +128,15 @@ const QList<ColumnSpec>& companyColumnsWriteOrder()
 const QList<ColumnSpec>& companyColumnsLoadOrder()
 {
     static const QList<ColumnSpec> columns = [] {
-        const char* order[] = {"Name",          "Address",        "Name_E",       "Address_E",    "Phone",
-                               "Fax",           "CalndrType",     "CalndrAutoChange", "AutoCreateGaid",
-                               "AutoDoneGaid",  "AutoGaidType",   "AutoGaidOpt",  "AutoGaidLines", "HideDisCol",
-                               "AddHideCol",    "NoSaleIfZero",   "PrintHeader",  "DueInv",       "DueValue",
-                               "ReSale",        "CatgAdd",        "CatgDel",      "CatgEdit",     "CatgAutoNo",
-                               "Currency1A",    "Currency1E",     "Currency2A",   "Currency2E",   "FixPrices",
-                               "FixInvSale",    "CustmrMobile",   "CashrShowDscnt", "CashrShowAsPrcnt",
-                               "Stmnt30_60_90", "StmntShowUnPost", "StmntWhile"};
+        const char* order[] = {
+            "Name",         "Address",        "Name_E",           "Address_E",      "Phone",
+            "Fax",          "CalndrType",     "CalndrAutoChange", "AutoCreateGaid", "AutoDoneGaid",
+            "AutoGaidType", "AutoGaidOpt",    "AutoGaidLines",    "HideDisCol",     "AddHideCol",
+            "NoSaleIfZero", "PrintHeader",    "DueInv",           "DueValue",       "ReSale",
+            "CatgAdd",      "CatgDel",        "CatgEdit",         "CatgAutoNo",     "Currency1A",
+            "Currency1E",   "Currency2A",     "Currency2E",       "FixPrices",      "FixInvSale",
+            "CustmrMobile", "CashrShowDscnt", "CashrShowAsPrcnt", "Stmnt30_60_90",  "StmntShowUnPost",
+            "StmntWhile"};
         QList<ColumnSpec> list;
         for (const char* c : order) {
             const QString name = QString::fromLatin1(c);
@@ -268,7 +269,8 @@ bool loadCompanyRow(platform::Recordset& rs, const std::function<void(const QStr
     return true;
 }
 
-void writeCompanyRow(platform::Recordset& rs, const QMap<QString, QString>& shown, const QSet<QString>& loaded)
+void writeCompanyRow(platform::Recordset& rs, const QMap<QString, QString>& shown,
+                     const QSet<QString>& loaded)
 {
     if (rs.bof() && rs.eof())
         rs.addNew();
@@ -288,7 +290,8 @@ void writeCompanyRow(platform::Recordset& rs, const QMap<QString, QString>& show
 
 // --- printers ---
 
-PrinterChoice choosePrinters(const QString& defaultEntry, const QStringList& installed, const QString (&stored)[3])
+PrinterChoice choosePrinters(const QString& defaultEntry, const QStringList& installed,
+                             const QString (&stored)[3])
 {
     PrinterChoice c;
     c.entries.append(defaultEntry);
@@ -322,7 +325,8 @@ QStringList backgroundFiles(const QString& folder)
     QStringList files;
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         const QString lower = name.toLower();
-        if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".bmp"))) files.append(name);
+        if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".bmp")))
+            files.append(name);
     }
     return files;
 }
@@ -347,8 +351,10 @@ QString marginText(double value)
 PageSetup readPageSetup(const OptionSettings& s, const QString& suffix)
 {
     PageSetup p;
-    p.left = marginText(common::ValNum(s.value(QStringLiteral("MarginLeft-") + suffix, QStringLiteral("0.01"))));
-    p.top = marginText(common::ValNum(s.value(QStringLiteral("MarginTop-") + suffix, QStringLiteral("0.50"))));
+    p.left =
+        marginText(common::ValNum(s.value(QStringLiteral("MarginLeft-") + suffix, QStringLiteral("0.01"))));
+    p.top =
+        marginText(common::ValNum(s.value(QStringLiteral("MarginTop-") + suffix, QStringLiteral("0.50"))));
     p.bottom =
         marginText(common::ValNum(s.value(QStringLiteral("MarginBottom-") + suffix, QStringLiteral("0.50"))));
     p.landscape = common::ValNum(s.value(QStringLiteral("Orientation-") + suffix, QStringLiteral("0"))) != 0;
@@ -363,7 +369,8 @@ void savePageSetup(const OptionSettings& s, const QString& suffix, const PageSet
     s.setValue(QStringLiteral("MarginLeft-") + suffix, shortestNumberText(common::ValNum(page.left)));
     s.setValue(QStringLiteral("MarginTop-") + suffix, shortestNumberText(common::ValNum(page.top)));
     s.setValue(QStringLiteral("MarginBottom-") + suffix, shortestNumberText(common::ValNum(page.bottom)));
-    s.setValue(QStringLiteral("Orientation-") + suffix, page.landscape ? QStringLiteral("1") : QStringLiteral("0"));
+    s.setValue(QStringLiteral("Orientation-") + suffix,
+               page.landscape ? QStringLiteral("1") : QStringLiteral("0"));
     s.setValue(QStringLiteral("PSize-") + suffix, QString::number(page.paper));
 }
 

@@ -68,8 +68,8 @@ enum class ColumnKind {
     ComboId,           // the entry carrying the ID; written as the chosen ID, 0 for none
     CheckState,        // check state = value (0 to 2); Null is a failure
     CheckStateNullZero,
-    Currency,          // the text, Null shows empty
-    CashrShowAsPrcnt,  // 1 selects option 0, 0 option 1, anything else neither; written 1/0
+    Currency,         // the text, Null shows empty
+    CashrShowAsPrcnt, // 1 selects option 0, 0 option 1, anything else neither; written 1/0
 };
 
 struct ColumnSpec
@@ -129,7 +129,8 @@ int backgroundSelection(const QStringList& entries, const QString& stored);
 
 // --- page margins ---
 
-inline const QStringList MarginSuffixes = {QStringLiteral("Inv"), QStringLiteral("Voucher"), QStringLiteral("Rpt")};
+inline const QStringList MarginSuffixes = {QStringLiteral("Inv"), QStringLiteral("Voucher"),
+                                           QStringLiteral("Rpt")};
 
 struct PageSetup
 {

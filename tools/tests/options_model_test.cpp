@@ -25,10 +25,10 @@ TEST(OptionsReadings, SettingsConvertOrFallBackToTheirDefault)
         int def;
         int expected;
     } cases[] = {
-        {"1", SettingRead::Integer, 0, 1},     {"abc", SettingRead::Integer, 1, 1},
-        {"", SettingRead::Integer, 1, 1},      {" 7 ", SettingRead::Integer, 0, 7},
-        {"1,5", SettingRead::ValNum, 0, 15},   {"abc", SettingRead::ValNum, 3, 0},
-        {"2.6x", SettingRead::Number, 0, 3},   {"1,5", SettingRead::Number, 0, 1},
+        {"1", SettingRead::Integer, 0, 1},   {"abc", SettingRead::Integer, 1, 1},
+        {"", SettingRead::Integer, 1, 1},    {" 7 ", SettingRead::Integer, 0, 7},
+        {"1,5", SettingRead::ValNum, 0, 15}, {"abc", SettingRead::ValNum, 3, 0},
+        {"2.6x", SettingRead::Number, 0, 3}, {"1,5", SettingRead::Number, 0, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readSetting(QString::fromUtf8(c.stored), c.how, c.def), c.expected) << c.stored;
@@ -90,16 +90,18 @@ protected:
     {
         platform::Recordset rs(cnn, QStringLiteral("SELECT * FROM SysInfo"));
         QMap<QString, QString> shown;
-        const bool row = loadCompanyRow(rs, [&](const QString& c, const QString& v) { shown[c] = v; }, loaded);
+        const bool row = loadCompanyRow(
+            rs, [&](const QString& c, const QString& v) { shown[c] = v; }, loaded);
         if (hadRow) *hadRow = row;
         return shown;
     }
     void fillNulls()
     {
-        cnn->execute(QStringLiteral("UPDATE SysInfo SET HideDisCol=0, NoSaleIfZero=0, FixPrices=0, FixInvSale=0, "
-                                    "CustmrMobile=0, CashrShowDscnt=0, CashrShowAsPrcnt=0, Stmnt30_60_90=0, "
-                                    "StmntShowUnPost=0, StmntWhile=0, CatgAdd=0, CatgDel=0, CatgEdit=0, "
-                                    "CatgAutoNo=0"));
+        cnn->execute(
+            QStringLiteral("UPDATE SysInfo SET HideDisCol=0, NoSaleIfZero=0, FixPrices=0, FixInvSale=0, "
+                           "CustmrMobile=0, CashrShowDscnt=0, CashrShowAsPrcnt=0, Stmnt30_60_90=0, "
+                           "StmntShowUnPost=0, StmntWhile=0, CatgAdd=0, CatgDel=0, CatgEdit=0, "
+                           "CatgAutoNo=0"));
     }
 };
 
@@ -110,15 +112,18 @@ TEST_F(CompanyRowTest, EveryColumnRoundTripsThroughLoadAndWrite)
     QMap<QString, QString> shown = load(loaded);
     ASSERT_EQ(loaded.size(), 36);
     QMap<QString, QString> changed = {
-        {"Name", "اسم"},          {"Address", "عنوان"},      {"Name_E", "New Co."},   {"Address_E", "Street"},
-        {"Phone", "123"},         {"Fax", "456"},            {"CalndrType", "1"},     {"CalndrAutoChange", "1"},
-        {"AutoCreateGaid", "1"},  {"AutoDoneGaid", "1"},     {"AutoGaidOpt", "1"},    {"AutoGaidLines", "12"},
-        {"AutoGaidType", "2"},    {"PrintHeader", "0"},      {"HideDisCol", "1"},     {"AddHideCol", "1"},
-        {"NoSaleIfZero", "1"},    {"DueInv", "1"},           {"DueValue", "5"},       {"ReSale", "-1"},
-        {"CatgAdd", "1"},         {"CatgDel", "1"},          {"CatgEdit", "1"},       {"CatgAutoNo", "1"},
-        {"Currency1A", "دينار"},  {"Currency1E", "Dinar"},   {"Currency2A", "فلس"},   {"Currency2E", "Fils"},
-        {"FixPrices", "1"},       {"FixInvSale", "1"},       {"CustmrMobile", "1"},   {"CashrShowDscnt", "1"},
-        {"CashrShowAsPrcnt", "1"}, {"Stmnt30_60_90", "1"},   {"StmntShowUnPost", "1"}, {"StmntWhile", "1"},
+        {"Name", "اسم"},         {"Address", "عنوان"},      {"Name_E", "New Co."},
+        {"Address_E", "Street"}, {"Phone", "123"},          {"Fax", "456"},
+        {"CalndrType", "1"},     {"CalndrAutoChange", "1"}, {"AutoCreateGaid", "1"},
+        {"AutoDoneGaid", "1"},   {"AutoGaidOpt", "1"},      {"AutoGaidLines", "12"},
+        {"AutoGaidType", "2"},   {"PrintHeader", "0"},      {"HideDisCol", "1"},
+        {"AddHideCol", "1"},     {"NoSaleIfZero", "1"},     {"DueInv", "1"},
+        {"DueValue", "5"},       {"ReSale", "-1"},          {"CatgAdd", "1"},
+        {"CatgDel", "1"},        {"CatgEdit", "1"},         {"CatgAutoNo", "1"},
+        {"Currency1A", "دينار"}, {"Currency1E", "Dinar"},   {"Currency2A", "فلس"},
+        {"Currency2E", "Fils"},  {"FixPrices", "1"},        {"FixInvSale", "1"},
+        {"CustmrMobile", "1"},   {"CashrShowDscnt", "1"},   {"CashrShowAsPrcnt", "1"},
+        {"Stmnt30_60_90", "1"},  {"StmntShowUnPost", "1"},  {"StmntWhile", "1"},
     };
     ASSERT_EQ(changed.size(), 36);
     {
@@ -139,7 +144,8 @@ TEST_F(CompanyRowTest, ANullOptionStopsTheLoadingAndOnlyLoadedColumnsAreWritten)
     QSet<QString> loaded;
     QMap<QString, QString> shown;
     platform::Recordset rs(cnn, QStringLiteral("SELECT * FROM SysInfo"));
-    EXPECT_THROW(loadCompanyRow(rs, [&](const QString& c, const QString& v) { shown[c] = v; }, loaded),
+    EXPECT_THROW(loadCompanyRow(
+                     rs, [&](const QString& c, const QString& v) { shown[c] = v; }, loaded),
                  platform::Error);
     EXPECT_TRUE(loaded.contains(QStringLiteral("Currency2E")));
     EXPECT_FALSE(loaded.contains(QStringLiteral("FixPrices")));
