@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 namespace tools::options {
@@ -97,6 +98,11 @@ FrmOptions::FrmOptions(common::LibraryContext& ctx) : ui::Form(QStringLiteral("F
         if (SaveOptions()) unload();
     };
     cmdCancel->onClick = [this] { unload(); };
+    // The pages' controls are measured from the tab control's top, below its row of tabs.
+    for (ui::Control* c : controls())
+        if (c->container() == SSTab2) c->move(c->left(), c->top() + 360);
+    SSTab2->setTabHeight(360);
+
     bindColumns();
     wireActions();
 }
@@ -601,6 +607,8 @@ void FrmOptions::onLoad()
     if (common::GetLanguage(m_ctx) == QLatin1String("E")) {
         common::MakeLTR(this);
         common::SetFormLang(m_ctx, this);
+    } else {
+        SSTab2->tabBar()->setLayoutDirection(Qt::RightToLeft); // the first page's tab on the right
     }
     // 3. Printers.
     FillPrinterLists();
