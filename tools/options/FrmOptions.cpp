@@ -123,10 +123,10 @@ void FrmOptions::buildPage0()
         auto* l = addItem<ui::Label>(QStringLiteral("Label1"), index, Frame11);
         l->setCaption(caption);
         rtl(l);
-        l->move(left + 2700, top + 30, 1380, 255);
+        l->move(left + 2580, top + 30, 1560, 255);
         auto* t = add<ui::TextBox>(name, Frame11);
         t->setMaxLength(max);
-        t->move(left, top, 2640, 315);
+        t->move(left, top, 2520, 315);
         return t;
     };
     txtName = field(QStringLiteral("txtName"), QStringLiteral("الإسم (عربي):"), 0, 4140, 270, 45);
@@ -149,7 +149,7 @@ void FrmOptions::buildPage0()
     ChkChangeDate = add<ui::CheckBox>(QStringLiteral("ChkChangeDate"), page);
     ChkChangeDate->setCaption(QStringLiteral("تحويل تلقائي للتاريخ"));
     rtl(ChkChangeDate);
-    ChkChangeDate->move(2400, 1560, 2280, 255);
+    ChkChangeDate->move(1200, 1560, 3480, 255);
 
     Frame4 = add<ui::Frame>(QStringLiteral("Frame4"), page);
     Frame4->setCaption(QStringLiteral("العملة :"));
@@ -217,9 +217,9 @@ void FrmOptions::buildPage0()
     rtl(FramePaperSize3);
     FramePaperSize3->move(60, 4290, 4080, 840);
     CboDecimal = add<ui::ComboBox>(QStringLiteral("CboDecimal"), FramePaperSize3, ui::ComboBox::DropDownList);
-    CboDecimal->move(2640, 330, 1320, 315);
+    CboDecimal->move(2880, 330, 1080, 315);
     chkThousand = check(FramePaperSize3, QStringLiteral("chkThousand"), QStringLiteral("مع فاصلة الالف ."),
-                        120, 360, 2400);
+                        120, 360, 2700);
 }
 
 void FrmOptions::buildPage1()

@@ -429,3 +429,47 @@ TEST_F(OptionsWindow, CustomerDisplayIsFoundThroughTheApplicationPaths)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OptionsWindow, EnglishPictures)
+{
+    struct LangCopy : testkit::TempDir
+    {
+        LangCopy()
+        {
+            QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"), file(QStringLiteral("ZELQUA.DRV")));
+            QFile::setPermissions(file(QStringLiteral("ZELQUA.DRV")), QFile::ReadOwner | QFile::WriteOwner);
+        }
+    } lang;
+    setting(QStringLiteral("Language"), QStringLiteral("E"));
+    ASSERT_TRUE(common::InitialLang(tools::context(), lang.file(QStringLiteral("ZELQUA.DRV"))));
+    open(true, 0, [&](FrmOptions& w) {
+        EXPECT_EQ(w.caption(), QStringLiteral("Program options"));
+        EXPECT_EQ(w.SSTab2->tabCaption(1), QStringLiteral("Invoices"));
+        for (int i = 0; i < 5; ++i) {
+            w.SSTab2->setTab(i);
+            ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmOptions_E_%1.png").arg(i))));
+        }
+        ui::TestDriver::onModal(QStringLiteral("FrmMargin"), [&](ui::Form& f) {
+            auto& m = static_cast<FrmMargin&>(f);
+            ASSERT_TRUE(ui::grabToPng(&m, picturePath(QStringLiteral("FrmMargin_E_portrait.png"))));
+            m.Option1[1]->setValue(true);
+            ASSERT_TRUE(ui::grabToPng(&m, picturePath(QStringLiteral("FrmMargin_E_landscape.png"))));
+            m.cmdCancel->fireClick();
+        });
+        w.CmdMargin[1]->fireClick();
+    });
+    frmCustmPrice keys(tools::context());
+    keys.load();
+    EXPECT_EQ(keys.caption(), QStringLiteral("Customise"));
+    ASSERT_TRUE(ui::grabToPng(&keys, picturePath(QStringLiteral("frmCustmPrice_E.png"))));
+    keys.unload();
+    FrmDueDate terms(tools::context());
+    terms.load();
+    EXPECT_EQ(terms.Cmd_Add->caption(), QStringLiteral("New  F2"));
+    ASSERT_TRUE(ui::grabToPng(&terms, picturePath(QStringLiteral("FrmDueDate_E.png"))));
+    terms.unload();
+}
+
+} // namespace
