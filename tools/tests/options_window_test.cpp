@@ -13,12 +13,14 @@
 #include "tools/options/FrmMargin.h"
 #include "tools/options/FrmOptions.h"
 #include "tools/options/frmCustmPrice.h"
+#include "tools/options/importer_entry.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLibrary>
 #include <QTest>
 #include <QThread>
 
@@ -438,7 +440,8 @@ TEST_F(OptionsWindow, EnglishPictures)
     {
         LangCopy()
         {
-            QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"), file(QStringLiteral("ZELQUA.DRV")));
+            QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"),
+                        file(QStringLiteral("ZELQUA.DRV")));
             QFile::setPermissions(file(QStringLiteral("ZELQUA.DRV")), QFile::ReadOwner | QFile::WriteOwner);
         }
     } lang;
@@ -470,6 +473,43 @@ TEST_F(OptionsWindow, EnglishPictures)
     EXPECT_EQ(terms.Cmd_Add->caption(), QStringLiteral("New  F2"));
     ASSERT_TRUE(ui::grabToPng(&terms, picturePath(QStringLiteral("FrmDueDate_E.png"))));
     terms.unload();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OptionsWindow, BothImportButtonsHandTheImporterTheHostsThreeValues)
+{
+    const QString log = product.path() + QStringLiteral("/import.log");
+    qputenv("TALLEX_IMPORT_PROBE_LOG", log.toUtf8());
+    setImportLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/import_probe_entry"));
+    open(true, 4, [&](FrmOptions& w) {
+        w.CmdImport[0]->fireClick();
+        w.CmdImport[1]->fireClick();
+    });
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString expected =
+        product.path() + QStringLiteral("/\n") + toolstest::SettingsName + QStringLiteral("\nTALLEX2\n");
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), expected + expected);
+
+    // A library that is not there is told, not fatal.
+    setImportLibraryPath(product.path() + QStringLiteral("/NoSuchImport"));
+    ui::TestDriver::clearShown();
+    open(true, 4, [&](FrmOptions& w) { w.CmdImport[0]->fireClick(); });
+    EXPECT_EQ(ui::TestDriver::lastShown().prompt, QStringLiteral("لم يتم العثور على برنامج الاستيراد"));
+    setImportLibraryPath({});
+
+    // The real import library beside this one loads; until it exports the entry point the
+    // dialog says so.
+    QLibrary real(importLibraryPath());
+    ASSERT_TRUE(real.load()) << real.errorString().toStdString();
+    if (!real.resolve(ImportEntryName)) {
+        ui::TestDriver::clearShown();
+        open(true, 4, [&](FrmOptions& w) { w.CmdImport[1]->fireClick(); });
+        EXPECT_EQ(ui::TestDriver::lastShown().prompt, QStringLiteral("لم يتم العثور على برنامج الاستيراد"));
+    }
 }
 
 } // namespace
