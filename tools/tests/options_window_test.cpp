@@ -513,3 +513,51 @@ TEST_F(OptionsWindow, BothImportButtonsHandTheImporterTheHostsThreeValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OptionsWindow, SoundFileBackupFolderAndLogoChoosers)
+{
+    QString askedFolder, askedName, askedFilter;
+    const FrmOptions::FileChooser previous = FrmOptions::fileChooser();
+    const QString logoFile = product.path() + QStringLiteral("/logo.bmp");
+    QImage(30, 30, QImage::Format_RGB32).save(logoFile, "BMP");
+    QString answer = QStringLiteral("/sounds/done.wav");
+    FrmOptions::fileChooser() = [&](const QString& filter, const QString& folder, const QString& name) {
+        askedFilter = filter;
+        askedFolder = folder;
+        askedName = name;
+        return answer;
+    };
+    const common::FolderChooser previousFolder = tools::folderChooser();
+    tools::folderChooser() = [](QWidget*, const QString&, const QString&) {
+        return QStringLiteral("/backups/new");
+    };
+    setting(QStringLiteral("SaveWave"), QStringLiteral("/media/wav/Save.wav"));
+    open(true, 4, [&](FrmOptions& w) {
+        w.CmdSaveWave->fireClick();
+        EXPECT_EQ(askedFilter, QStringLiteral("Wave Files|*.Wav"));
+        EXPECT_EQ(askedFolder, QStringLiteral("/media/wav"));
+        EXPECT_EQ(askedName, QStringLiteral("Save.wav"));
+        EXPECT_EQ(w.txtSaveWave->text(), QStringLiteral("/sounds/done.wav"));
+        answer.clear(); // cancelled: unchanged
+        w.CmdSaveWave->fireClick();
+        EXPECT_EQ(w.txtSaveWave->text(), QStringLiteral("/sounds/done.wav"));
+
+        w.CmdDialog->fireClick();
+        EXPECT_EQ(w.txtBackupPath->text(), QStringLiteral("/backups/new/"));
+        EXPECT_EQ(stored(QStringLiteral("BackUpTo")), QStringLiteral("/backups/new/")); // at once
+
+        answer = logoFile;
+        w.CmdLoadLogo->fireClick();
+        EXPECT_FALSE(w.PicLogo->picture().isNull());
+        w.CmdSaveLogo->fireClick();
+        w.cmdCancel->fireClick();
+    });
+    EXPECT_EQ(stored(QStringLiteral("SaveWave")), QStringLiteral("/media/wav/Save.wav")); // Cancel
+    EXPECT_FALSE(cnn->scalar(QStringLiteral("SELECT Logo1 FROM Logo")).isNull());
+    FrmOptions::fileChooser() = previous;
+    tools::folderChooser() = previousFolder;
+}
+
+} // namespace
