@@ -8,7 +8,10 @@
 #include "tools/options/options_model.h"
 #include "tools_fixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <cstdio>
 
 namespace {
 
@@ -326,6 +329,50 @@ TEST_F(DueDateRecordsTest, StatesSavingRefusalsAndOrder)
     r.removeCurrent();
     EXPECT_EQ(r.state(), DueDateRecords::State::Empty);
     EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT COUNT(*) FROM DueDate")).toLong(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Run as a second process by the test below: adds one term to the file it is given.
+TEST(DueDateAgent, AddsOneTerm)
+{
+    const QString file = qEnvironmentVariable("TALLEX_DUEDATE_AGENT_FILE");
+    if (file.isEmpty()) GTEST_SKIP() << "run by TwoProcessesAddingOneNameLeaveOneRow";
+    auto cnn = platform::Connection::open(file);
+    DueDateRecords r(cnn);
+    r.beginAdd();
+    const auto result = r.save(QStringLiteral("مشترك"), QStringLiteral("Shared"), QStringLiteral("1"));
+    std::printf("RESULT %d\n", int(result));
+}
+
+TEST_F(DueDateRecordsTest, TwoProcessesAddingOneNameLeaveOneRow)
+{
+    QList<QProcess*> agents;
+    for (int i = 0; i < 2; ++i) {
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TALLEX_DUEDATE_AGENT_FILE"), company->path());
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=DueDateAgent.AddsOneTerm")});
+        agents.append(p);
+    }
+    QStringList results;
+    for (QProcess* p : agents) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        const qsizetype at = out.indexOf(QStringLiteral("RESULT "));
+        if (at >= 0) results.append(out.mid(at + 7, 1));
+        delete p;
+    }
+    results.sort();
+    EXPECT_EQ(results, (QStringList{"0", "2"})); // one Saved, one NameExists
+    EXPECT_EQ(
+        cnn->scalar(QStringLiteral("SELECT COUNT(*) FROM DueDate WHERE AName = ?"), {QStringLiteral("مشترك")})
+            .toLong(),
+        1);
 }
 
 } // namespace
