@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLibrary>
+#include <QProcess>
 #include <QTest>
 #include <QThread>
 
@@ -558,6 +559,29 @@ TEST_F(OptionsWindow, SoundFileBackupFolderAndLogoChoosers)
     EXPECT_FALSE(cnn->scalar(QStringLiteral("SELECT Logo1 FROM Logo")).isNull());
     FrmOptions::fileChooser() = previous;
     tools::folderChooser() = previousFolder;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OptionsWindow, WhatOkWroteIsReadByTheNextProcess)
+{
+    const QString host = testkit::outDir() + QStringLiteral("/TallexHost");
+    ASSERT_TRUE(QFileInfo(host).isExecutable()) << "TallexHost is not built";
+    open(true, 0, [&](FrmOptions& w) {
+        w.txtName_E->setText(QStringLiteral("Next Process Co."));
+        w.cmdOK->fireClick();
+    });
+    cnn.reset();
+    tools::context().cnn.reset();
+    QProcess p;
+    p.start(host, {QStringLiteral("--data"), company->path(), QStringLiteral("--call"),
+                   QStringLiteral("GetFieldValue"), QStringLiteral("SysInfo"), QStringLiteral("Name_E"),
+                   QString()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Next Process Co."))
+        << p.readAllStandardError().toStdString();
 }
 
 } // namespace
