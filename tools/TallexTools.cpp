@@ -21,6 +21,7 @@
 #include "tools/hints/frmToolTips.h"
 #include "tools/language/FrmLaguage.h"
 #include "tools/lookups/GetFrmBrowse.h"
+#include "tools/options/FrmOptions.h"
 #include "tools/tools_context.h"
 #include "tools/words/Spelling.h"
 
@@ -191,7 +192,13 @@ QString TallexTools::GetFieldValue(const QString& vTable, const QString& vField,
 
 void TallexTools::GetOptionsForm(bool vCmdOkEnabled, int16_t vShowTab)
 {
-    notAvailable("GetOptionsForm");
+    // A fresh dialog on every call: the flag first, then the loading, then the host's page.
+    options::FrmOptions dialog(context());
+    dialog.CmdOkEnabled = vCmdOkEnabled;
+    dialog.load();
+    dialog.SSTab2->setTab(vShowTab);
+    dialog.showModal();
+    dialog.unload();
 }
 
 QString TallexTools::GetSubCards1(int32_t vBranchID, const QString& CardNo, bool IsCardAcc)

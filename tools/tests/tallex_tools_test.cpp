@@ -243,7 +243,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
         {"StkrShowForm", [&] { t.StkrShowForm(); }},
         {"StkrOpenRec", [&] { t.StkrOpenRec(1); }},
         {"BookMarks_Bill", [&] { t.BookMarks_Bill(1); }},
-        {"GetOptionsForm", [&] { t.GetOptionsForm(true, 0); }},
         {"ShowBudgetSetup", [&] { t.ShowBudgetSetup(1); }},
         {"ShowGaidType", [&] { t.ShowGaidType(); }},
     };
