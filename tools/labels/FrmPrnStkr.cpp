@@ -11,9 +11,11 @@
 #include "platform/store/settings_store.h"
 #include "platform/sys/printers.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/twips.h"
 #include "tools/labels/stkr_queue.h"
 
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QListWidget>
 
 namespace tools::labels {
@@ -132,49 +134,49 @@ FrmPrnStkr::FrmPrnStkr(const common::LibraryContext& ctx, QWidget* parent)
     txtFldText->setRightToLeft(true);
 
     // The settings tab.
-    auto* fraLabel = frame("Frame4", setup, 2400, 400, 2280, 1200, "الملصق :");
-    TxtStkrWCm = box("TxtStkrWCm", fraLabel, 1260, 780, 900, 5);
-    TxtStkrHCm = box("TxtStkrHCm", fraLabel, 120, 780, 900, 5);
+    auto* fraLabel = frame("Frame4", setup, 2640, 400, 2040, 1150, "الملصق :");
+    TxtStkrWCm = box("TxtStkrWCm", fraLabel, 1140, 780, 800, 5);
+    TxtStkrHCm = box("TxtStkrHCm", fraLabel, 120, 780, 800, 5);
     const char* plusMinus[] = {"+", "-", "+", "-"};
-    const double stkrLeft[] = {1260, 1710, 120, 570};
+    const double stkrLeft[] = {1140, 1540, 120, 520};
     for (int i = 0; i < 4; ++i) {
         CmdMoveSTKR[i] = addItem<CommandButton>(QStringLiteral("CmdMoveSTKR"), i, fraLabel);
-        CmdMoveSTKR[i]->move(stkrLeft[i], 360, 450, 360);
+        CmdMoveSTKR[i]->move(stkrLeft[i], 360, 400, 360);
         CmdMoveSTKR[i]->setCaption(QString::fromLatin1(plusMinus[i]));
         CmdMoveSTKR[i]->onClick = [this, i] { CmdMoveSTKR_Click(i); };
     }
-    auto* fraBar = frame("Frame5", setup, 120, 400, 2160, 1200, "الباركود :");
+    auto* fraBar = frame("Frame5", setup, 120, 400, 2400, 1150, "الباركود :");
     const char* barCaptions[] = {"+", "-", "+", "-", "↕", "↔"};
     for (int i = 0; i < 6; ++i) {
         CmdMoveBR[i] = addItem<CommandButton>(QStringLiteral("CmdMoveBR"), i, fraBar);
-        CmdMoveBR[i]->move(120 + (i % 3) * 680, 330 + (i / 3) * 420, 600, 360);
+        CmdMoveBR[i]->move(120 + (i % 3) * 760, 330 + (i / 3) * 400, 640, 360);
         CmdMoveBR[i]->setCaption(QString::fromUtf8(barCaptions[i]));
         CmdMoveBR[i]->onClick = [this, i] { CmdMoveBR_Click(i); };
     }
-    auto* fraStep = frame("Frame6", setup, 2400, 1700, 2280, 700, "مقدار تحريك الكائن:");
-    TxtStep = box("TxtStep", fraStep, 120, 300, 900, 3);
-    auto* fraMarg = frame("Frame7", setup, 120, 1700, 2160, 1100, "هوامش الورقة :");
-    label("Label1", fraMarg, 1140, 330, 900, 285, "يسار :");
+    auto* fraStep = frame("Frame6", setup, 2640, 1600, 2040, 620, "مقدار تحريك الكائن:");
+    TxtStep = box("TxtStep", fraStep, 120, 250, 900, 3);
+    auto* fraMarg = frame("Frame7", setup, 120, 1600, 2400, 1100, "هوامش الورقة :");
+    label("Label1", fraMarg, 1140, 330, 1140, 285, "يسار :");
     TxtMargLCm = box("TxtMargLCm", fraMarg, 120, 300, 900, 4);
-    label("Label2", fraMarg, 1140, 710, 900, 285, "أعلى  :");
+    label("Label2", fraMarg, 1140, 710, 1140, 285, "أعلى  :");
     TxtMargTCm = box("TxtMargTCm", fraMarg, 120, 680, 900, 4);
-    auto* fraPage = frame("Frame8", setup, 2400, 2500, 2280, 1500, "مقاس الورقة : ");
-    label("Label3", fraPage, 1140, 330, 1020, 285, "العرض :");
-    SizeW = box("SizeW", fraPage, 120, 300, 900, 4);
+    auto* fraPage = frame("Frame8", setup, 2640, 2270, 2040, 1420, "مقاس الورقة : ");
+    label("Label3", fraPage, 1020, 330, 900, 285, "العرض :");
+    SizeW = box("SizeW", fraPage, 120, 300, 820, 4);
     SizeW->setLocked(true);
-    label("Label4", fraPage, 1140, 710, 1020, 285, "الطول :");
-    SizeH = box("SizeH", fraPage, 120, 680, 900, 4);
+    label("Label4", fraPage, 1020, 710, 900, 285, "الطول :");
+    SizeH = box("SizeH", fraPage, 120, 680, 820, 4);
     SizeH->setLocked(true);
-    CmdPrinter = button("CmdPrinter", fraPage, 120, 1060, 2040, 360, "إعداد الطابعة..");
-    auto* fraCount = frame("Frame9", setup, 120, 2900, 2160, 1650, "");
+    CmdPrinter = button("CmdPrinter", fraPage, 120, 1020, 1800, 330, "إعداد الطابعة..");
+    auto* fraCount = frame("Frame9", setup, 120, 2800, 2400, 1650, "");
     const char* countCaptions[] = {
         "عدد الملصقات :", "الصفحات :", "الاستكرات في الصف :", "سعة الصفحة :", "السطور في الصفحة :"};
     const char* countNames[] = {"TXtCount", "LblPages", "TxtStkrInRow", "LblPageAllowStkr", "lblRows"};
     std::array<Label*, 5> counters{};
     for (int i = 0; i < 5; ++i) {
-        label(QByteArray("Label1").append(char('0' + i)).constData(), fraCount, 900, 250 + i * 270, 1200, 255,
+        label(QByteArray("Label1").append(char('0' + i)).constData(), fraCount, 620, 250 + i * 270, 1720, 255,
               countCaptions[i]);
-        counters[i] = label(countNames[i], fraCount, 120, 250 + i * 270, 740, 255, "0", 2);
+        counters[i] = label(countNames[i], fraCount, 60, 250 + i * 270, 540, 255, "0", 2);
     }
     TXtCount = counters[0];
     LblPages = counters[1];
@@ -182,19 +184,19 @@ FrmPrnStkr::FrmPrnStkr(const common::LibraryContext& ctx, QWidget* parent)
     LblPageAllowStkr = counters[3];
     lblRows = counters[4];
     ChkHideBrdr = add<CheckBox>(QStringLiteral("ChkHideBrdr"), setup);
-    ChkHideBrdr->move(2400, 4060, 2280, 285);
+    ChkHideBrdr->move(2640, 3730, 2040, 285);
     ChkHideBrdr->setCaption(QStringLiteral("إخفاء الإطار ."));
     ChkHideBrdr->setRightToLeft(true);
     ChkHideBrdr->setAlignment(1);
-    label("Label20", setup, 2400, 4380, 2280, 255, "عناصر الملصق :");
+    label("Label20", setup, 2640, 4020, 2040, 255, "عناصر الملصق :");
     List1 = add<ListBox>(QStringLiteral("List1"), setup, false, true);
-    List1->move(2400, 4650, 2280, 1000);
-    label("Label21", setup, 120, 4620, 2160, 255, "نوع الباركود :");
+    List1->move(2640, 4280, 2040, 1350);
+    label("Label21", setup, 120, 4560, 2400, 255, "نوع الباركود :");
     CmbBarcode = add<ComboBox>(QStringLiteral("CmbBarcode"), setup, ComboBox::DropDownList);
-    CmbBarcode->move(120, 4900, 2160, 315);
-    label("Label22", setup, 1260, 5290, 1020, 255, "محاذاة العناصر  :");
+    CmbBarcode->move(120, 4840, 2400, 315);
+    label("Label22", setup, 960, 5250, 1560, 255, "محاذاة العناصر  :");
     CboAlign = add<ComboBox>(QStringLiteral("CboAlign"), setup, ComboBox::DropDownList);
-    CboAlign->move(120, 5260, 1100, 315);
+    CboAlign->move(120, 5220, 820, 315);
     lblPrinter = label("lblPrinter", setup, 120, 5640, 4560, 255, "");
 
     // The design area with the label, and the page model (never shown).
@@ -415,6 +417,15 @@ void FrmPrnStkr::wireElement(Label* element, const QString& number)
         m_dragLabel = false;
         if (element == lblCompany1 || element == LblTitle1) Pic1->widget()->repaint();
     };
+}
+
+void FrmPrnStkr::fitToText(Label* element)
+{
+    // The elements size themselves to their text (left and height stay), as the label's
+    // elements always did.
+    const QFontMetrics metrics(element->font());
+    const double width = platform::ui::pixelsToTwips(metrics.horizontalAdvance(element->caption()) + 4);
+    element->move(element->left(), element->top(), width, element->height());
 }
 
 void FrmPrnStkr::mirrorBox(Box b, const QString& text)
@@ -649,6 +660,9 @@ void FrmPrnStkr::ReadData()
         LblTitle2->setCaption(LblTitle1->caption());
         lblCompany1->setCaption(lblCompany1->tag());
         lblCompany2->setCaption(lblCompany1->caption());
+        for (Label* l : {lblCompany1, LblTitle1, LblItemNo1, LblPrice1, lblGroup1, lblText1, lblCompany2,
+                         LblTitle2, LblItemNo2, LblPrice2, lblGroup2, lblText2})
+            fitToText(l);
     } catch (const platform::Error& e) {
         msgBox(e.description(), vbOKOnly);
     } catch (const std::exception& e) {

@@ -133,6 +133,7 @@ protected:
 private:
     Label* addElement(const char* name, platform::ui::PictureBox* in);
     void fitBorder();
+    void fitToText(Label* element);
     void ShowElementMenu(Label* element);
     void wireElement(Label* element, const QString& number);
     void mirrorBox(Box box, const QString& text);
