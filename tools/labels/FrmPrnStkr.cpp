@@ -628,11 +628,9 @@ void FrmPrnStkr::lstCatg_ItemCheck(int)
 void FrmPrnStkr::ReadData()
 {
     platform::Recordset& rec = StkrRec();
-    // An empty queue has no row to show; the window has said so once already.
-    if (rec.isOpen() && rec.recordCount() == 0) return;
+    // An empty queue, or none opened, has no row to show; the window has said so once already.
+    if (!rec.isOpen() || rec.recordCount() == 0) return;
     try {
-        if (!rec.isOpen())
-            throw platform::Error(91, QStringLiteral("Object variable or With block variable not set"));
         LblItemNo1->setCaption(rec[QStringLiteral("ItemNo")].text());
         LblItemNo2->setCaption(LblItemNo1->caption());
         Barcode2->setData(LblItemNo2->caption());

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTest>
 
 using namespace tools::labels;
@@ -497,4 +498,48 @@ TEST_F(LabelWindowTest, Pictures)
             EXPECT_LT(w->SSTab1->left() + w->SSTab1->width(), 5000);
         }
     }
+}
+
+// Saves a layout when another test process asks for it (the settings root comes with the
+// environment); skipped otherwise.
+TEST(LabelLayoutOtherProcess, SavesWhenAsked)
+{
+    if (qEnvironmentVariableIsEmpty("TALLEX_LABEL_SAVE")) GTEST_SKIP() << "runs only as the saving process";
+    ui::UiTestScope scope;
+    // The settings root of the process that asked.
+    const QByteArray root = qgetenv("TALLEX_SETTINGS_ROOT");
+    qputenv("TALLEX_SETTINGS_ROOT", qgetenv("TALLEX_LABEL_SAVE"));
+    toolstest::clearHandOver();
+    tools::context().iniPath = toolstest::SettingsName;
+    platform::ScopedPrintSystem printers(std::make_shared<platform::FakePrintSystem>(
+        QStringList{QStringLiteral("Labels")}, QStringLiteral("Labels")));
+    TestDriver::queueAnswer(ui::vbOK); // no queue: "no data"
+    FrmPrnStkr w(tools::context());
+    w.showModeless();
+    w.TxtStkrWCm->setText(QStringLiteral("6.5"));
+    w.lblCompany1->move(333, 44);
+    w.SaveX(0);
+    EXPECT_TRUE(TestDriver::failures().isEmpty());
+    toolstest::clearHandOver();
+    qputenv("TALLEX_SETTINGS_ROOT", root);
+}
+
+TEST_F(LabelWindowTest, LayoutSavedByAnotherProcessLoads)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TALLEX_LABEL_SAVE"), settings.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LabelLayoutOtherProcess.SavesWhenAsked")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    queue(1, QStringLiteral("A1"), QStringLiteral("Alpha"), 1, 1);
+    ASSERT_TRUE(tools.StkrOpenRec(1));
+    auto w = open();
+    EXPECT_EQ(w->TxtStkrWCm->text(), "6.5");
+    EXPECT_FLOAT_EQ(w->model().labelWidth(), 3685.5f);
+    EXPECT_DOUBLE_EQ(w->lblCompany1->left(), 333);
+    EXPECT_DOUBLE_EQ(w->lblCompany1->top(), 44);
 }
