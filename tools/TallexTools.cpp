@@ -19,6 +19,7 @@
 #include "tools/dialogs/small_dialogs.h"
 #include "tools/hints/frmQuorvex.h"
 #include "tools/hints/frmToolTips.h"
+#include "tools/labels/stkr_queue.h"
 #include "tools/language/FrmLaguage.h"
 #include "tools/lookups/GetFrmBrowse.h"
 #include "tools/options/FrmOptions.h"
@@ -147,17 +148,17 @@ void TallexTools::ShowSample()
 
 void TallexTools::StkrCloseRec(int32_t vUserID)
 {
-    notAvailable("StkrCloseRec");
+    labels::StkrCloseRec(context(), vUserID);
 }
 
 void TallexTools::StkrShowForm()
 {
-    notAvailable("StkrShowForm");
+    labels::StkrShowForm(context());
 }
 
 bool TallexTools::StkrOpenRec(int32_t vUserID)
 {
-    notAvailable("StkrOpenRec");
+    return labels::StkrOpenRec(context(), vUserID);
 }
 
 int32_t TallexTools::BookMarks_Bill(int16_t BillType, int32_t Bill_ID, bool SaveBill, bool DelBill)
