@@ -15,6 +15,7 @@
 #include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/accounts/GetCostNoFromTree.h"
 #include "tools/backup/FrmBackup.h"
+#include "tools/backup/FrmSendByEmail.h"
 #include "tools/dialer/FrmDialer.h"
 #include "tools/dialogs/small_dialogs.h"
 #include "tools/hints/frmQuorvex.h"
@@ -71,7 +72,8 @@ void TallexTools::ShowToolTips(platform::ui::Control* vObject, bool vShow)
 
 void TallexTools::ShowSendFileByEmail(const QString& vFile, const QString& vFilePath, bool vIsFileArchive)
 {
-    notAvailable("ShowSendFileByEmail");
+    settingsName("ShowSendFileByEmail");
+    tools::ShowSendFileByEmail(context(), vFile, vFilePath, vIsFileArchive);
 }
 
 void TallexTools::HardLockTable(QString WhishAction, QString sTable, QString vUser)

@@ -301,6 +301,10 @@ FrmBackup::FrmBackup(common::LibraryContext& ctx, QWidget* parent)
     for (int i = 0; i < 2; ++i)
         lstFiles[i]->onClick = [this, i] { lstFileName[i]->setListIndex(lstFiles[i]->listIndex()); };
     SSTab1->onClick = [this] { SSTab1_Click(SSTab1->previousTab()); };
+    FileRestore->onClick = [this] { FileRestore_Click(); };
+    FileRestore->onDblClick = [this] { CmdOpen->fireClick(); };
+    CmdOpen->onClick = [this] { CmdOpen_Click(); };
+    CmdStartRestore->onClick = [this] { CmdStartRestore_Click(); };
 }
 
 FrmBackup::~FrmBackup() = default;
@@ -885,6 +889,182 @@ void FrmBackup::SSTab1_Click(int previousTab)
         }
     } else {
         FillBackupFiles(cboBackupFile, txtBackupTo->text(), QStringLiteral("*.VQZ"));
+    }
+}
+
+// --- the restore tab ---
+
+void FrmBackup::FileRestore_Click()
+{
+    // A listing always belongs to the container last opened with its password.
+    lstFiles[1]->clear();
+    lstFileName[1]->clear();
+    txtPW1[2]->setText({});
+}
+
+void FrmBackup::CmdOpen_Click()
+{
+    const int i = FileRestore->listIndex();
+    if (i < 0) {
+        msgBox(msg(QStringLiteral("يجب تحديد ملف النسخ الإحتياطي.")), vbInformation + rtl());
+        return;
+    }
+    OpenBackupFile(FileRestore->list(i));
+}
+
+bool FrmBackup::OpenBackupFile(const QString& vFileName)
+{
+    // The unpacked copy holds every stored file unencrypted: deleted for good on every way out.
+    QString workCopy;
+    std::shared_ptr<platform::Connection> cnn;
+    struct Cleanup
+    {
+        QString& work;
+        std::shared_ptr<platform::Connection>& cnn;
+        ~Cleanup()
+        {
+            cnn.reset();
+            if (!work.isEmpty()) QFile::remove(work);
+        }
+    } cleanup{workCopy, cnn};
+    const QString container = withSlash(txtRestoreFrom->text()) + vFileName;
+    lstFiles[1]->clear();
+    lstFileName[1]->clear();
+    workCopy = common::GetTempFile();
+    if (workCopy.isEmpty() || !packOrUnpack(false, container, workCopy)) {
+        msgBox(msg(QStringLiteral("حدث خطأ أثناء فك ضغط الملفات")), vbCritical + rtl());
+        return false;
+    }
+    MousePointerGuard busy;
+    for (;;) {
+        try {
+            cnn = backup::openWorkingCopy(workCopy);
+            const QString fPW = backup::containerPassword(*cnn);
+            if (!fPW.isEmpty() && !backup::checkPassword(txtPW1[2]->text(), fPW)) {
+                cnn.reset();
+                msgBox(msg(QStringLiteral("كلمة المرور غير صحيحه")), vbCritical + rtl());
+                focus(txtPW1[2]);
+                return false;
+            }
+            lstFiles[1]->clear();
+            lstFileName[1]->clear();
+            auto st = cnn->prepare(QStringLiteral("SELECT IsArchive, fName FROM TB1 ORDER BY rowid"));
+            while (st.step()) {
+                const platform::Variant flag = st.column(0);
+                const bool archive = !flag.isNull() && flag.toDouble() != 0;
+                const QString name = st.column(1).toString();
+                lstFileName[1]->addItem(name.toUpper());
+                lstFileName[1]->setItemData(lstFileName[1]->newIndex(), archive ? 1 : 0);
+                QString shown = name.left(std::max<qsizetype>(0, name.size() - 4));
+                if (archive) shown += QStringLiteral(" - ") + msg(QStringLiteral("أرشيف"));
+                lstFiles[1]->addItem(shown);
+            }
+            return true;
+        } catch (const platform::Error& e) {
+            cnn.reset();
+            lstFiles[1]->clear();
+            lstFileName[1]->clear();
+            if (msgBox(errorBoxText(vFileName, e), vbRetryCancel + vbQuestion + rtl()) != vbRetry)
+                return false;
+        }
+    }
+}
+
+void FrmBackup::ExtractFile(const QString& vWorkCopy, const QString& vTargetFolder, const QString& vFileName,
+                            bool vIsArchive)
+{
+    vStopRequested = false;
+    try {
+        if (!vBackupCnn) vBackupCnn = backup::openWorkingCopy(vWorkCopy);
+    } catch (const platform::Error& e) {
+        msgBox(errorBoxText(vFileName, e), vbCritical + rtl());
+        return;
+    }
+    backup::RestoreHooks hooks;
+    hooks.confirmReplace = [this](const QString& target) {
+        return msgBox(target + QLatin1Char('\n') + msg(QStringLiteral("الملف موجود مسبقا هل تريد استبداله؟")),
+                      vbYesNo + vbQuestion + rtl()) == vbYes;
+    };
+    ProgressBar2[1]->setValue(0);
+    hooks.progress = [this, &vFileName](qint64 written, qint64 size) {
+        lblStatus[1]->setCaption(backup::restoreStatusText(written, size, vFileName));
+        lblStatus[1]->refresh();
+        ProgressBar2[1]->setValue(size > 0 ? double(std::min<qint64>(100, written * 100 / size)) : 100.0);
+        letEventsThrough();
+    };
+    QString error, target;
+    const backup::RestoreResult r =
+        backup::restoreFileData(*vBackupCnn, vTargetFolder, vFileName, vIsArchive, hooks, &error, &target);
+    switch (r) {
+    case backup::RestoreResult::Written:
+    case backup::RestoreResult::Declined:
+    case backup::RestoreResult::NoRow:
+        return;
+    case backup::RestoreResult::BadName:
+    case backup::RestoreResult::InUse:
+    case backup::RestoreResult::Failed:
+        // The target stays as it was; the run goes on with the next file.
+        msgBox((target.isEmpty() ? vFileName : target) + QLatin1Char('\n') + error, vbCritical + rtl());
+        return;
+    }
+}
+
+void FrmBackup::CmdStartRestore_Click()
+{
+    if (m_runActive) return;
+    m_runActive = true;
+    CmdExit->setCaption(msg(QStringLiteral("توقف")));
+    vBackupCnn.reset();
+    QString workCopy;
+    // End steps, on every way out; the run's unpacked copy is deleted for good.
+    struct RunEnd
+    {
+        FrmBackup* f;
+        QString& work;
+        ~RunEnd()
+        {
+            f->lblStatus[1]->setCaption({});
+            f->lblStatus[1]->setVisible(false);
+            f->ProgressBar2[1]->setVisible(false);
+            f->ProgressBar1->setValue(0);
+            f->ProgressBar1->setVisible(false);
+            f->Frame1->setEnabled(true);
+            f->CmdExit->setCaption(f->msg(QStringLiteral("خروج")));
+            f->CmdExit->setEnabled(true);
+            f->vBackupCnn.reset();
+            if (!work.isEmpty()) QFile::remove(work);
+            f->m_runActive = false;
+        }
+    } runEnd{this, workCopy};
+
+    const int count = lstFiles[1]->selCount();
+    if (count == 0) {
+        msgBox(msg(QStringLiteral("يجب تحديد الملفات المطلوب استرجاعها")), vbInformation + rtl());
+        return;
+    }
+    vStopRequested = false;
+    Frame1->setEnabled(false);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(true);
+    lblStatus[1]->setVisible(true);
+    ProgressBar2[1]->setVisible(true);
+    focus(CmdExit);
+    const int chosen = FileRestore->listIndex();
+    workCopy = common::GetTempFile();
+    if (chosen < 0 || workCopy.isEmpty() ||
+        !packOrUnpack(false, withSlash(txtRestoreFrom->text()) + FileRestore->list(chosen), workCopy)) {
+        msgBox(msg(QStringLiteral("حدث خطأ أثناء فك ضغط الملفات")), vbCritical + rtl());
+        return;
+    }
+    int k = 0;
+    for (int i = 0; i < lstFiles[1]->listCount(); ++i) {
+        if (!lstFiles[1]->selected(i)) continue;
+        ++k;
+        ProgressBar1->setValue(double(k * 100 / count));
+        ExtractFile(workCopy, txtFilesPath->text(), lstFileName[1]->list(i),
+                    lstFileName[1]->itemData(i) == 1);
+        letEventsThrough();
+        if (vStopRequested) return;
     }
 }
 

@@ -105,7 +105,13 @@ public:
     // Points FileRestore at txtRestoreFrom and reads it afresh.
     void refreshFileRestore();
 
-    // Whether a backup run is in progress.
+    // The restore tab: lists a container's files after its password check (true = listed), and
+    // writes one stored file into a folder.
+    bool OpenBackupFile(const QString& vFileName);
+    void ExtractFile(const QString& vWorkCopy, const QString& vTargetFolder, const QString& vFileName,
+                     bool vIsArchive);
+
+    // Whether a backup or restore run is in progress.
     bool runActive() const { return m_runActive; }
 
 protected:
@@ -127,6 +133,9 @@ private:
     // Runs a step of the run; an error shows the Retry/Cancel box. False when cancelled.
     bool attempt(const QString& target, const std::function<void()>& step);
 
+    void CmdOpen_Click();
+    void CmdStartRestore_Click();
+    void FileRestore_Click();
     void CmdExit_Click();
     void CmdDel_Click();
     void CmdDialogB_Click(int index);

@@ -115,6 +115,47 @@ void writeContainerInfo(platform::Connection& cnn, const QString& fPW, const QSt
 // TB2's first fPW; "" when TB2 has no row or the value is empty.
 QString containerPassword(platform::Connection& cnn);
 
+// --- restoring a stored file ---
+
+// Whether a stored name is a bare file name: not empty, not "." or "..", and without "/", "\",
+// control characters or NUL. Only such a name may become a path in the target folder.
+bool isBareFileName(const QString& name);
+
+// How restoring one stored file went.
+enum class RestoreResult {
+    Written,  // the target holds the stored bytes
+    Declined, // the target exists and the replace question was answered No: nothing written
+    NoRow,    // no row of that name and archive flag: nothing written
+    BadName,  // the stored name is not a bare file name: nothing written
+    InUse,    // the target is held by a connection: nothing written
+    Failed,   // a read, write or check failed: the target is as it was
+};
+
+struct RestoreHooks
+{
+    // Asked when the target exists (its path given); true = replace it.
+    std::function<bool(const QString& target)> confirmReplace;
+    // After each piece written: bytes written so far and the stored size.
+    std::function<void(qint64 written, qint64 size)> progress;
+};
+
+// "45% COMPANY.MDB": the share written, truncated and never over 100, and the name.
+QString restoreStatusText(qint64 written, qint64 size, const QString& name);
+
+// Writes the TB1 row whose fName equals fName ignoring case and whose IsArchive equals isArchive
+// into targetFolder. The target is the folder's file of that name ignoring case (the stored name
+// when there is none). The bytes go into a temporary file beside the target, 16,384 bytes at a
+// time; it is flushed, its length and its soundness as a database are checked, a copy of the old
+// target goes to the trash, and only then is the new file renamed over the target. A target held
+// by any connection is refused without waiting. `error` receives the description of a refusal or
+// failure (naming the entry or the target); `written` the path written.
+RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFolder, const QString& fName,
+                              bool isArchive, const RestoreHooks& hooks = {}, QString* error = nullptr,
+                              QString* written = nullptr);
+
+// Moves a copy of a file to the trash, leaving the file in place. False when no copy went.
+bool copyToTrash(const QString& path);
+
 // --- data files and folders ---
 
 // A data file's archive mark: -1 archive, 0 current, 2 when it cannot be read (missing, not a data
@@ -137,7 +178,8 @@ bool isDatedContainerName(const QString& name);
 QStringList containersBeyondTen(const QStringList& names);
 
 // Test seam: called at fixed points of a store and a pack ("store-block", "pack-block",
-// "pack-before-rename", "pack-after-rename"); empty in the product.
+// "pack-before-rename", "pack-after-rename", "restore-piece", "restore-after-trash",
+// "restore-before-rename", "restore-after-rename"); empty in the product.
 void setCheckpointHook(std::function<void(const char* point)> hook);
 void checkpoint(const char* point);
 

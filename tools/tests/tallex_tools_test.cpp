@@ -236,7 +236,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
     handOver(t);
     platform::ui::Form form(QStringLiteral("FrmTest"));
     const QList<std::pair<const char*, std::function<void()>>> cases = {
-        {"ShowSendFileByEmail", [&] { t.ShowSendFileByEmail("A.MDB", "/x/", false); }},
         {"CopyCatg", [&] { t.CopyCatg(); }},
         {"ExportData", [&] { t.ExportData(); }},
         {"BookMarks_Bill", [&] { t.BookMarks_Bill(1); }},

@@ -9,8 +9,10 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,59 @@ inline QString tb2Password(const QString& workCopy)
 {
     auto cnn = tools::backup::openWorkingCopy(workCopy);
     return tools::backup::containerPassword(*cnn);
+}
+
+// A small sound SQLite database at `path` whose content depends on `seed`; about `bytes` large.
+inline QByteArray makeDatabase(const QString& path, qint64 bytes = 8192, int seed = 1)
+{
+    QFile::remove(path);
+    {
+        platform::OpenOptions o;
+        o.create = true;
+        auto cnn = platform::Connection::open(path, o);
+        cnn->execute(QStringLiteral("CREATE TABLE Filler (ID INTEGER PRIMARY KEY, B BLOB)"));
+        platform::TransactionGuard tx(*cnn, platform::TransactionGuard::Mode::Immediate);
+        for (qint64 done = 0, i = 0; done < bytes - 4096; done += 3000, ++i)
+            cnn->execute(QStringLiteral("INSERT INTO Filler (B) VALUES (?)"),
+                         {platform::Variant(patternBytes(3000, seed * 1000 + int(i)))});
+        tx.commit();
+    }
+    return readAll(path);
+}
+
+// A container written directly: TB1 rows as given (name, archive flag, bytes), TB2's password,
+// packed whole. Rows that the product would never write (hostile names) go in as they are.
+inline void makeContainer(const QString& container, const QList<StoredRow>& rows, const QString& fPW = {})
+{
+    const QString work = container + QStringLiteral(".work");
+    newWorkingCopy(work);
+    {
+        auto cnn = tools::backup::openWorkingCopy(work);
+        for (const StoredRow& r : rows)
+            cnn->execute(QStringLiteral("INSERT INTO TB1 (IsArchive, fName, fData) VALUES (?, ?, ?)"),
+                         {platform::Variant(qint64(r.isArchive ? -1 : 0)), platform::Variant(r.fName),
+                          platform::Variant(r.data)});
+        tools::backup::writeContainerInfo(*cnn, fPW, QStringLiteral("/somewhere/"));
+    }
+    tools::backup::ZlibTool z;
+    z.InputFile = work;
+    z.OutputFile = container;
+    z.Compress();
+    EXPECT_EQ(z.Status, tools::backup::StatusSuccess);
+    QFile::remove(work);
+}
+
+// Every file below a folder (hidden ones included) with its bytes' digest: a snapshot to compare.
+inline QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> m;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        m.insert(p, QCryptographicHash::hash(readAll(p), QCryptographicHash::Md5));
+    }
+    return m;
 }
 
 } // namespace backuptest

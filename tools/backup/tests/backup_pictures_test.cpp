@@ -4,6 +4,8 @@
 
 #include "common/language.h"
 #include "platform/ui/form.h"
+#include "platform/ui/message_box.h"
+#include "tools/backup/FrmSendByEmail.h"
 
 #include <QImage>
 
@@ -121,4 +123,51 @@ TEST_F(BackupPictures, TheBackupTabAndTheResultBoxInBothLanguages)
                                    common::GetLangMsg(tools::context(), QStringLiteral("ملف/ملفات")));
         snap(&info, QStringLiteral("frmBackupInfo_%1.png").arg(lang));
     }
+}
+
+TEST_F(BackupPictures, TheRestoreTabAndThePackageWindowInBothLanguages)
+{
+    const QByteArray db = makeDatabase(tmpDir() + QStringLiteral("/d"), 30000);
+    QFile::remove(tmpDir() + QStringLiteral("/d"));
+    makeContainer(backupDir() + QStringLiteral("2024_03_07.VQZ"), {{false, QStringLiteral("COMPANY.MDB"), db},
+                                                                   {true, QStringLiteral("COMPANY.MDB"), db},
+                                                                   {false, QStringLiteral("شركة.MDB"), db}});
+    makeDatabase(dataDir() + QStringLiteral("data2004.mdb"), 30000);
+    const QString out = top.path() + QStringLiteral("/out");
+    QDir(top.path()).mkdir(QStringLiteral("out"));
+    const common::FolderChooser saved = tools::folderChooser();
+    tools::folderChooser() = [out](QWidget*, const QString&, const QString&) { return out; };
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        SCOPED_TRACE(lang.toStdString());
+        useLanguage(lang);
+        tools::FrmBackup f(tools::context());
+        f.load();
+        f.SSTab1->setTab(0);
+        f.FileRestore->setListIndex(0);
+        ASSERT_TRUE(f.OpenBackupFile(QStringLiteral("2024_03_07.VQZ")));
+        f.lstFiles[1]->setSelected(1, true);
+        f.ProgressBar1->setVisible(true);
+        f.ProgressBar1->setValue(50);
+        f.lblStatus[1]->setVisible(true);
+        f.lblStatus[1]->setCaption(
+            tools::backup::restoreStatusText(16384, 20000, QStringLiteral("COMPANY.MDB")));
+        f.ProgressBar2[1]->setVisible(true);
+        f.ProgressBar2[1]->setValue(81);
+        if (lang == QLatin1String("E"))
+            EXPECT_EQ(f.lstFiles[1]->list(1), QStringLiteral("COMPANY - Archive"));
+        snap(&f, QStringLiteral("FrmBackup_restore_listed_%1.png").arg(lang));
+
+        QFile::remove(out + QStringLiteral("/DATA2004.VQZ"));
+        tools::FrmSendByEmail s(tools::context());
+        s.vFile = QStringLiteral("data2004.mdb");
+        s.vFilePath = dataDir();
+        s.load();
+        TestDriver::queueAnswer(vbOK);
+        s.CmdStartBackup->fireClick();
+        ASSERT_TRUE(s.Frame1->visible());
+        if (lang == QLatin1String("E"))
+            EXPECT_EQ(s.caption(), QStringLiteral("Prepare the file for sending by mail"));
+        snap(&s, QStringLiteral("FrmSendByEmail_%1.png").arg(lang));
+    }
+    tools::folderChooser() = saved;
 }

@@ -5,6 +5,9 @@
 //   backup_agent backup <product folder> <kill point>
 //       runs an automatic backup with the settings of TALLEX_SETTINGS_ROOT and kills itself with
 //       SIGKILL the first time the run reaches the kill point ("none": runs to the end).
+//   backup_agent restore <working copy> <target folder> <stored name> <kill point> [hit]
+//       restores a stored file, answering Yes to the replace question, and kills itself with
+//       SIGKILL the hit-th time (1 unless given) the restore reaches the kill point.
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/ui/form.h"
@@ -69,6 +72,23 @@ int backup(const QString& productFolder, const QString& killPoint)
     return failures == 0 ? 0 : 1;
 }
 
+int restore(const QStringList& a)
+{
+    const QByteArray point = a[5].toUtf8();
+    const int hit = a.size() > 6 ? a[6].toInt() : 1;
+    int seen = 0;
+    tools::backup::setCheckpointHook([point, hit, &seen](const char* at) {
+        if (point == at && ++seen == hit) std::raise(SIGKILL);
+    });
+    auto cnn = tools::backup::openWorkingCopy(a[2]);
+    tools::backup::RestoreHooks hooks;
+    hooks.confirmReplace = [](const QString&) { return true; };
+    QString error;
+    const auto r = tools::backup::restoreFileData(*cnn, a[3], a[4], false, hooks, &error);
+    std::printf("%d %s\n", int(r), error.toUtf8().constData());
+    return r == tools::backup::RestoreResult::Written ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,6 +98,7 @@ int main(int argc, char** argv)
     const QStringList a = app.arguments();
     if (a.size() == 4 && a[1] == QLatin1String("hold")) return hold(a[2], a[3]);
     if (a.size() == 4 && a[1] == QLatin1String("backup")) return backup(a[2], a[3]);
+    if (a.size() >= 6 && a[1] == QLatin1String("restore")) return restore(a);
     std::fprintf(stderr, "usage: backup_agent hold FILE STOPFILE | backup PRODUCT KILLPOINT\n");
     return 2;
 }

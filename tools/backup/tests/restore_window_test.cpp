@@ -1,0 +1,285 @@
+// The restore tab of FrmBackup, driven through the control model: opening a container with its
+// password, the restore run with its replace question and Stop, and containers that are damaged
+// or hostile.
+#include "window_fixture.h"
+
+#include "platform/ui/message_box.h"
+
+#include <QDirIterator>
+
+using namespace backuptest;
+using namespace platform::ui;
+using tools::FrmBackup;
+
+namespace {
+
+QStringList listed(ListBox* l)
+{
+    QStringList items;
+    for (int i = 0; i < l->listCount(); ++i)
+        items.append(l->list(i));
+    return items;
+}
+
+class RestoreWindowTest : public BackupWindowTest
+{
+protected:
+    QString restoreDir() const { return top.path() + QStringLiteral("/restore/"); }
+    void SetUp() override
+    {
+        BackupWindowTest::SetUp();
+        QDir(top.path()).mkdir(QStringLiteral("restore"));
+    }
+    // A loaded window pointing at the restore folder, with `container` chosen and opened.
+    std::unique_ptr<FrmBackup> opened(const QString& container, const QString& password = {},
+                                      bool* listedOk = nullptr)
+    {
+        auto f = std::make_unique<FrmBackup>(tools::context());
+        f->load();
+        f->txtFilesPath->setText(restoreDir());
+        const int i = int(listed(f->FileRestore).indexOf(container));
+        EXPECT_GE(i, 0) << container.toStdString();
+        if (i < 0) return f;
+        f->FileRestore->setListIndex(i);
+        f->txtPW1[2]->setText(password);
+        const bool ok = f->OpenBackupFile(container);
+        if (listedOk) *listedOk = ok;
+        return f;
+    }
+    void selectAll(FrmBackup& f)
+    {
+        for (int i = 0; i < f.lstFiles[1]->listCount(); ++i)
+            f.lstFiles[1]->setSelected(i, true);
+    }
+    QStringList restoredFiles() const { return QDir(restoreDir()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+} // namespace
+
+TEST_F(RestoreWindowTest, ABackupOfThreeFilesComesBackByteForByte)
+{
+    for (const char* n : {"A.MDB", "B.MDB", "C.MDB"})
+        addCompany(QString::fromLatin1(n));
+    runBackup([](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("ALL")); },
+              [](tools::frmBackupInfo&) {});
+    // The bytes as stored (the run compacts each file first).
+    QList<QByteArray> bytes;
+    for (const char* n : {"A.MDB", "B.MDB", "C.MDB"})
+        bytes.append(readAll(dataDir() + QString::fromLatin1(n)));
+    bool ok = false;
+    auto f = opened(QStringLiteral("ALL.VQZ"), {}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(listed(f->lstFiles[1]),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(listed(f->lstFileName[1]),
+              (QStringList{QStringLiteral("A.MDB"), QStringLiteral("B.MDB"), QStringLiteral("C.MDB")}));
+    // Opening again lists each file once.
+    ASSERT_TRUE(f->OpenBackupFile(QStringLiteral("ALL.VQZ")));
+    EXPECT_EQ(f->lstFiles[1]->listCount(), 3);
+    selectAll(*f);
+    f->CmdStartRestore->fireClick();
+    EXPECT_FALSE(f->runActive());
+    EXPECT_EQ(restoredFiles(),
+              (QStringList{QStringLiteral("A.MDB"), QStringLiteral("B.MDB"), QStringLiteral("C.MDB")}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(readAll(restoreDir() + restoredFiles()[i]), bytes[i]);
+    // Idle again; the unpacked copies are gone, and not into the trash.
+    EXPECT_FALSE(f->ProgressBar1->visible());
+    EXPECT_EQ(f->lblStatus[1]->caption(), QString());
+    EXPECT_EQ(f->CmdExit->caption(), QStringLiteral("خروج"));
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QDir(trashFiles()).exists() && !QDir(trashFiles()).isEmpty());
+}
+
+TEST_F(RestoreWindowTest, ReplaceQuestionArchiveEntryAndStop)
+{
+    const QByteArray cur = makeDatabase(tmpDir() + QStringLiteral("/c"), 20000, 1);
+    const QByteArray arc = makeDatabase(tmpDir() + QStringLiteral("/a"), 30000, 2);
+    const QByteArray other = makeDatabase(tmpDir() + QStringLiteral("/o"), 40000, 3);
+    makeContainer(backupDir() + QStringLiteral("X.VQZ"), {{false, QStringLiteral("COMPANY.MDB"), cur},
+                                                          {true, QStringLiteral("COMPANY.MDB"), arc},
+                                                          {false, QStringLiteral("OTHER.MDB"), other}});
+    QFile::remove(tmpDir() + QStringLiteral("/c"));
+    QFile::remove(tmpDir() + QStringLiteral("/a"));
+    QFile::remove(tmpDir() + QStringLiteral("/o"));
+    auto f = opened(QStringLiteral("X.VQZ"));
+    EXPECT_EQ(
+        listed(f->lstFiles[1]),
+        (QStringList{QStringLiteral("COMPANY"), QStringLiteral("COMPANY - أرشيف"), QStringLiteral("OTHER")}));
+    EXPECT_EQ(f->lstFileName[1]->itemData(1), 1);
+
+    // Stop while the second of three is written: it is completed, the third is not written.
+    int pieces = 0;
+    tools::backup::setCheckpointHook([&](const char* at) {
+        if (QByteArray(at) != "restore-piece") return;
+        if (++pieces == 3) f->CmdExit->fireClick(); // the second file's first piece
+    });
+    selectAll(*f);
+    TestDriver::queueAnswer(vbYes); // the archive entry replaces the current one
+    f->CmdStartRestore->fireClick();
+    tools::backup::setCheckpointHook({});
+    EXPECT_EQ(restoredFiles(), QStringList{QStringLiteral("COMPANY.MDB")});
+    EXPECT_EQ(readAll(restoreDir() + QStringLiteral("COMPANY.MDB")), arc);
+    EXPECT_TRUE(
+        TestDriver::lastShown().prompt.contains(QStringLiteral("الملف موجود مسبقا هل تريد استبداله؟")));
+    EXPECT_FALSE(f->runActive());
+    EXPECT_EQ(f->CmdExit->caption(), QStringLiteral("خروج"));
+
+    // No leaves the file and the run goes on.
+    selectAll(*f);
+    TestDriver::queueAnswer(vbNo);
+    TestDriver::queueAnswer(vbNo);
+    f->CmdStartRestore->fireClick();
+    EXPECT_EQ(readAll(restoreDir() + QStringLiteral("COMPANY.MDB")), arc);
+    EXPECT_EQ(readAll(restoreDir() + QStringLiteral("OTHER.MDB")), other);
+    EXPECT_EQ(TestDriver::pendingAnswers(), 0);
+
+    // Choosing another container empties the listing and the password; Start asks for a selection.
+    f->txtPW1[2]->setText(QStringLiteral("x"));
+    f->FileRestore->setListIndex(-1);
+    f->FileRestore->setListIndex(0);
+    EXPECT_EQ(f->lstFiles[1]->listCount(), 0);
+    EXPECT_EQ(f->txtPW1[2]->text(), QString());
+    TestDriver::queueAnswer(vbOK);
+    f->CmdStartRestore->fireClick();
+    EXPECT_EQ(TestDriver::lastShown().prompt, QStringLiteral("يجب تحديد الملفات المطلوب استرجاعها"));
+}
+
+TEST_F(RestoreWindowTest, Passwords)
+{
+    const QByteArray db = makeDatabase(tmpDir() + QStringLiteral("/d"));
+    QFile::remove(tmpDir() + QStringLiteral("/d"));
+    makeContainer(backupDir() + QStringLiteral("NONE.VQZ"), {{false, QStringLiteral("D.MDB"), db}});
+    makeContainer(backupDir() + QStringLiteral("REC.VQZ"), {{false, QStringLiteral("D.MDB"), db}},
+                  tools::backup::makePasswordRecord(QStringLiteral("SECRET")));
+    makeContainer(backupDir() + QStringLiteral("OLD.VQZ"), {{false, QStringLiteral("D.MDB"), db}},
+                  QStringLiteral("secret"));
+    struct Case
+    {
+        const char* container;
+        const char* typed;
+        bool opens;
+    };
+    for (const Case c :
+         {Case{"NONE.VQZ", "anything", true}, Case{"NONE.VQZ", "", true}, Case{"REC.VQZ", "secret", true},
+          Case{"REC.VQZ", "SECRET", true}, Case{"REC.VQZ", "secre", false}, Case{"OLD.VQZ", "SECRET", true},
+          Case{"OLD.VQZ", "wrong", false}}) {
+        SCOPED_TRACE(std::string(c.container) + " " + c.typed);
+        if (!c.opens) TestDriver::queueAnswer(vbOK);
+        bool ok = false;
+        auto f = opened(QString::fromLatin1(c.container), QString::fromLatin1(c.typed), &ok);
+        EXPECT_EQ(ok, c.opens);
+        EXPECT_EQ(f->lstFiles[1]->listCount(), c.opens ? 1 : 0);
+        if (!c.opens) EXPECT_EQ(TestDriver::lastShown().prompt, QStringLiteral("كلمة المرور غير صحيحه"));
+    }
+    EXPECT_TRUE(restoredFiles().isEmpty());
+    EXPECT_TRUE(tempLeftovers().isEmpty());
+}
+
+TEST_F(RestoreWindowTest, DamagedOrHostileContainersWriteNothing)
+{
+    const QByteArray db = makeDatabase(tmpDir() + QStringLiteral("/d"), 60000);
+    QFile::remove(tmpDir() + QStringLiteral("/d"));
+    const QString good = tmpDir() + QStringLiteral("/good.vqz");
+    makeContainer(good, {{false, QStringLiteral("D.MDB"), db}});
+    const QByteArray packed = readAll(good);
+    QFile::remove(good);
+    QByteArray changed = packed;
+    changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 0x55);
+    // A stream of something that is not a database.
+    const QString text = tmpDir() + QStringLiteral("/t");
+    writeAll(text, QByteArray(50000, 'a'));
+    tools::backup::ZlibTool z;
+    z.InputFile = text;
+    z.OutputFile = backupDir() + QStringLiteral("TEXT.VQZ");
+    z.Compress();
+    QFile::remove(text);
+    // TB1 as a view.
+    {
+        const QString w = tmpDir() + QStringLiteral("/v");
+        newWorkingCopy(w);
+        {
+            platform::OpenOptions o;
+            auto cnn = platform::Connection::open(w, o);
+            cnn->executeScript(QStringLiteral("DROP TABLE TB1; CREATE VIEW TB1 AS SELECT 0 AS IsArchive, "
+                                              "'../V.MDB' AS fName, x'00' AS fData"));
+        }
+        z.InputFile = w;
+        z.OutputFile = backupDir() + QStringLiteral("VIEW.VQZ");
+        z.Compress();
+        QFile::remove(w);
+    }
+    writeAll(backupDir() + QStringLiteral("HALF.VQZ"), packed.left(packed.size() / 2));
+    writeAll(backupDir() + QStringLiteral("CHANGED.VQZ"), changed);
+    writeAll(backupDir() + QStringLiteral("TRAIL.VQZ"), packed + "more");
+    writeAll(backupDir() + QStringLiteral("EMPTY.VQZ"), QByteArray());
+    writeAll(backupDir() + QStringLiteral("BIG.VQZ"), packed);
+
+    const auto before = snapshot(top.path());
+    for (const char* name :
+         {"HALF.VQZ", "CHANGED.VQZ", "TRAIL.VQZ", "EMPTY.VQZ", "TEXT.VQZ", "VIEW.VQZ", "BIG.VQZ"}) {
+        SCOPED_TRACE(name);
+        TestDriver::clearShown();
+        TestDriver::setMessageBoxHandler(
+            [](const ShownBox& b) { return (b.buttons & 0x7) == vbRetryCancel ? vbCancel : vbOK; });
+        auto f = std::make_unique<FrmBackup>(tools::context());
+        f->load();
+        f->txtFilesPath->setText(restoreDir());
+        if (QByteArray(name) == "BIG.VQZ")
+            f->ZlibTool1.freeSpace = [](const QString&) { return qint64(10000); };
+        f->FileRestore->setListIndex(int(listed(f->FileRestore).indexOf(QString::fromLatin1(name))));
+        EXPECT_FALSE(f->OpenBackupFile(QString::fromLatin1(name)));
+        EXPECT_EQ(f->lstFiles[1]->listCount(), 0);
+        ASSERT_FALSE(TestDriver::shown().isEmpty());
+        const QString shown = TestDriver::lastShown().prompt;
+        EXPECT_TRUE(shown == QStringLiteral("حدث خطأ أثناء فك ضغط الملفات") ||
+                    shown.contains(QStringLiteral("حدث الخطأ التالي")))
+            << shown.toStdString();
+        // The run unpacks again and refuses the same way.
+        f->lstFiles[1]->addItem(QStringLiteral("D"));
+        f->lstFileName[1]->addItem(QStringLiteral("D.MDB"));
+        f->lstFiles[1]->setSelected(0, true);
+        f->CmdStartRestore->fireClick();
+        EXPECT_FALSE(f->runActive());
+        TestDriver::setMessageBoxHandler({});
+    }
+    EXPECT_EQ(snapshot(top.path()), before);
+}
+
+TEST_F(RestoreWindowTest, HostileNamesAreRefusedWithAMessageNamingThem)
+{
+    const QByteArray db = makeDatabase(tmpDir() + QStringLiteral("/d"));
+    QFile::remove(tmpDir() + QStringLiteral("/d"));
+    const QStringList names{QStringLiteral("../x.MDB"),
+                            QStringLiteral("..\\x.MDB"),
+                            QStringLiteral("sub/x.MDB"),
+                            QStringLiteral("/tmp/x.MDB"),
+                            QStringLiteral("x\x02.MDB"),
+                            QStringLiteral(".."),
+                            QString()};
+    QList<StoredRow> rows;
+    for (const QString& n : names)
+        rows.append({false, n, db});
+    makeContainer(backupDir() + QStringLiteral("EVIL.VQZ"), rows);
+    QDir(restoreDir()).mkdir(QStringLiteral("sub"));
+    const auto before = snapshot(top.path());
+    const auto home = snapshot(QDir::homePath() + QStringLiteral("/.local/share/Trash"));
+    auto f = opened(QStringLiteral("EVIL.VQZ"));
+    ASSERT_EQ(f->lstFiles[1]->listCount(), names.size());
+    selectAll(*f);
+    TestDriver::clearShown();
+    TestDriver::setMessageBoxHandler([](const ShownBox&) { return vbOK; });
+    f->CmdStartRestore->fireClick();
+    TestDriver::setMessageBoxHandler({});
+    ASSERT_EQ(TestDriver::shown().size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        QString shown = names[i];
+        for (QChar& c : shown)
+            if (c.unicode() < 0x20) c = QLatin1Char('?');
+        EXPECT_TRUE(TestDriver::shown()[i].prompt.contains(QLatin1Char('"') + shown + QLatin1Char('"')))
+            << TestDriver::shown()[i].prompt.toStdString();
+    }
+    EXPECT_EQ(snapshot(top.path()), before);
+    EXPECT_EQ(snapshot(QDir::homePath() + QStringLiteral("/.local/share/Trash")), home);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/x.MDB")));
+}

@@ -1,0 +1,247 @@
+// Restoring stored files from a working copy: bytes, replacing, hostile names, files in use and a
+// restore killed mid-way.
+#include "backup_fixture.h"
+
+#include "platform/data/compaction.h"
+#include "platform/data/connection.h"
+#include "window_fixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+
+using namespace backuptest;
+using tools::backup::restoreFileData;
+using tools::backup::RestoreHooks;
+using tools::backup::RestoreResult;
+
+namespace {
+
+class RestoreTest : public BackupWindowTest
+{
+protected:
+    QString work() const { return tmpDir() + QStringLiteral("/work.db"); }
+    QString target() const { return top.path() + QStringLiteral("/target/"); }
+    void SetUp() override
+    {
+        BackupWindowTest::SetUp();
+        QDir(top.path()).mkdir(QStringLiteral("target"));
+    }
+    // A working copy holding the given files (path, stored name, archive flag) stored by the
+    // backup's own store.
+    std::shared_ptr<platform::Connection> stored(const QList<std::tuple<QString, QString, bool>>& files)
+    {
+        newWorkingCopy(work());
+        auto cnn = tools::backup::openWorkingCopy(work());
+        for (const auto& [path, name, archive] : files)
+            EXPECT_NE(tools::backup::storeFileData(*cnn, path, name, archive),
+                      tools::backup::StoreResult::Failed);
+        return cnn;
+    }
+};
+
+} // namespace
+
+TEST_F(RestoreTest, ThreeFilesComeBackByteForByteIntoAnEmptyFolder)
+{
+    QList<QByteArray> bytes;
+    QList<std::tuple<QString, QString, bool>> files;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("F%1.MDB").arg(i);
+        bytes.append(makeDatabase(dataDir() + name, 20000 + i * 40000, i + 1));
+        files.append({dataDir() + name, name, false});
+    }
+    auto cnn = stored(files);
+    for (int i = 0; i < 3; ++i) {
+        QString err, path;
+        EXPECT_EQ(restoreFileData(*cnn, target(), QStringLiteral("f%1.mdb").arg(i), false, {}, &err, &path),
+                  RestoreResult::Written)
+            << err.toStdString();
+        EXPECT_EQ(path, target() + QStringLiteral("F%1.MDB").arg(i));
+        EXPECT_EQ(readAll(path), bytes[i]);
+    }
+    EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    // The wrong archive flag finds no row and writes nothing.
+    EXPECT_EQ(restoreFileData(*cnn, target() + QStringLiteral("../data/"), QStringLiteral("F0.MDB"), true),
+              RestoreResult::NoRow);
+}
+
+TEST_F(RestoreTest, ProgressStatusAndArchiveEntryOfTheSameName)
+{
+    const QByteArray current = makeDatabase(dataDir() + QStringLiteral("COMPANY.MDB"), 20000, 1);
+    ASSERT_TRUE(QFile::copy(dataDir() + QStringLiteral("COMPANY.MDB"), tmpDir() + QStringLiteral("/cur")));
+    const QByteArray archive = makeDatabase(dataDir() + QStringLiteral("COMPANY.MDB"), 30000, 2);
+    newWorkingCopy(work());
+    auto cnn = tools::backup::openWorkingCopy(work());
+    tools::backup::storeFileData(*cnn, tmpDir() + QStringLiteral("/cur"), QStringLiteral("COMPANY.MDB"),
+                                 false);
+    tools::backup::storeFileData(*cnn, dataDir() + QStringLiteral("COMPANY.MDB"),
+                                 QStringLiteral("COMPANY.MDB"), true);
+    ASSERT_GT(current.size(), 16384); // two pieces
+    ASSERT_LE(current.size(), 32768);
+    QStringList statuses;
+    RestoreHooks hooks;
+    hooks.progress = [&](qint64 w, qint64 s) {
+        statuses.append(tools::backup::restoreStatusText(w, s, QStringLiteral("COMPANY.MDB")));
+    };
+    ASSERT_EQ(restoreFileData(*cnn, target(), QStringLiteral("COMPANY.MDB"), false, hooks),
+              RestoreResult::Written);
+    EXPECT_EQ(statuses,
+              (QStringList{QString::number(16384 * 100 / current.size()) + QStringLiteral("% COMPANY.MDB"),
+                           QStringLiteral("100% COMPANY.MDB")}));
+    EXPECT_EQ(readAll(target() + QStringLiteral("COMPANY.MDB")), current);
+
+    // 20,000 bytes: 81% then 100%.
+    EXPECT_EQ(tools::backup::restoreStatusText(16384, 20000, QStringLiteral("COMPANY.MDB")),
+              QStringLiteral("81% COMPANY.MDB"));
+    EXPECT_EQ(tools::backup::restoreStatusText(20000, 20000, QStringLiteral("A")), QStringLiteral("100% A"));
+
+    hooks.confirmReplace = [](const QString&) { return true; };
+    ASSERT_EQ(restoreFileData(*cnn, target(), QStringLiteral("COMPANY.MDB"), true, hooks),
+              RestoreResult::Written);
+    EXPECT_EQ(readAll(target() + QStringLiteral("COMPANY.MDB")), archive);
+}
+
+TEST_F(RestoreTest, ReplacingAsksAndKeepsTheOldBytesInTheTrash)
+{
+    const QByteArray newer = makeDatabase(dataDir() + QStringLiteral("A.MDB"), 30000, 5);
+    auto cnn = stored({{dataDir() + QStringLiteral("A.MDB"), QStringLiteral("A.MDB"), false}});
+    // The folder's file is found whatever its case.
+    const QByteArray older = makeDatabase(target() + QStringLiteral("a.mdb"), 12000, 9);
+    QStringList asked;
+    RestoreHooks hooks;
+    hooks.confirmReplace = [&](const QString& p) {
+        asked.append(p);
+        return false;
+    };
+    EXPECT_EQ(restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, hooks),
+              RestoreResult::Declined);
+    EXPECT_EQ(asked, QStringList{target() + QStringLiteral("a.mdb")});
+    EXPECT_EQ(readAll(target() + QStringLiteral("a.mdb")), older);
+
+    hooks.confirmReplace = [](const QString&) { return true; };
+    EXPECT_EQ(restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, hooks), RestoreResult::Written);
+    EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("a.mdb")});
+    EXPECT_EQ(readAll(target() + QStringLiteral("a.mdb")), newer);
+    EXPECT_EQ(readAll(trashFiles() + QStringLiteral("/a.mdb")), older);
+}
+
+TEST_F(RestoreTest, HostileNamesAreRefusedAndNothingIsWrittenOutsideTheTarget)
+{
+    const QByteArray db = makeDatabase(dataDir() + QStringLiteral("X.MDB"));
+    const QStringList names{QStringLiteral("../x.MDB"),
+                            QStringLiteral("..\\x.MDB"),
+                            QStringLiteral("sub/x.MDB"),
+                            top.path() + QStringLiteral("/x.MDB"),
+                            QStringLiteral("x\x01.MDB"),
+                            QStringLiteral(".."),
+                            QString(),
+                            QStringLiteral("x.MDB") + QChar(0)};
+    newWorkingCopy(work());
+    auto cnn = tools::backup::openWorkingCopy(work());
+    for (const QString& n : names)
+        cnn->execute(QStringLiteral("INSERT INTO TB1 (IsArchive, fName, fData) VALUES (0, ?, ?)"),
+                     {platform::Variant(n), platform::Variant(db)});
+    QDir(target()).mkdir(QStringLiteral("sub"));
+    const auto before = snapshot(top.path());
+    for (const QString& n : names) {
+        SCOPED_TRACE(n.toStdString());
+        QString err;
+        EXPECT_EQ(restoreFileData(*cnn, target(), n, false, {}, &err), RestoreResult::BadName);
+        QString shown = n;
+        for (QChar& c : shown)
+            if (c.unicode() < 0x20) c = QLatin1Char('?');
+        EXPECT_TRUE(err.contains(QLatin1Char('"') + shown + QLatin1Char('"'))) << err.toStdString();
+    }
+    EXPECT_EQ(snapshot(top.path()), before);
+    EXPECT_TRUE(tools::backup::isBareFileName(QStringLiteral("DATA.OLD")));
+    EXPECT_TRUE(tools::backup::isBareFileName(QStringLiteral("شركة.MDB")));
+}
+
+TEST_F(RestoreTest, ATargetInUseIsRefusedAndAStoredNonDatabaseIsNotWritten)
+{
+    const QByteArray newer = makeDatabase(dataDir() + QStringLiteral("A.MDB"), 30000, 5);
+    ASSERT_TRUE(writeAll(dataDir() + QStringLiteral("T.MDB"), "not a data file"));
+    auto cnn = stored({{dataDir() + QStringLiteral("A.MDB"), QStringLiteral("A.MDB"), false},
+                       {dataDir() + QStringLiteral("T.MDB"), QStringLiteral("T.MDB"), false}});
+    const QByteArray older = makeDatabase(target() + QStringLiteral("A.MDB"), 12000, 9);
+    RestoreHooks yes;
+    yes.confirmReplace = [](const QString&) { return true; };
+    {
+        auto holder = platform::Connection::open(target() + QStringLiteral("A.MDB"));
+        QString err;
+        EXPECT_EQ(restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, yes, &err),
+                  RestoreResult::InUse);
+        EXPECT_TRUE(err.contains(QStringLiteral("A.MDB")));
+    }
+    EXPECT_EQ(readAll(target() + QStringLiteral("A.MDB")), older);
+    EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    QString err;
+    EXPECT_EQ(restoreFileData(*cnn, target(), QStringLiteral("T.MDB"), false, yes, &err),
+              RestoreResult::Failed);
+    EXPECT_FALSE(QFileInfo::exists(target() + QStringLiteral("T.MDB")));
+    EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(RestoreTest, ATargetHeldByAnotherProcessIsRefusedWhileItKeepsWriting)
+{
+    makeDatabase(dataDir() + QStringLiteral("A.MDB"), 30000, 5);
+    auto cnn = stored({{dataDir() + QStringLiteral("A.MDB"), QStringLiteral("A.MDB"), false}});
+    const QString held = target() + QStringLiteral("A.MDB");
+    makeDatabase(held, 12000, 9);
+    const QString stop = tmpDir() + QStringLiteral("/stop");
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/backup_agent"),
+            {QStringLiteral("hold"), held, stop});
+    ASSERT_TRUE(p.waitForReadyRead(30000));
+    ASSERT_TRUE(p.readLine().startsWith("ready"));
+    RestoreHooks yes;
+    yes.confirmReplace = [](const QString&) { return true; };
+    QString err;
+    EXPECT_EQ(restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, yes, &err),
+              RestoreResult::InUse);
+    QThread::msleep(50);
+    writeAll(stop, "x");
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const qint64 committed = p.readAll().trimmed().toLongLong();
+    EXPECT_GT(committed, 0);
+    // Every pair the other process committed is in the file it kept.
+    auto check = platform::Connection::open(held);
+    EXPECT_EQ(check->scalar(QStringLiteral("SELECT count(*) FROM AgentRows")).toLong(), committed);
+}
+
+TEST_F(RestoreTest, ARestoreKilledMidwayLeavesTheOldFileOrTheNewOne)
+{
+    const QByteArray newer = makeDatabase(dataDir() + QStringLiteral("BIG.MDB"), 5 * 1024 * 1024, 3);
+    {
+        auto cnn = stored({{dataDir() + QStringLiteral("BIG.MDB"), QStringLiteral("BIG.MDB"), false}});
+    }
+    const QString t = target() + QStringLiteral("BIG.MDB");
+    struct Point
+    {
+        const char* name;
+        int hit;
+    };
+    for (const Point pt : {Point{"restore-piece", 100}, Point{"restore-after-trash", 1},
+                           Point{"restore-before-rename", 1}, Point{"restore-after-rename", 1}}) {
+        SCOPED_TRACE(pt.name);
+        const QByteArray older = makeDatabase(t, 3 * 1024 * 1024, 11);
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/backup_agent"),
+                {QStringLiteral("restore"), work(), target(), QStringLiteral("BIG.MDB"),
+                 QString::fromLatin1(pt.name), QString::number(pt.hit)});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << p.readAllStandardOutput().toStdString();
+        const QByteArray now = readAll(t);
+        EXPECT_TRUE(now == older || now == newer);
+        if (QString::fromLatin1(pt.name) == QLatin1String("restore-after-rename")) EXPECT_EQ(now, newer);
+        if (QString::fromLatin1(pt.name) == QLatin1String("restore-piece")) EXPECT_EQ(now, older);
+        EXPECT_TRUE(platform::checkDatabase(t, false));
+        // Leave no temporaries for the next round.
+        for (const QString& f : QDir(target()).entryList(QDir::Files | QDir::Hidden))
+            if (f != QLatin1String("BIG.MDB")) QFile::remove(target() + f);
+        QFile::remove(t);
+    }
+}
