@@ -233,3 +233,28 @@ TEST(HostBranch, TheWorkstationsBranchIsTheFilesFirstWhenMissingOrUnknown)
             << (c.stored ? c.stored : "(missing)");
     }
 }
+
+TEST_F(HostScriptTest, TheLookupAndTheCostCentreChooserAnswerWhatTheScriptChose)
+{
+    // The lookup over the accounts, ordered by number: two rows down from the first, then OK.
+    const QString third =
+        value(QStringLiteral("SELECT ID FROM CardAcc WHERE BranchID = 1 ORDER BY AccNo LIMIT 1 OFFSET 2"));
+    ASSERT_FALSE(third.isEmpty());
+    HostRun r =
+        host({QStringLiteral("--call"), QStringLiteral("GetFrmBrowse"), QStringLiteral("BranchID = 1"),
+              QStringLiteral("CardAcc"), QStringLiteral("CardAcc.AccNo"), QStringLiteral("AccNameA"),
+              QStringLiteral("ID"), QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("0")},
+             QStringLiteral("in FrmBrowseM\nkey Down\nkey Down\nclick cmdOK\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, third);
+
+    // The cost-centre tree: a leaf picked and confirmed prints its number.
+    const QString leaf = value(QStringLiteral("SELECT AccNo FROM Costing WHERE BranchID = 1 AND Haves = 0 "
+                                              "ORDER BY AccNo LIMIT 1"));
+    ASSERT_FALSE(leaf.isEmpty());
+    r = host({QStringLiteral("--call"), QStringLiteral("GetCostNoFromTree"), QStringLiteral("False"),
+              QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("0")},
+             QStringLiteral("in FrmBrowseCost\npick TreeView1 R%1\nclick Command2\n").arg(leaf));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, leaf);
+}
