@@ -2,10 +2,10 @@
 // plain SQL, and the full sub-card list rebuild against a recursive query doing the same writes.
 // Prints the time of each path and its ratio to the baseline measured in the same run.
 #include "common/card_trees.h"
+#include "common/FrmBrowseAcc.h"
+#include "common/card_browse_rules.h"
 #include "platform/data/data.h"
 #include "platform/store/settings_store.h"
-#include "tools/accounts/FrmBrowseAcc.h"
-#include "tools/accounts/card_browse_rules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,9 +124,9 @@ void rawRebuild(const QString& path)
 // UpdateSubCardsID with the same arguments, measured apart; each run saves a new number.
 void benchSave(common::LibraryContext& ctx, platform::SettingsStore& settings, int runs)
 {
-    using tools::accounts::cardKey;
+    using common::cardKey;
     const QString parent = QStringLiteral("10101");
-    tools::accounts::FrmBrowseAcc w(ctx);
+    common::FrmBrowseAcc w(ctx);
     settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
     w.showModeless();
     w.Option1[1]->setValue(true); // by number: the find goes to the parent
@@ -185,7 +185,7 @@ int main(int argc, char** argv)
     settings.setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QStringLiteral("A"));
     const int cards = makeChart(*ctx.cnn);
 
-    tools::accounts::FrmBrowseAcc window(ctx);
+    common::FrmBrowseAcc window(ctx);
     window.load();
     const int runs = 7;
     double readSql = 1e300, load = 1e300, reload = 1e300, rebuildSql = 1e300, rebuild = 1e300;
@@ -195,11 +195,11 @@ int main(int argc, char** argv)
         // The chooser's load: a fresh window (the kept one is dropped when the tree must be
         // built again), loaded and filled.
         {
-            std::unique_ptr<tools::accounts::FrmBrowseAcc> fresh;
+            std::unique_ptr<common::FrmBrowseAcc> fresh;
             settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"),
                               QStringLiteral("1"));
             load = std::min(load, timedMs([&] {
-                                fresh = std::make_unique<tools::accounts::FrmBrowseAcc>(ctx);
+                                fresh = std::make_unique<common::FrmBrowseAcc>(ctx);
                                 fresh->load();
                                 fresh->FillTree();
                             }));

@@ -3,14 +3,14 @@
 // chooser, and the cost-centre chooser GetCostNoFromTree.
 #include "tools_fixture.h"
 
+#include "common/FrmBrowseAcc.h"
+#include "common/card_editor.h"
 #include "common/card_trees.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
-#include "tools/accounts/FrmBrowseAcc.h"
 #include "tools/accounts/FrmBrowseCost.h"
 #include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/accounts/GetCostNoFromTree.h"
-#include "tools/accounts/card_editor.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -18,6 +18,7 @@
 
 using namespace toolstest;
 using namespace tools::accounts;
+using namespace common;
 using platform::Variant;
 using platform::ui::Node;
 using platform::ui::TestDriver;

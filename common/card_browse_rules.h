@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace tools::accounts {
+namespace common {
 
 // Which tree a browser window shows and the texts that differ between the account and the
 // cost-centre windows (all Arabic, translated when shown).
@@ -95,4 +95,4 @@ struct PlacedCard
 // them reports the failure card by card.
 std::vector<int> placementOrder(const QList<PlacedCard>& cards);
 
-} // namespace tools::accounts
+} // namespace common

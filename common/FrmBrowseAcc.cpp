@@ -1,6 +1,8 @@
 // FrmBrowseAcc: controls, loading of the tree, search and choice of the account tree browser.
-#include "tools/accounts/FrmBrowseAcc.h"
+#include "common/FrmBrowseAcc.h"
 
+#include "common/card_editor.h"
+#include "common/card_images.h"
 #include "common/card_trees.h"
 #include "common/data_helpers.h"
 #include "common/form_setup.h"
@@ -10,14 +12,12 @@
 #include "platform/data/connection.h"
 #include "platform/data/statement.h"
 #include "platform/store/settings_store.h"
-#include "tools/accounts/card_editor.h"
-#include "tools/accounts/card_images.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
-namespace tools::accounts {
+namespace common {
 
 using namespace platform::ui;
 using platform::Error;
@@ -806,4 +806,4 @@ void FrmBrowseAcc::sendKeyToTree(int keyCode)
     Text1->setFocus();
 }
 
-} // namespace tools::accounts
+} // namespace common

@@ -1,13 +1,13 @@
 // Node images, reload picture and window icon of the card tree browsers, drawn with QPainter.
-#include "tools/accounts/card_images.h"
+#include "common/card_images.h"
 
+#include "common/card_browse_rules.h"
 #include "platform/ui/controls.h"
-#include "tools/accounts/card_browse_rules.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-namespace tools::accounts {
+namespace common {
 
 namespace {
 
@@ -143,4 +143,4 @@ QPixmap browseIcon()
     return p;
 }
 
-} // namespace tools::accounts
+} // namespace common

@@ -1,5 +1,5 @@
 // The card editor's rules: proposal, save, cost-centre step and deletion.
-#include "tools/accounts/card_editor.h"
+#include "common/card_editor.h"
 
 #include "common/data_helpers.h"
 #include "platform/core/error.h"
@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace tools::accounts {
+namespace common {
 
 using platform::Error;
 using platform::ValueList;
@@ -369,4 +369,4 @@ void CardEditorModel::rebuildAfterDelete(const QString& accNo, const QString& fa
     common::UpdateSubCardsID(m_ctx, from, m_branch, false, progress, m_isAccCard, lockServices);
 }
 
-} // namespace tools::accounts
+} // namespace common

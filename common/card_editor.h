@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-namespace tools::accounts {
+namespace common {
 
 // One card as the editor reads it.
 struct EditorCard
@@ -152,4 +152,4 @@ private:
     int32_t m_branch;
 };
 
-} // namespace tools::accounts
+} // namespace common

@@ -2,15 +2,15 @@
 // with a search box, through which the user chooses an account.
 #pragma once
 
+#include "common/card_browse_rules.h"
 #include "common/context.h"
 #include "platform/core/error.h"
 #include "platform/ui/ui.h"
-#include "tools/accounts/card_browse_rules.h"
 
 #include <array>
 #include <functional>
 
-namespace tools::accounts {
+namespace common {
 
 // The window stays loaded and hidden between choices, keeping its tree, selection, search settings
 // and search flags; FillTree builds the tree again only when "ReLoadAccTree" asks for it (or when
@@ -131,4 +131,4 @@ private:
     QString m_cardNo;
 };
 
-} // namespace tools::accounts
+} // namespace common

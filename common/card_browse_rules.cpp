@@ -1,12 +1,12 @@
 // The card tree browser's rules that need no window.
-#include "tools/accounts/card_browse_rules.h"
+#include "common/card_browse_rules.h"
 
 #include "platform/core/conversions.h"
 
 #include <QHash>
 #include <QSet>
 
-namespace tools::accounts {
+namespace common {
 
 CardTreeKind CardTreeKind::accounts()
 {
@@ -175,4 +175,4 @@ std::vector<int> placementOrder(const QList<PlacedCard>& cards)
     return order;
 }
 
-} // namespace tools::accounts
+} // namespace common

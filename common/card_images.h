@@ -9,7 +9,7 @@ namespace platform::ui {
 class ImageList;
 }
 
-namespace tools::accounts {
+namespace common {
 
 // One of the nine node images by its key ("CloseY", "OpenG", "PageR", ...), 13 by 13 pixels; a
 // null pixmap for any other key.
@@ -22,4 +22,4 @@ void fillCardImages(platform::ui::ImageList* images);
 QPixmap reloadPicture();
 QPixmap browseIcon();
 
-} // namespace tools::accounts
+} // namespace common
