@@ -92,6 +92,12 @@ public:
     QString table() const;
     int32_t branch() const { return m_branch; }
 
+    // Where the builds of the libraries differ: a number taken by a card of any branch (not only
+    // of this one), a first child proposed "1", numbers read without removing thousands separators.
+    void setNumberTakenInAnyBranch(bool on) { m_anyBranch = on; }
+    void setFirstChildIsOne(bool on) { m_firstChildIsOne = on; }
+    void setStripsThousands(bool on) { m_stripsThousands = on; }
+
     // The card of the branch with the number, by number or by ID.
     std::optional<EditorCard> card(const QString& accNo) const;
     std::optional<EditorCard> cardById(int64_t id) const;
@@ -150,6 +156,9 @@ private:
     const common::LibraryContext& m_ctx;
     bool m_isAccCard;
     int32_t m_branch;
+    bool m_anyBranch = false;
+    bool m_firstChildIsOne = false;
+    bool m_stripsThousands = true;
 };
 
 } // namespace common
