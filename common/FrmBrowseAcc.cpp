@@ -1143,4 +1143,47 @@ void FrmBrowseAcc::GotoAccount()
     }
 }
 
+namespace {
+
+QList<KeptBrowseAcc*>& keptWindows()
+{
+    static QList<KeptBrowseAcc*> all;
+    return all;
+}
+
+// The kept windows go with the application object, before the widgets' platform is gone.
+void unloadKeptWindows()
+{
+    for (KeptBrowseAcc* k : keptWindows())
+        k->unload();
+}
+
+} // namespace
+
+KeptBrowseAcc::~KeptBrowseAcc()
+{
+    keptWindows().removeAll(this);
+}
+
+FrmBrowseAcc& KeptBrowseAcc::get(LibraryContext& ctx)
+{
+    if (m_window && &m_window->libraryContext() != &ctx) unload();
+    if (!m_window) {
+        static bool cleanupAdded = false;
+        if (!cleanupAdded && QCoreApplication::instance()) {
+            qAddPostRoutine(unloadKeptWindows);
+            cleanupAdded = true;
+        }
+        if (!keptWindows().contains(this)) keptWindows().append(this);
+        m_window = new FrmBrowseAcc(ctx, m_profile());
+    }
+    return *m_window;
+}
+
+void KeptBrowseAcc::unload()
+{
+    delete m_window.data();
+    m_window = nullptr;
+}
+
 } // namespace common

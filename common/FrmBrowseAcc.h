@@ -8,6 +8,7 @@
 #include "platform/core/error.h"
 #include "platform/ui/ui.h"
 
+#include <QPointer>
 #include <array>
 #include <functional>
 
@@ -162,6 +163,23 @@ private:
     QString m_mode;
     int64_t m_cardId = 0;
     QString m_cardNo;
+};
+
+// The window a library keeps between its calls, built with the library's profile on first use and
+// deleted with the application object. Each library carries its own (the common kit is linked
+// into every library), so no library sees another's window.
+class KeptBrowseAcc
+{
+public:
+    explicit KeptBrowseAcc(std::function<CardTreeKind()> profile) : m_profile(std::move(profile)) {}
+    ~KeptBrowseAcc();
+    FrmBrowseAcc& get(LibraryContext& ctx);
+    FrmBrowseAcc* window() const { return m_window.data(); }
+    void unload();
+
+private:
+    std::function<CardTreeKind()> m_profile;
+    QPointer<FrmBrowseAcc> m_window;
 };
 
 } // namespace common
