@@ -189,6 +189,8 @@ int main(int argc, char** argv)
     window.load();
     const int runs = 7;
     double readSql = 1e300, load = 1e300, reload = 1e300, rebuildSql = 1e300, rebuild = 1e300;
+    double importLoad = 1e300, setupLoad = 1e300, closingLoad = 1e300;
+    int32_t closingBranch = 1;
     // The paths take turns, so that a busy moment of the machine does not fall on one alone.
     for (int r = 0; r < runs; ++r) {
         readSql = std::min(readSql, timedMs([&] { rawRead(path); }));
@@ -207,6 +209,33 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the tree holds %d nodes for %d cards\n", fresh->TreeView1->count(),
                              cards);
         }
+        // The same load in each library's build of the window.
+        {
+            const auto timedBuild = [&](const common::CardTreeKind& kind, bool activate) {
+                std::unique_ptr<common::FrmBrowseAcc> fresh;
+                settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"),
+                                  QStringLiteral("1"));
+                const double ms = timedMs([&] {
+                    fresh = std::make_unique<common::FrmBrowseAcc>(ctx, kind);
+                    fresh->vBrnchID = 1;
+                    fresh->load();
+                    // The closing build loads on activation, for the closing's branch.
+                    if (activate)
+                        fresh->showModeless();
+                    else
+                        fresh->FillTree();
+                });
+                if (fresh->TreeView1->count() != cards + 1)
+                    std::fprintf(stderr, "a build's tree holds %d nodes for %d cards\n",
+                                 fresh->TreeView1->count(), cards);
+                return ms;
+            };
+            importLoad = std::min(importLoad, timedBuild(common::CardTreeKind::importAccounts(ctx), false));
+            setupLoad = std::min(
+                setupLoad, timedBuild(common::CardTreeKind::setupAccounts(ctx, [] { return 1; }), false));
+            closingLoad = std::min(
+                closingLoad, timedBuild(common::CardTreeKind::closingAccounts(ctx, &closingBranch), true));
+        }
         // The reload button on a window that holds the tree: emptied, then filled again.
         settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
         reload = std::min(reload, timedMs([&] { window.FillTree(); }));
@@ -222,6 +251,12 @@ int main(int argc, char** argv)
     std::printf("%d cards, best of %d runs\n", cards, runs);
     std::printf("read rows, plain SQL          %8.1f ms\n", readSql);
     std::printf("load into FrmBrowseAcc        %8.1f ms   ratio %.2f (aim <= 5.00)\n", load, load / readSql);
+    std::printf("import build's load           %8.1f ms   ratio %.2f to the tools window's (aim <= 1.20)\n",
+                importLoad, importLoad / load);
+    std::printf("setup build's load            %8.1f ms   ratio %.2f to the tools window's (aim <= 1.20)\n",
+                setupLoad, setupLoad / load);
+    std::printf("closing build's load (shown)  %8.1f ms   ratio %.2f to the tools window's (aim <= 1.20)\n",
+                closingLoad, closingLoad / load);
     std::printf("reload of a loaded tree       %8.1f ms   ratio %.2f (emptying the old tree included)\n",
                 reload, reload / readSql);
     std::printf("rebuild, recursive query      %8.1f ms\n", rebuildSql);
