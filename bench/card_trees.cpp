@@ -189,7 +189,7 @@ int main(int argc, char** argv)
     window.load();
     const int runs = 7;
     double readSql = 1e300, load = 1e300, reload = 1e300, rebuildSql = 1e300, rebuild = 1e300;
-    double importLoad = 1e300, setupLoad = 1e300, closingLoad = 1e300;
+    double toolsShown = 1e300, importLoad = 1e300, setupLoad = 1e300, closingLoad = 1e300;
     int32_t closingBranch = 1;
     // The paths take turns, so that a busy moment of the machine does not fall on one alone.
     for (int r = 0; r < runs; ++r) {
@@ -218,21 +218,20 @@ int main(int argc, char** argv)
                 const double ms = timedMs([&] {
                     fresh = std::make_unique<common::FrmBrowseAcc>(ctx, kind);
                     fresh->vBrnchID = 1;
-                    fresh->load();
-                    // The closing build loads on activation, for the closing's branch.
-                    if (activate)
-                        fresh->showModeless();
-                    else
-                        fresh->FillTree();
+                    // Shown, as the libraries show them: their loads ask at every error, and
+                    // focusing a control of a window not on screen is one.
+                    fresh->showModeless();
+                    if (!activate) fresh->FillTree();
                 });
                 if (fresh->TreeView1->count() != cards + 1)
                     std::fprintf(stderr, "a build's tree holds %d nodes for %d cards\n",
                                  fresh->TreeView1->count(), cards);
                 return ms;
             };
-            importLoad = std::min(importLoad, timedBuild(common::CardTreeKind::importAccounts(ctx), false));
+            toolsShown = std::min(toolsShown, timedBuild(common::CardTreeKind::accounts(), true));
+            importLoad = std::min(importLoad, timedBuild(common::CardTreeKind::importAccounts(ctx), true));
             setupLoad = std::min(
-                setupLoad, timedBuild(common::CardTreeKind::setupAccounts(ctx, [] { return 1; }), false));
+                setupLoad, timedBuild(common::CardTreeKind::setupAccounts(ctx, [] { return 1; }), true));
             closingLoad = std::min(
                 closingLoad, timedBuild(common::CardTreeKind::closingAccounts(ctx, &closingBranch), true));
         }
@@ -251,12 +250,13 @@ int main(int argc, char** argv)
     std::printf("%d cards, best of %d runs\n", cards, runs);
     std::printf("read rows, plain SQL          %8.1f ms\n", readSql);
     std::printf("load into FrmBrowseAcc        %8.1f ms   ratio %.2f (aim <= 5.00)\n", load, load / readSql);
+    std::printf("tools window shown and loaded %8.1f ms   (the baseline of the builds)\n", toolsShown);
     std::printf("import build's load           %8.1f ms   ratio %.2f to the tools window's (aim <= 1.20)\n",
-                importLoad, importLoad / load);
+                importLoad, importLoad / toolsShown);
     std::printf("setup build's load            %8.1f ms   ratio %.2f to the tools window's (aim <= 1.20)\n",
-                setupLoad, setupLoad / load);
-    std::printf("closing build's load (shown)  %8.1f ms   ratio %.2f to the tools window's (aim <= 1.20)\n",
-                closingLoad, closingLoad / load);
+                setupLoad, setupLoad / toolsShown);
+    std::printf("closing build's load         %8.1f ms   ratio %.2f to the tools window's (aim <= 1.20)\n",
+                closingLoad, closingLoad / toolsShown);
     std::printf("reload of a loaded tree       %8.1f ms   ratio %.2f (emptying the old tree included)\n",
                 reload, reload / readSql);
     std::printf("rebuild, recursive query      %8.1f ms\n", rebuildSql);
