@@ -1147,8 +1147,10 @@ namespace {
 
 QList<KeptBrowseAcc*>& keptWindows()
 {
-    static QList<KeptBrowseAcc*> all;
-    return all;
+    // Never destroyed: kept windows of static storage leave it in their destructors, which may run
+    // after the statics made later.
+    static auto* all = new QList<KeptBrowseAcc*>;
+    return *all;
 }
 
 // The kept windows go with the application object, before the widgets' platform is gone.
