@@ -2,10 +2,10 @@
 // plain SQL, and the full sub-card list rebuild against a recursive query doing the same writes.
 // Prints the time of each path and its ratio to the baseline measured in the same run.
 #include "common/card_trees.h"
+#include "common/FrmBrowseAcc.h"
+#include "common/card_browse_rules.h"
 #include "platform/data/data.h"
 #include "platform/store/settings_store.h"
-#include "tools/accounts/FrmBrowseAcc.h"
-#include "tools/accounts/card_browse_rules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -148,9 +148,9 @@ void rawRebuild(const QString& path)
 // UpdateSubCardsID with the same arguments, measured apart; each run saves a new number.
 void benchSave(common::LibraryContext& ctx, platform::SettingsStore& settings, int runs)
 {
-    using tools::accounts::cardKey;
+    using common::cardKey;
     const QString parent = QStringLiteral("10101");
-    tools::accounts::FrmBrowseAcc w(ctx);
+    common::FrmBrowseAcc w(ctx);
     settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
     w.showModeless();
     w.Option1[1]->setValue(true); // by number: the find goes to the parent
@@ -209,25 +209,27 @@ int main(int argc, char** argv)
     settings.setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QStringLiteral("A"));
     const int cards = makeChart(*ctx.cnn);
 
-    tools::accounts::FrmBrowseAcc window(ctx);
+    common::FrmBrowseAcc window(ctx);
     window.load();
     const int runs = 7;
     double readSql = 1e300, load = 1e300, reload = 1e300, rebuildSql = 1e300, rebuild = 1e300;
     Best readBest, loadBest, reloadBest;
+    double toolsShown = 1e300, importLoad = 1e300, setupLoad = 1e300, closingLoad = 1e300;
+    int32_t closingBranch = 1;
     // The paths take turns, so that a busy moment of the machine does not fall on one alone.
     for (int r = 0; r < runs; ++r) {
         readSql = std::min(readSql, timedMs([&] { rawRead(path); }, &readBest));
         // The chooser's load: a fresh window (the kept one is dropped when the tree must be
         // built again), loaded and filled.
         {
-            std::unique_ptr<tools::accounts::FrmBrowseAcc> fresh;
+            std::unique_ptr<common::FrmBrowseAcc> fresh;
             settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"),
                               QStringLiteral("1"));
             // The tree's view hears of the nodes once control is back in the event loop: that
             // round is part of the load.
             load = std::min(load, timedMs(
                                       [&] {
-                                          fresh = std::make_unique<tools::accounts::FrmBrowseAcc>(ctx);
+                                          fresh = std::make_unique<common::FrmBrowseAcc>(ctx);
                                           fresh->load();
                                           fresh->FillTree();
                                           QCoreApplication::processEvents();
@@ -236,6 +238,32 @@ int main(int argc, char** argv)
             if (fresh->TreeView1->count() != cards + 1)
                 std::fprintf(stderr, "the tree holds %d nodes for %d cards\n", fresh->TreeView1->count(),
                              cards);
+        }
+        // The same load in each library's build of the window.
+        {
+            const auto timedBuild = [&](const common::CardTreeKind& kind, bool activate) {
+                std::unique_ptr<common::FrmBrowseAcc> fresh;
+                settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"),
+                                  QStringLiteral("1"));
+                const double ms = timedMs([&] {
+                    fresh = std::make_unique<common::FrmBrowseAcc>(ctx, kind);
+                    fresh->vBrnchID = 1;
+                    // Shown, as the libraries show them: their loads ask at every error, and
+                    // focusing a control of a window not on screen is one.
+                    fresh->showModeless();
+                    if (!activate) fresh->FillTree();
+                });
+                if (fresh->TreeView1->count() != cards + 1)
+                    std::fprintf(stderr, "a build's tree holds %d nodes for %d cards\n",
+                                 fresh->TreeView1->count(), cards);
+                return ms;
+            };
+            toolsShown = std::min(toolsShown, timedBuild(common::CardTreeKind::accounts(), true));
+            importLoad = std::min(importLoad, timedBuild(common::CardTreeKind::importAccounts(ctx), true));
+            setupLoad = std::min(
+                setupLoad, timedBuild(common::CardTreeKind::setupAccounts(ctx, [] { return 1; }), true));
+            closingLoad = std::min(
+                closingLoad, timedBuild(common::CardTreeKind::closingAccounts(ctx, &closingBranch), true));
         }
         // The reload button on a window that holds the tree: emptied, then filled again.
         settings.setValue(QStringLiteral("Setting"), QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
@@ -257,6 +285,13 @@ int main(int argc, char** argv)
     std::printf("%d cards, best of %d runs\n", cards, runs);
     std::printf("read rows, plain SQL          %8.1f ms\n", readSql);
     std::printf("load into FrmBrowseAcc        %8.1f ms   ratio %.2f (aim <= 3.00)\n", load, load / readSql);
+    std::printf("tools window shown and loaded %8.1f ms   (the baseline of the builds)\n", toolsShown);
+    std::printf("import build's load           %8.1f ms   ratio %.2f to the tools window's (aim <= 1.20)\n",
+                importLoad, importLoad / toolsShown);
+    std::printf("setup build's load            %8.1f ms   ratio %.2f to the tools window's (aim <= 1.20)\n",
+                setupLoad, setupLoad / toolsShown);
+    std::printf("closing build's load         %8.1f ms   ratio %.2f to the tools window's (aim <= 1.20)\n",
+                closingLoad, closingLoad / toolsShown);
     std::printf("reload of a loaded tree       %8.1f ms   ratio %.2f (emptying the old tree included)\n",
                 reload, reload / readSql);
     std::printf("processor time: read %.1f ms, load %.1f ms (ratio %.2f), reload %.1f ms (ratio %.2f)\n",

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace common {
@@ -291,7 +292,8 @@ void UpdateSubCardsID(const LibraryContext& ctx, const QString& vAccNo, int32_t 
     // The flag is written and committed before the work starts, so that other workstations see it
     // while the rebuild runs; the guards below undo in reverse order: the transaction ends first,
     // then the progress hides and the flag is released, whatever happens in between.
-    ScopedTableLock lock(ctx, table, lockServices);
+    std::optional<ScopedTableLock> lock;
+    if (lockServices.takeFlagLock) lock.emplace(ctx, table, lockServices);
     ProgressShown shown(ObjProgress);
     platform::TransactionGuard tx(cnn, platform::TransactionGuard::Mode::Immediate);
 

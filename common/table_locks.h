@@ -60,6 +60,7 @@ struct LockServices
 {
     LockClock* clock = nullptr; // not owned; nullptr: the steady clock
     LockNoticeFactory notice;   // empty: frmLocked
+    bool takeFlagLock = true;   // false: the caller's work runs without the table's flag lock
 };
 
 // The queue lock. WhishAction exactly "UnLock" leaves the queue of sTable (every occurrence of the

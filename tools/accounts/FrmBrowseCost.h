@@ -2,9 +2,12 @@
 // cost-centre profile (table Costing, its captions and messages, no kept tree).
 #pragma once
 
-#include "tools/accounts/FrmBrowseAcc.h"
+#include "common/FrmBrowseAcc.h"
 
 namespace tools::accounts {
+
+using common::CardTreeKind;
+using common::FrmBrowseAcc;
 
 class FrmBrowseCost : public FrmBrowseAcc
 {

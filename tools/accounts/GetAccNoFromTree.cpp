@@ -1,9 +1,9 @@
 // The account chooser and the window it keeps between calls.
 #include "tools/accounts/GetAccNoFromTree.h"
 
+#include "common/FrmBrowseAcc.h"
 #include "common/data_helpers.h"
 #include "platform/store/settings_store.h"
-#include "tools/accounts/FrmBrowseAcc.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -6,9 +6,14 @@
 #include <QString>
 #include <cstdint>
 
+namespace common {
+class FrmBrowseAcc;
+}
+
 namespace tools::accounts {
 
-class FrmBrowseAcc;
+// The window lives in the common kit, one copy per library.
+using common::FrmBrowseAcc;
 
 // Shows the account tree of the current branch and answers the AccNo the user confirmed, or ""
 // when the user cancelled. The three flags show the card menu's New, Edit and Delete items;

@@ -2,13 +2,13 @@
 // be placed, choosing and cancelling, the kept window, searching, keys and the card menu.
 #include "tools_fixture.h"
 
+#include "common/FrmBrowseAcc.h"
+#include "common/card_browse_rules.h"
+#include "common/card_images.h"
 #include "platform/store/settings_store.h"
 #include "platform/sys/help.h"
 #include "platform/ui/ui.h"
-#include "tools/accounts/FrmBrowseAcc.h"
 #include "tools/accounts/GetAccNoFromTree.h"
-#include "tools/accounts/card_browse_rules.h"
-#include "tools/accounts/card_images.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +19,7 @@
 
 using namespace toolstest;
 using namespace tools::accounts;
+using namespace common;
 using platform::ui::msgBox;
 using platform::ui::Node;
 using platform::ui::TestDriver;

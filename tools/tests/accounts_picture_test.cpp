@@ -2,17 +2,17 @@
 // window's visible controls checked to lie apart and inside their containers.
 #include "tools_fixture.h"
 
+#include "common/FrmBrowseAcc.h"
 #include "common/language.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
-#include "tools/accounts/FrmBrowseAcc.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 
 using namespace toolstest;
-using namespace tools::accounts;
+using namespace common;
 namespace ui = platform::ui;
 
 namespace {

@@ -3,10 +3,10 @@
 // containers.
 #include "tools_fixture.h"
 
+#include "common/FrmBrowseAcc.h"
 #include "common/language.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
-#include "tools/accounts/FrmBrowseAcc.h"
 #include "tools/accounts/FrmBrowseCost.h"
 
 #include <QDir>
@@ -15,6 +15,7 @@
 
 using namespace toolstest;
 using namespace tools::accounts;
+using namespace common;
 namespace ui = platform::ui;
 
 namespace {

@@ -2,12 +2,12 @@
 // lookup's condition, and deleting cards with their subtrees, on account cards and cost centres.
 #include "tools_fixture.h"
 
+#include "common/card_editor.h"
 #include "common/card_trees.h"
 #include "platform/store/settings_store.h"
-#include "tools/accounts/card_editor.h"
 
 using namespace toolstest;
-using namespace tools::accounts;
+using namespace common;
 using platform::Variant;
 using product::Card;
 

@@ -3,15 +3,15 @@
 // chooser, and the cost-centre chooser GetCostNoFromTree.
 #include "tools_fixture.h"
 
+#include "common/FrmBrowseAcc.h"
+#include "common/card_editor.h"
 #include "common/card_trees.h"
+#include "platform/data/recordset.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/ui.h"
-#include "tools/accounts/FrmBrowseAcc.h"
 #include "tools/accounts/FrmBrowseCost.h"
 #include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/accounts/GetCostNoFromTree.h"
-#include "tools/accounts/card_editor.h"
-#include "platform/data/recordset.h"
 #include "tools/lookups/FrmBrowseM.h"
 
 #include <QCoreApplication>
@@ -20,6 +20,7 @@
 
 using namespace toolstest;
 using namespace tools::accounts;
+using namespace common;
 using platform::Variant;
 using platform::ui::Node;
 using platform::ui::TestDriver;
@@ -455,7 +456,8 @@ TEST_F(EditorWindowTest, NewAccountJoinsTheCostCentreChosenInTheLookupDialog)
     ASSERT_GT(added, 0);
     EXPECT_EQ(value("SELECT SubAccID FROM CostingData WHERE CostID = ?", {cc["A"]}).text(),
               QStringLiteral("5,2,9,%1").arg(added));
-    EXPECT_EQ(value("SELECT SubAccID FROM CostingData WHERE CostID = ?", {cc["B"]}).text(), QStringLiteral("12,30"));
+    EXPECT_EQ(value("SELECT SubAccID FROM CostingData WHERE CostID = ?", {cc["B"]}).text(),
+              QStringLiteral("12,30"));
     w->hide();
 }
 

@@ -2,6 +2,7 @@
 // copy of the demo company, with the windows they show driven by the test.
 #include "host/member_registry.h"
 
+#include "common/FrmBrowseAcc.h"
 #include "platform/data/connection.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/form.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/tree_view.h"
 #include "platform/ui/ui.h"
 #include "testkit/testkit.h"
-#include "tools/accounts/FrmBrowseAcc.h"
 #include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/lookups/FrmBrowseM.h"
 
@@ -58,7 +58,7 @@ TEST_F(HostMembersTest, GetAccNoFromTreeAnswersTheCardTheUserConfirms)
     ASSERT_FALSE(wanted.isEmpty());
 
     ui::TestDriver::onModal(QStringLiteral("FrmBrowseAcc"), [&](ui::Form& f) {
-        auto& w = static_cast<tools::accounts::FrmBrowseAcc&>(f);
+        auto& w = static_cast<common::FrmBrowseAcc&>(f);
         w.TreeView1->setSelectedItem(w.TreeView1->node(QStringLiteral("R") + wanted));
         w.Command2->fireClick();
     });
@@ -68,7 +68,7 @@ TEST_F(HostMembersTest, GetAccNoFromTreeAnswersTheCardTheUserConfirms)
               wanted);
 
     ui::TestDriver::onModal(QStringLiteral("FrmBrowseAcc"), [&](ui::Form& f) {
-        static_cast<tools::accounts::FrmBrowseAcc&>(f).Command1->fireClick();
+        static_cast<common::FrmBrowseAcc&>(f).Command1->fireClick();
     });
     EXPECT_EQ(registry.call(QStringLiteral("GetAccNoFromTree"),
                             {QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("False"),

@@ -7,9 +7,9 @@
 //   quit
 //
 // "ready" tells that the file is open; a failure is reported as "error <number> <description>".
+#include "common/card_editor.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
-#include "tools/accounts/card_editor.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -56,13 +56,13 @@ int main(int argc, char** argv)
             continue;
         }
         try {
-            tools::accounts::CardEditorModel model(ctx, true, 1);
-            const tools::accounts::SaveResult r =
+            common::CardEditorModel model(ctx, true, 1);
+            const common::SaveResult r =
                 model.addCard(words[1], words[2], QStringLiteral("حساب ") + words[2], QString());
-            if (r.refusal == tools::accounts::SaveRefusal::None) {
+            if (r.refusal == common::SaveRefusal::None) {
                 model.rebuildLists(r.accNo, nullptr);
                 say(QStringLiteral("saved %1").arg(r.id));
-            } else if (r.refusal == tools::accounts::SaveRefusal::NumberTaken) {
+            } else if (r.refusal == common::SaveRefusal::NumberTaken) {
                 say(QStringLiteral("taken"));
             } else {
                 say(QStringLiteral("refused %1").arg(int(r.refusal)));

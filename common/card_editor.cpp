@@ -1,16 +1,15 @@
 // The card editor's rules: proposal, save, cost-centre step and deletion.
-#include "tools/accounts/card_editor.h"
+#include "common/card_editor.h"
 
 #include "common/data_helpers.h"
+#include "platform/core/conversions.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/data/statement.h"
-#include "tools/lookups/GetFrmBrowse.h"
-#include "tools/tools_context.h"
 
 #include <cmath>
 
-namespace tools::accounts {
+namespace common {
 
 using platform::Error;
 using platform::ValueList;
@@ -35,15 +34,11 @@ QList<Variant> idValues(const QList<int64_t>& ids)
 
 CostCentreChooser& costCentreChooser()
 {
-    // The generic lookup, single choice, on the library's shared connection.
-    static CostCentreChooser chooser = [](const CostCentreLookup& l) -> int64_t {
-        platform::Params params;
-        for (const Variant& v : l.params)
-            params.append(v);
-        const QString id =
-            lookups::GetFrmBrowse(l.condition, params, l.tableName, l.fieldNo, l.fieldName, l.fieldId, l.titleNo,
-                                  l.titleName, -1, QString(), tools::context().cnn);
-        return id.toLongLong();
+    // A library that offers the generic lookup puts it here when it loads; one that does not
+    // says so when the step is reached.
+    static CostCentreChooser chooser = [](const CostCentreLookup&) -> int64_t {
+        throw Error(438, QStringLiteral("GetFrmBrowse: not available in this build"),
+                    QStringLiteral("GetFrmBrowse"));
     };
     return chooser;
 }
@@ -115,9 +110,11 @@ NumberProposal CardEditorModel::proposeNumber(const QString& parentNo) const
     const Variant greatest = cnn().scalar(
         QStringLiteral("SELECT max(AccNo) FROM %1 WHERE BranchID = ? AND fFather = ?").arg(table()),
         {Variant(int64_t(m_branch)), Variant(parentNo)});
-    const NumberProposal first{parentNo + QStringLiteral("01"), true};
+    const NumberProposal first{m_firstChildIsOne ? QStringLiteral("1") : parentNo + QStringLiteral("01"),
+                               true};
     if (greatest.isNull() || greatest.isEmpty()) return first;
-    const double next = common::ValNum(greatest.text()) + 1;
+    const double next =
+        (m_stripsThousands ? common::ValNum(greatest.text()) : platform::Val(greatest.text())) + 1;
     if (next == 1) return first;
     // Decimal text without leading zeros; the numbers are whole in practice.
     const QString text = next == std::floor(next) && std::abs(next) < 9e15 ? QString::number(int64_t(next))
@@ -163,9 +160,13 @@ SaveResult CardEditorModel::addCard(const QString& parentNo, const QString& accN
     parent.reset();
 
     // Numbers stored with blanks around them by earlier editions count as the same number.
-    const Variant taken = c.scalar(
-        QStringLiteral("SELECT 1 FROM %1 WHERE BranchID = ? AND trim(AccNo) = ? LIMIT 1").arg(table()),
-        {branch, Variant(number)});
+    const Variant taken =
+        m_anyBranch
+            ? c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE trim(AccNo) = ? LIMIT 1").arg(table()),
+                       {Variant(number)})
+            : c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE BranchID = ? AND trim(AccNo) = ? LIMIT 1")
+                           .arg(table()),
+                       {branch, Variant(number)});
     if (!taken.isEmpty() && !taken.isNull()) {
         result.refusal = SaveRefusal::NumberTaken;
         return result;
@@ -210,9 +211,14 @@ SaveResult CardEditorModel::editCard(int64_t id, const QString& accNo, const QSt
     // A parent card keeps its number: its children name it.
     const QString number = current->haves > 0 ? current->accNo : accNo.trimmed();
     const Variant taken =
-        c.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE BranchID = ? AND trim(AccNo) = ? AND ID <> ? LIMIT 1")
-                     .arg(table()),
-                 {Variant(int64_t(m_branch)), Variant(number.trimmed()), Variant(id)});
+        m_anyBranch
+            ? c.scalar(
+                  QStringLiteral("SELECT 1 FROM %1 WHERE trim(AccNo) = ? AND ID <> ? LIMIT 1").arg(table()),
+                  {Variant(number.trimmed()), Variant(id)})
+            : c.scalar(QStringLiteral(
+                           "SELECT 1 FROM %1 WHERE BranchID = ? AND trim(AccNo) = ? AND ID <> ? LIMIT 1")
+                           .arg(table()),
+                       {Variant(int64_t(m_branch)), Variant(number.trimmed()), Variant(id)});
     if (!taken.isEmpty() && !taken.isNull()) {
         result.refusal = SaveRefusal::NumberTaken;
         return result;
@@ -376,4 +382,4 @@ void CardEditorModel::rebuildAfterDelete(const QString& accNo, const QString& fa
     common::UpdateSubCardsID(m_ctx, from, m_branch, false, progress, m_isAccCard, lockServices);
 }
 
-} // namespace tools::accounts
+} // namespace common

@@ -1,12 +1,13 @@
 // The card tree browser's rules that need no window.
-#include "tools/accounts/card_browse_rules.h"
+#include "common/card_browse_rules.h"
 
+#include "common/language.h"
 #include "platform/core/conversions.h"
 
 #include <QHash>
 #include <QSet>
 
-namespace tools::accounts {
+namespace common {
 
 CardTreeKind CardTreeKind::accounts()
 {
@@ -76,6 +77,55 @@ CardTreeKind CardTreeKind::costCentres()
     return k;
 }
 
+namespace {
+
+// What the three libraries' builds share.
+CardTreeKind libraryBuild(CardTreeKind::Build build)
+{
+    CardTreeKind k = CardTreeKind::accounts();
+    k.build = build;
+    k.stripsThousands = false;
+    k.helpOnF1 = false;
+    k.passesLoadError5 = false;
+    k.cancelSetsStopRequest = true;
+    // The tools window's deletion rule holds here too (balances, journal lines, the whole
+    // subtree); only the cost-centre step of a new card is left out.
+    k.costCentreStep = false;
+    return k;
+}
+
+} // namespace
+
+CardTreeKind CardTreeKind::importAccounts(const LibraryContext& ctx)
+{
+    CardTreeKind k = libraryBuild(Build::Import);
+    k.rightClickMenu = false;
+    const int flags = int(MsgRtlFlags(ctx));
+    k.msgFlags = [flags] { return flags; };
+    return k;
+}
+
+CardTreeKind CardTreeKind::setupAccounts(const LibraryContext&, std::function<int32_t()> wizardBranch)
+{
+    CardTreeKind k = libraryBuild(Build::Setup);
+    k.rightClickMenu = false;
+    k.plainImages = true;
+    k.loadQuestionHasCardNo = false;
+    k.branchSource = std::move(wizardBranch);
+    return k;
+}
+
+CardTreeKind CardTreeKind::closingAccounts(const LibraryContext& ctx, int32_t* closingBranchId)
+{
+    CardTreeKind k = libraryBuild(Build::Closing);
+    k.closingBranchId = closingBranchId;
+    k.numberTakenInAnyBranch = true;
+    k.firstChildIsOne = true;
+    const int flags = int(MsgRtlFlags(ctx));
+    k.msgFlags = [flags] { return flags; };
+    return k;
+}
+
 QString cardKey(const QString& accNo)
 {
     return RootKey + accNo;
@@ -96,6 +146,17 @@ QStringList cardImageKeys()
     return {QStringLiteral("CloseY"), QStringLiteral("OpenY"), QStringLiteral("PageY"),
             QStringLiteral("CloseG"), QStringLiteral("OpenG"), QStringLiteral("PageG"),
             QStringLiteral("CloseR"), QStringLiteral("OpenR"), QStringLiteral("PageR")};
+}
+
+QStringList plainCardImageKeys()
+{
+    return {QStringLiteral("Close"), QStringLiteral("Open"), QStringLiteral("Page")};
+}
+
+QString plainCardImageKey(const platform::Variant& haves)
+{
+    const bool folder = !haves.isNull() && !haves.isEmpty() && platform::Val(haves) > 0;
+    return folder ? QStringLiteral("Close") : QStringLiteral("Page");
 }
 
 QString cardImageKey(const platform::Variant& haves, const platform::Variant& fType)
@@ -176,4 +237,4 @@ std::vector<int> placementOrder(const QList<PlacedCard>& cards)
     return order;
 }
 
-} // namespace tools::accounts
+} // namespace common

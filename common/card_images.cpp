@@ -1,13 +1,13 @@
 // Node images, reload picture and window icon of the card tree browsers, drawn with QPainter.
-#include "tools/accounts/card_images.h"
+#include "common/card_images.h"
 
+#include "common/card_browse_rules.h"
 #include "platform/ui/controls.h"
-#include "tools/accounts/card_browse_rules.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-namespace tools::accounts {
+namespace common {
 
 namespace {
 
@@ -86,10 +86,12 @@ void drawPage(QPainter& g, const Palette& c)
 
 QPixmap cardImage(const QString& key)
 {
-    if (!cardImageKeys().contains(key)) return {};
+    // The plain keys (setup build) draw the yellow images.
+    const bool plain = plainCardImageKeys().contains(key);
+    if (!plain && !cardImageKeys().contains(key)) return {};
     QPixmap p = blank();
     QPainter g(&p);
-    const Palette c = paletteOf(key.back());
+    const Palette c = paletteOf(plain ? QChar(u'Y') : key.back());
     if (key.startsWith(QLatin1String("Close")))
         drawClosed(g, c);
     else if (key.startsWith(QLatin1String("Open")))
@@ -99,9 +101,9 @@ QPixmap cardImage(const QString& key)
     return p;
 }
 
-void fillCardImages(platform::ui::ImageList* images)
+void fillCardImages(platform::ui::ImageList* images, bool plain)
 {
-    for (const QString& key : cardImageKeys())
+    for (const QString& key : plain ? plainCardImageKeys() : cardImageKeys())
         images->add(key, cardImage(key));
 }
 
@@ -143,4 +145,4 @@ QPixmap browseIcon()
     return p;
 }
 
-} // namespace tools::accounts
+} // namespace common

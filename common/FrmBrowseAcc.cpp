@@ -1,29 +1,31 @@
 // FrmBrowseAcc: controls, loading of the tree, search and choice of the account tree browser.
-#include "tools/accounts/FrmBrowseAcc.h"
+#include "common/FrmBrowseAcc.h"
 
+#include "common/card_editor.h"
+#include "common/card_images.h"
 #include "common/card_trees.h"
 #include "common/data_helpers.h"
 #include "common/form_setup.h"
 #include "common/language.h"
 #include "common/system_services.h"
+#include "platform/core/conversions.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/data/statement.h"
 #include "platform/store/settings_store.h"
-#include "tools/accounts/card_editor.h"
-#include "tools/accounts/card_images.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <deque>
 
-namespace tools::accounts {
+namespace common {
 
 using namespace platform::ui;
 using platform::Error;
 using platform::Variant;
 namespace bs = browse_settings;
+using Build = CardTreeKind::Build;
 
 namespace {
 
@@ -32,6 +34,19 @@ constexpr int ErrNoCurrentRecord = 3021;
 // The tree's height beside the closed editor and below the open one.
 constexpr double TreeHeight = 5555;
 constexpr double TreeHeightEditing = 3750;
+
+// A search text as a LIKE pattern's literal part (with ESCAPE '\\').
+QString likeLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
 
 // Focusing a control of a window that is not on screen fails; the command goes on without it.
 void focusIfShown(Control* c)
@@ -57,7 +72,7 @@ FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind
     setKeyPreview(true);
 
     ImageList1 = add<ImageList>(QStringLiteral("ImageList1"));
-    fillCardImages(ImageList1);
+    fillCardImages(ImageList1, m_kind.plainImages);
 
     Label1[0] = addItem<Label>(QStringLiteral("Label1"), 0);
     Label1[0]->move(5160, 165, 1200, 285);
@@ -154,7 +169,11 @@ FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind
     Command3->onClick = guarded([this] { reload(); });
     Cmd_Cancel->onClick = guarded([this] {
         Cmd_Cancel->setEnabled(false);
-        Picture1->setVisible(false);
+        // The libraries' builds only raise the stop request; a load hides the panel.
+        if (m_kind.cancelSetsStopRequest)
+            m_stopRequest = true;
+        else
+            Picture1->setVisible(false);
     });
     CmdOptions->onClick =
         guarded([this] { popupMenu(MnuAcc, CmdOptions->left(), CmdOptions->top() + CmdOptions->height()); });
@@ -169,6 +188,7 @@ FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind
         case vbKeyDown:
         case vbKeyLeft:
         case vbKeyRight: {
+            if (m_kind.build == Build::Closing) break;
             const int code = keyCode;
             keyCode = 0;
             runCommand([this, code] { sendKeyToTree(code); });
@@ -179,11 +199,24 @@ FrmBrowseAcc::FrmBrowseAcc(common::LibraryContext& ctx, const CardTreeKind& kind
         }
     };
     TreeView1->onMouseDown = [this](int button, int, double, double) {
-        if (button == vbRightButton) runCommand([this] { popupMenu(MnuAcc); });
+        if (button == vbRightButton && m_kind.rightClickMenu) runCommand([this] { popupMenu(MnuAcc); });
     };
-    TreeView1->onDblClick = guarded([this] { choose(); });
-    TreeView1->onExpand = [](Node* n) { n->setImage(expandedImageKey(n->image())); };
-    TreeView1->onCollapse = [](Node* n) { n->setImage(collapsedImageKey(n->image())); };
+    TreeView1->onDblClick = guarded([this] {
+        if (m_kind.build != Build::Closing) choose();
+    });
+    if (m_kind.plainImages) {
+        // A folder shows "Open" while expanded and "Close" while collapsed, whatever it showed.
+        TreeView1->onExpand = [](Node* n) {
+            if (n->children() > 0) n->setImage(QStringLiteral("Open"));
+        };
+        TreeView1->onCollapse = [](Node* n) {
+            if (n->children() > 0) n->setImage(QStringLiteral("Close"));
+        };
+    } else {
+        TreeView1->onExpand = [](Node* n) { n->setImage(expandedImageKey(n->image())); };
+        TreeView1->onCollapse = [](Node* n) { n->setImage(collapsedImageKey(n->image())); };
+    }
+    if (m_kind.build == Build::Setup) TreeView1->onNodeClick = [this](Node* n) { loadChildren(n); };
 
     MenuAcc[0]->onClick = guarded([this] { addCard(); });
     MenuAcc[1]->onClick = guarded([this] { editCard(); });
@@ -225,7 +258,44 @@ void FrmBrowseAcc::buildEditor()
 
 int32_t FrmBrowseAcc::branch() const
 {
-    return common::GetLastBranch(m_ctx);
+    switch (m_kind.build) {
+    case Build::Import:
+        return vBrnchID;
+    case Build::Closing:
+        return m_ownBranch;
+    default:
+        return m_kind.branchSource ? m_kind.branchSource() : common::GetLastBranch(m_ctx);
+    }
+}
+
+CardEditorModel FrmBrowseAcc::editorModel() const
+{
+    CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
+    model.setNumberTakenInAnyBranch(m_kind.numberTakenInAnyBranch);
+    model.setFirstChildIsOne(m_kind.firstChildIsOne);
+    model.setStripsThousands(m_kind.stripsThousands);
+    return model;
+}
+
+double FrmBrowseAcc::number(const QString& text) const
+{
+    return m_kind.stripsThousands ? common::ValNum(text) : platform::Val(text);
+}
+
+void FrmBrowseAcc::rebuildLists(const QString& accNo)
+{
+    common::ControlProgress progress(ProgressBar1);
+    if (m_kind.rebuildLists) {
+        m_kind.rebuildLists(accNo, branch(), &progress);
+    } else if (m_kind.build == Build::Closing) {
+        // The closing run rebuilds the year copy's lists without a flag lock or a progress bar.
+        common::LockServices noLock;
+        noLock.takeFlagLock = false;
+        common::UpdateSubCardsID(m_ctx, accNo, branch(), false, static_cast<common::CardProgress*>(nullptr),
+                                 m_kind.isAccCard, noLock);
+    } else {
+        editorModel().rebuildLists(accNo, &progress);
+    }
 }
 
 QString FrmBrowseAcc::nameColumn() const
@@ -242,7 +312,7 @@ bool FrmBrowseAcc::takeSelectedCard()
         return false;
     }
     m_cardNo = nodeNumber(n->key());
-    m_cardId = CardEditorModel(m_ctx, m_kind.isAccCard, branch()).cardId(m_cardNo);
+    m_cardId = editorModel().cardId(m_cardNo);
     return true;
 }
 
@@ -277,7 +347,7 @@ void FrmBrowseAcc::closeEditor()
 void FrmBrowseAcc::addCard()
 {
     if (!takeSelectedCard()) return;
-    CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
+    CardEditorModel model = editorModel();
     // A card with postings cannot become a parent.
     if (model.hasJournalLines(m_cardId)) {
         msgBox(msg(m_kind.parentNoCaption) + QLatin1Char(' ') + m_cardNo + QLatin1Char('\n') +
@@ -297,13 +367,16 @@ void FrmBrowseAcc::addCard()
     lblAccFatherNo->setCaption(m_cardNo);
     txtAccNo->setEnabled(true);
     txtAccNo->setText(proposal.number);
-    focusIfShown(proposal.firstChild ? txtAccNo : txtAccNameA);
+    if (m_kind.build == Build::Closing)
+        focusIfShown(txtAccNo);
+    else
+        focusIfShown(proposal.firstChild ? txtAccNo : txtAccNameA);
 }
 
 void FrmBrowseAcc::editCard()
 {
     if (!takeSelectedCard()) return;
-    CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
+    CardEditorModel model = editorModel();
     const std::optional<EditorCard> card = model.cardById(m_cardId);
     if (!card)
         throw Error(ErrNoCurrentRecord, QStringLiteral("No current record."), QStringLiteral("MenuAcc"));
@@ -318,7 +391,7 @@ void FrmBrowseAcc::editCard()
     lblAccFatherName->setCaption(father ? (english ? father->nameE : father->nameA) : QString());
     // A parent card keeps its number: its children name it.
     txtAccNo->setEnabled(card->haves == 0);
-    focusIfShown(txtAccNameA);
+    focusIfShown(m_kind.build == Build::Closing && txtAccNo->enabled() ? txtAccNo : txtAccNameA);
 }
 
 void FrmBrowseAcc::saveCard()
@@ -335,7 +408,7 @@ void FrmBrowseAcc::saveCard()
     default:
         break;
     }
-    CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
+    CardEditorModel model = editorModel();
     const bool adding = m_mode == QLatin1String("Add");
     QString parentNo;
     SaveResult saved;
@@ -365,22 +438,39 @@ void FrmBrowseAcc::saveCard()
 
     // The card is stored: what fails from here on is reported, and the window still closes the
     // editor and shows the stored card, so that a second save cannot store it twice.
-    runCommand([&] {
-        common::ControlProgress progress(ProgressBar1);
-        model.rebuildLists(saved.accNo, &progress);
-    });
+    runCommand([&] { rebuildLists(saved.accNo); });
     if (adding && m_kind.costCentreStep) runCommand([&] { costCentreStep(saved.parentId, saved.id); });
 
     closeEditor();
+    switch (m_kind.build) {
+    case Build::Setup:
+        // The node selected before the save (the parent, or the edited card) is selected again
+        // after the reload, when it still has its key.
+        m_storedKey = cardKey(adding ? parentNo : m_cardNo);
+        Text1->setText(nodeNumber(m_storedKey));
+        m_mode.clear();
+        writeSetting(bs::ReLoadAccTree, QStringLiteral("1"));
+        ReloadAndSelect();
+        return;
+    case Build::Closing:
+        Text1->setText(saved.accNo);
+        m_mode.clear();
+        GotoAccount();
+        return;
+    default:
+        break;
+    }
     Text1->setText(adding ? parentNo : m_cardNo);
     m_mode.clear();
     Command3->fireClick();
+    // The import build loads a new card's tree twice.
+    if (adding && m_kind.build == Build::Import) Command3->fireClick();
     Command4->fireClick();
 }
 
 void FrmBrowseAcc::costCentreStep(int64_t parentId, int64_t newId)
 {
-    CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
+    CardEditorModel model = editorModel();
     if (!model.parentInCostCentre(parentId)) return;
     if (msgBox(msg(QStringLiteral("الحساب الرئيسي موجود ضمن مراكز تكلفه")) + QStringLiteral("\r\n") +
                    msg(QStringLiteral("هل تريد اضافة هذا الحساب الى نفس مركز التكلفه")),
@@ -398,7 +488,7 @@ void FrmBrowseAcc::deleteCard()
     if (!takeSelectedCard()) return;
     const int question = vbYesNo + vbDefaultButton2 + vbQuestion + rtlFlags();
     if (msgBox(msg(m_kind.deleteQuestion), question) != vbYes) return;
-    CardEditorModel model(m_ctx, m_kind.isAccCard, branch());
+    CardEditorModel model = editorModel();
     const std::optional<EditorCard> card = model.card(m_cardNo);
     if (!card)
         throw Error(ErrNoCurrentRecord, QStringLiteral("No current record."), QStringLiteral("MenuAcc"));
@@ -440,14 +530,28 @@ void FrmBrowseAcc::deleteCard()
     }
     QString father;
     if (refused(model.deleteSubtree(m_cardNo, &father))) return;
-    if (m_kind.keepsTree) writeSetting(bs::ReLoadAccTree, QStringLiteral("1"));
+    if (m_kind.keepsTree && m_kind.build != Build::Closing)
+        writeSetting(bs::ReLoadAccTree, QStringLiteral("1"));
     if (Node* n = TreeView1->find(cardKey(m_cardNo))) TreeView1->remove(n);
     runCommand([&] {
         common::ControlProgress progress(ProgressBar1);
-        model.rebuildAfterDelete(m_cardNo, father, &progress);
+        common::LockServices locks;
+        locks.takeFlagLock = m_kind.build != Build::Closing;
+        model.rebuildAfterDelete(m_cardNo, father, m_kind.build == Build::Closing ? nullptr : &progress,
+                                 locks);
     });
 
     closeEditor();
+    switch (m_kind.build) {
+    case Build::Setup:
+        ReloadAndSelect();
+        return;
+    case Build::Closing:
+        GotoAccount();
+        return;
+    default:
+        break;
+    }
     m_treeLoaded = false;
     FillTree();
     Command4->fireClick();
@@ -468,12 +572,12 @@ FrmBrowseAcc::~FrmBrowseAcc() = default;
 
 QString FrmBrowseAcc::msg(const QString& text) const
 {
-    return common::GetLangMsg(m_ctx, text);
+    return m_kind.translate ? m_kind.translate(text) : common::GetLangMsg(m_ctx, text);
 }
 
 int FrmBrowseAcc::rtlFlags() const
 {
-    return int(common::MsgRtlFlags(m_ctx));
+    return m_kind.msgFlags ? m_kind.msgFlags() : int(common::MsgRtlFlags(m_ctx));
 }
 
 QString FrmBrowseAcc::readSetting(const QString& key, const QString& defaultValue) const
@@ -498,11 +602,27 @@ void FrmBrowseAcc::onLoad()
     Combo1->addItem(msg(QStringLiteral("يتضمن")));
     const bool byName = platform::SettingsStore(m_ctx.iniPath).boolValue(bs::Section, bs::BrowseByName, true);
     Option1[byName ? 0 : 1]->setValue(true);
-    Combo1->setListIndex(int(common::ValNum(readSetting(bs::Search, QStringLiteral("0")))));
+    Combo1->setListIndex(int(number(readSetting(bs::Search, QStringLiteral("0")))));
 }
 
 void FrmBrowseAcc::onActivate()
 {
+    if (m_kind.build == Build::Closing) {
+        // The tree follows the closing's current branch: it is loaded again only when that
+        // branch differs from the one it was loaded for (or a load was stopped or failed).
+        focusIfShown(Text1);
+        static int32_t noClosingBranch = 0;
+        int32_t& closingBranch = m_kind.closingBranchId ? *m_kind.closingBranchId : noClosingBranch;
+        if (Picture1->visible()) closingBranch = -1;
+        if (TreeView1->nodes().isEmpty()) m_ownBranch = -1;
+        if (closingBranch != m_ownBranch) {
+            if (closingBranch <= 0 && m_ownBranch != 0) closingBranch = m_ownBranch;
+            m_ownBranch = closingBranch;
+            FillTree();
+        }
+        if (FrameAdd->visible()) setEditorLocks(true);
+        return;
+    }
     // The search box may refuse the focus (a window not on screen yet); the load goes on.
     try {
         Text1->setFocus();
@@ -518,7 +638,8 @@ void FrmBrowseAcc::onKeyDown(int& keyCode, int)
     switch (keyCode) {
     case vbKeyF1:
         keyCode = 0;
-        runCommand([this] { common::ShowHelp(m_ctx, this, common::help_context::AccountTree); });
+        if (m_kind.helpOnF1)
+            runCommand([this] { common::ShowHelp(m_ctx, this, common::help_context::AccountTree); });
         break;
     case vbKeyEscape:
         keyCode = 0;
@@ -530,7 +651,8 @@ void FrmBrowseAcc::onKeyDown(int& keyCode, int)
         break;
     case vbKeyF5:
         keyCode = 0;
-        if (Command2->enabled()) Command2->fireClick();
+        // The closing build presses OK whether or not it is enabled.
+        if (Command2->enabled() || m_kind.build == Build::Closing) Command2->fireClick();
         break;
     default:
         break;
@@ -565,11 +687,12 @@ template <class Step> bool FrmBrowseAcc::loadStep(Step&& step, const QString& cu
 
 bool FrmBrowseAcc::askToGoOn(const Error& e, const QString& currentNo)
 {
-    if (e.number() == ErrInvalidProcedureCall && currentNo.isEmpty()) return true;
-    const QString question = msg(QStringLiteral("حدث خطأ رقم ")) + QString::number(e.number()) +
-                             QLatin1Char('\n') + e.description() + QLatin1Char('\n') +
-                             msg(m_kind.cardNoCaption) + currentNo + QStringLiteral("\r\n") +
-                             msg(QStringLiteral("هل تريد الاستمرار؟"));
+    if (m_kind.passesLoadError5 && e.number() == ErrInvalidProcedureCall && currentNo.isEmpty()) return true;
+    QString question = msg(QStringLiteral("حدث خطأ رقم ")) + QString::number(e.number()) + QLatin1Char('\n') +
+                       e.description() + QLatin1Char('\n');
+    if (m_kind.loadQuestionHasCardNo)
+        question += msg(m_kind.cardNoCaption) + currentNo + QStringLiteral("\r\n");
+    question += msg(QStringLiteral("هل تريد الاستمرار؟"));
     return msgBox(question, vbYesNo + vbQuestion + rtlFlags()) == vbYes;
 }
 
@@ -582,8 +705,9 @@ void FrmBrowseAcc::ClearTree()
 
 void FrmBrowseAcc::FillTree()
 {
-    if (m_kind.keepsTree && m_treeLoaded &&
-        common::ValNum(readSetting(bs::ReLoadAccTree, QStringLiteral("0"))) == 0)
+    // The closing build loads whenever it is asked to.
+    if (m_kind.keepsTree && m_treeLoaded && m_kind.build != Build::Closing &&
+        number(readSetting(bs::ReLoadAccTree, QStringLiteral("0"))) == 0)
         return;
 
     QString currentNo;
@@ -609,12 +733,16 @@ void FrmBrowseAcc::FillTree()
     QString language;
     step([&] {
         ClearTree();
-        branch = common::GetLastBranch(m_ctx);
+        branch = this->branch();
         language = common::GetLanguage(m_ctx);
-        const QString branchName = common::GetFieldValue(
-            m_ctx, QStringLiteral("Branch"),
-            language == QLatin1String("E") ? QStringLiteral("EName") : QStringLiteral("AName"),
-            QStringLiteral("ID = ?"), {Variant(int64_t(branch))});
+        const QString nameField =
+            language == QLatin1String("E") ? QStringLiteral("EName") : QStringLiteral("AName");
+        const platform::Params params{Variant(int64_t(branch))};
+        const QString branchName =
+            m_kind.fieldValue
+                ? m_kind.fieldValue(QStringLiteral("Branch"), nameField, QStringLiteral("ID = ?"), params)
+                : common::GetFieldValue(m_ctx, QStringLiteral("Branch"), nameField, QStringLiteral("ID = ?"),
+                                        params);
         Node* root =
             TreeView1->addRoot(RootKey, msg(m_kind.rootCaption) + QStringLiteral(" - ") + branchName);
         root->setExpanded(true);
@@ -641,6 +769,7 @@ void FrmBrowseAcc::FillTree()
     ignore([&] { Text1->setFocus(); });
     ignore([&] { repaint(); });
     m_treeLoaded = true;
+    ++m_loads;
     if (m_kind.keepsTree) writeSetting(bs::ReLoadAccTree, QStringLiteral("0"));
 }
 
@@ -664,9 +793,12 @@ void FrmBrowseAcc::loadCards(int32_t branch, const QString& language, QString& c
             language == QLatin1String("E") ? QStringLiteral("AccNameE") : QStringLiteral("AccNameA");
         platform::Statement st(
             common::sharedConnection(m_ctx, QStringLiteral("FillTree")),
-            QStringLiteral("SELECT AccNo, fFather, Haves, fType, %1 FROM %2 WHERE BranchID = ? "
-                           "ORDER BY (fFather <> '_'), fFather, AccNo")
-                .arg(nameColumn, table));
+            QStringLiteral("SELECT AccNo, fFather, Haves, fType, %1 FROM %2 WHERE BranchID = ? %3")
+                .arg(nameColumn, table,
+                     // The setup build reads the cards in number order.
+                     m_kind.build == Build::Setup
+                         ? QStringLiteral("ORDER BY AccNo")
+                         : QStringLiteral("ORDER BY (fFather <> '_'), fFather, AccNo")));
         st.bind(1, int64_t(branch));
         while (st.step())
             rows.push_back(Row{st.column(0).text(), st.column(1).text(), st.column(4).text(), st.column(2),
@@ -685,7 +817,8 @@ void FrmBrowseAcc::loadCards(int32_t branch, const QString& language, QString& c
     for (qsizetype done = 0; done < count; ++done) {
         const Row& r = rows[size_t(order[size_t(done)])];
         const bool ok = step([&] {
-            const QString image = cardImageKey(r.haves, r.fType);
+            const QString image =
+                m_kind.plainImages ? plainCardImageKey(r.haves) : cardImageKey(r.haves, r.fType);
             currentNo = r.accNo;
             const QString parentKey = r.father == QLatin1String("_") ? RootKey : cardKey(r.father);
             Node* n =
@@ -756,6 +889,24 @@ void FrmBrowseAcc::FindText()
                 return;
             }
         }
+        if (m_kind.build == Build::Closing) {
+            // No restart flag: the question comes at every end, and Yes searches the data file
+            // for matches the tree is missing.
+            if (msgBox(ended + QLatin1Char('\n') + msg(QStringLiteral("هل تريد البحث من البداية؟")),
+                       vbYesNo + vbInformation + rtlFlags()) != vbYes)
+                return;
+            selectNode(TreeView1->find(RootKey));
+            MousePointerGuard hourglass(vbHourglass);
+            const QString column = byName ? nameColumn() : QStringLiteral("AccNo");
+            const QString pattern = (mode == 0 ? QString() : QStringLiteral("%")) +
+                                    likeLiteral(search.trimmed()) + QLatin1Char('%');
+            if (!loadMissingCards(column + QStringLiteral(" LIKE ? ESCAPE '\\'"), Variant(pattern))) {
+                msgBox(ended, vbOKOnly + rtlFlags());
+                m_blankSearch = false;
+                return;
+            }
+            continue;
+        }
         if (m_restart) {
             msgBox(ended, vbOKOnly + rtlFlags());
             m_restart = false;
@@ -808,4 +959,235 @@ void FrmBrowseAcc::sendKeyToTree(int keyCode)
     Text1->setFocus();
 }
 
-} // namespace tools::accounts
+void FrmBrowseAcc::loadChildren(Node* node)
+{
+    if (!node || node->image() != QLatin1String("Close") || node->children() > 0) return;
+    // A failing step offers Abort (end the click), Retry (the step again) and Ignore (the next step).
+    bool aborted = false;
+    const auto step = [&](const std::function<void()>& f) {
+        while (!aborted) {
+            try {
+                f();
+                return;
+            } catch (const Error& e) {
+                const int answer =
+                    msgBox(msg(QStringLiteral("حدث الخطأ التالي:")) + QString::number(e.number()) +
+                               QLatin1Char('\n') + e.description(),
+                           vbAbortRetryIgnore + vbQuestion + rtlFlags());
+                if (answer == vbAbort) aborted = true;
+                if (answer != vbRetry) return;
+            }
+        }
+    };
+    step([&] { node->setExpanded(true); });
+    struct Row
+    {
+        QString accNo, name;
+        Variant haves;
+    };
+    QList<Row> rows;
+    step([&] {
+        rows.clear();
+        platform::Statement st(
+            common::sharedConnection(m_ctx, QStringLiteral("TreeView1_NodeClick")),
+            QStringLiteral("SELECT AccNo, %1, Haves FROM %2 WHERE BranchID = ? AND fFather = ? "
+                           "ORDER BY fFather, AccNo")
+                .arg(nameColumn(), common::cardTable(m_kind.isAccCard)));
+        st.bind(1, int64_t(branch()));
+        st.bind(2, nodeNumber(node->key()));
+        while (st.step())
+            rows.append(Row{st.column(0).text(), st.column(1).text(), st.column(2)});
+    });
+    for (const Row& r : rows) {
+        if (aborted) return;
+        step([&] {
+            Node* n = TreeView1->add(node, tvwChild, cardKey(r.accNo), cardNodeText(r.name, r.accNo),
+                                     plainCardImageKey(r.haves));
+            n->setTag(r.accNo);
+        });
+    }
+    if (!aborted && node->children() > 0) step([&] { node->setImage(QStringLiteral("Open")); });
+}
+
+void FrmBrowseAcc::ReloadAndSelect()
+{
+    focusIfShown(Text1);
+    FillTree();
+    for (Node* n : TreeView1->nodes()) {
+        if (n->key() == m_storedKey) {
+            selectNode(n);
+            return;
+        }
+    }
+}
+
+void FrmBrowseAcc::addMissingCard(const QString& accNo, const QString& father, const QString& name,
+                                  const Variant& haves, const Variant& fType)
+{
+    if (TreeView1->find(cardKey(accNo))) return;
+    // A card whose parent is not in the tree cannot be placed; the search goes on without it.
+    try {
+        const QString parentKey = father == QLatin1String("_") ? RootKey : cardKey(father);
+        // The coloured image of the card's kind, as the full load gives it.
+        Node* n = TreeView1->add(parentKey, tvwChild, cardKey(accNo), cardNodeText(name, accNo),
+                                 cardImageKey(haves, fType));
+        n->setTag(accNo);
+        n->setExpanded(true);
+    } catch (const Error&) {
+    }
+}
+
+bool FrmBrowseAcc::loadMissingCards(const QString& condition, const Variant& pattern)
+{
+    const auto cnn = common::sharedConnection(m_ctx, QStringLiteral("GotoAccount"));
+    const QString table = common::cardTable(m_kind.isAccCard);
+    QList<QPair<QString, QString>> pairs;
+    {
+        platform::Statement st(
+            cnn, QStringLiteral(
+                     "SELECT DISTINCT fFather, AccNo FROM %1 WHERE BranchID = ? AND %2 ORDER BY fFather")
+                     .arg(table, condition));
+        st.bind(1, int64_t(branch()));
+        st.bind(2, pattern);
+        while (st.step())
+            pairs.append({st.column(0).text(), st.column(1).text()});
+    }
+    if (pairs.isEmpty()) return false;
+
+    m_stopRequest = false;
+    setSearchControlsEnabled(false);
+    Cmd_Cancel->setEnabled(true);
+    Picture1->setVisible(true);
+    focusIfShown(Cmd_Cancel);
+    ProgressBar1->setValue(0);
+    repaint();
+    const QString name = nameColumn();
+    QString previous;
+    for (qsizetype p = 0; p < pairs.size(); ++p) {
+        const QString& father = pairs[p].first;
+        ProgressBar1->setValue(0);
+        if (p == 0 || father != previous) {
+            Label1[1]->setCaption(msg(QStringLiteral("جاري تحميل دليل الحسابات [")) + father +
+                                  QStringLiteral("] . . ."));
+            Label1[1]->refresh();
+            // The ancestors' children: the card's siblings and those of each ancestor, the top
+            // level included so that the chain reaches the root.
+            QStringList fathers =
+                common::parseCardList(common::Get_Fathers(m_ctx, pairs[p].second, branch(), true));
+            fathers.append(QStringLiteral("_"));
+            QList<Variant> values;
+            for (const QString& f : fathers)
+                values.append(Variant(f));
+            struct Row
+            {
+                QString accNo, father, name;
+                Variant haves, fType;
+            };
+            QList<Row> rows;
+            const QString marks = QStringLiteral("?,").repeated(values.size()).chopped(1);
+            platform::Statement st(
+                cnn, QStringLiteral("SELECT AccNo, fFather, %1, Haves, fType FROM %2 "
+                                    "WHERE BranchID = ? AND fFather IN (%3) ORDER BY fFather, AccNo")
+                         .arg(name, table, marks));
+            st.bind(1, int64_t(branch()));
+            for (int i = 0; i < int(values.size()); ++i)
+                st.bind(i + 2, values[i]);
+            while (st.step())
+                rows.append(Row{st.column(0).text(), st.column(1).text(), st.column(2).text(), st.column(3),
+                                st.column(4)});
+            QList<PlacedCard> cards;
+            for (const Row& r : rows)
+                cards.append(PlacedCard{r.accNo, r.father});
+            const std::vector<int> order = placementOrder(cards);
+            for (size_t i = 0; i < order.size(); ++i) {
+                const Row& r = rows[order[i]];
+                addMissingCard(r.accNo, r.father, r.name, r.haves, r.fType);
+                ProgressBar1->setValue(int((i + 1) * 100 / order.size()));
+            }
+            previous = father;
+        }
+        // Cmd_Cancel can be pressed meanwhile.
+        QCoreApplication::processEvents();
+        if (m_stopRequest) break;
+    }
+    Picture1->setVisible(false);
+    if (m_kind.closingBranchId) *m_kind.closingBranchId = m_ownBranch;
+    setSearchControlsEnabled(true);
+    repaint();
+    focusIfShown(Text1);
+    return true;
+}
+
+void FrmBrowseAcc::GotoAccount()
+{
+    focusIfShown(Text1);
+    FillTree();
+    const QString text = Text1->text();
+    const QList<Node*> nodes = TreeView1->nodes();
+    for (Node* n : nodes) {
+        if (n->text().startsWith(text)) {
+            selectNode(n);
+            return;
+        }
+    }
+    selectNode(TreeView1->find(RootKey));
+    MousePointerGuard hourglass(vbHourglass);
+    if (!loadMissingCards(QStringLiteral("AccNo LIKE ? ESCAPE '\\'"),
+                          Variant(likeLiteral(text.trimmed()) + QLatin1Char('%')))) {
+        m_blankSearch = false;
+        return;
+    }
+    for (Node* n : TreeView1->nodes()) {
+        if (n->text().contains(text)) {
+            selectNode(n);
+            return;
+        }
+    }
+}
+
+namespace {
+
+QList<KeptBrowseAcc*>& keptWindows()
+{
+    // Never destroyed: kept windows of static storage leave it in their destructors, which may run
+    // after the statics made later.
+    static auto* all = new QList<KeptBrowseAcc*>;
+    return *all;
+}
+
+// The kept windows go with the application object, before the widgets' platform is gone.
+void unloadKeptWindows()
+{
+    for (KeptBrowseAcc* k : keptWindows())
+        k->unload();
+}
+
+} // namespace
+
+KeptBrowseAcc::~KeptBrowseAcc()
+{
+    keptWindows().removeAll(this);
+}
+
+FrmBrowseAcc& KeptBrowseAcc::get(LibraryContext& ctx)
+{
+    if (m_window && &m_window->libraryContext() != &ctx) unload();
+    if (!m_window) {
+        static bool cleanupAdded = false;
+        if (!cleanupAdded && QCoreApplication::instance()) {
+            qAddPostRoutine(unloadKeptWindows);
+            cleanupAdded = true;
+        }
+        if (!keptWindows().contains(this)) keptWindows().append(this);
+        m_window = new FrmBrowseAcc(ctx, m_profile());
+    }
+    return *m_window;
+}
+
+void KeptBrowseAcc::unload()
+{
+    delete m_window.data();
+    m_window = nullptr;
+}
+
+} // namespace common

@@ -2,15 +2,17 @@
 // with a search box, through which the user chooses an account.
 #pragma once
 
+#include "common/card_browse_rules.h"
+#include "common/card_editor.h"
 #include "common/context.h"
 #include "platform/core/error.h"
 #include "platform/ui/ui.h"
-#include "tools/accounts/card_browse_rules.h"
 
+#include <QPointer>
 #include <array>
 #include <functional>
 
-namespace tools::accounts {
+namespace common {
 
 // The window stays loaded and hidden between choices, keeping its tree, selection, search settings
 // and search flags; FillTree builds the tree again only when "ReLoadAccTree" asks for it (or when
@@ -40,8 +42,29 @@ public:
     void setCardMenuVisible(bool addNew, bool edit, bool del);
     void initialSearch(int vDefault, const QString& vString);
 
+    // The import build's branch, set by the caller before the window is shown.
+    int32_t vBrnchID = 0;
+    // The branch whose chart the window shows (and in which new cards go).
+    int32_t branch() const;
+    // The closing build: the branch the tree was last loaded for (kept equal to ClosingBranchID).
+    int32_t ownBranch() const { return m_ownBranch; }
+    // The stop request that Cmd_Cancel raises in the libraries' builds.
+    bool stopRequested() const { return m_stopRequest; }
+
+    // The setup build: loads the children of a node not loaded yet (a click on it), and the reload
+    // that selects the stored node key again.
+    void loadChildren(platform::ui::Node* node);
+    void ReloadAndSelect();
+    const QString& storedNodeKey() const { return m_storedKey; }
+
+    // The closing build: the reload after a save or a deletion that selects the card in the search
+    // box, loading from the data file the part of the tree that leads to it.
+    void GotoAccount();
+
     // Whether a complete load has filled the tree in this window's life.
     bool treeLoaded() const { return m_treeLoaded; }
+    // How many complete loads have filled the tree in this window's life.
+    int loadCount() const { return m_loads; }
     bool searchByName() const { return Option1[0]->value(); }
     // The search flags of FindText (a restarted search, a Yes to searching without text).
     bool restartFlag() const { return m_restart; }
@@ -108,7 +131,14 @@ private:
 
     // The card editor.
     void buildEditor();
-    int32_t branch() const;
+    CardEditorModel editorModel() const;
+    double number(const QString& text) const;
+    void rebuildLists(const QString& accNo);
+    // The closing build's loads from the data file: the distinct (fFather, AccNo) pairs of the
+    // matches, then their ancestors' children added where missing. Answers whether any pair was found.
+    bool loadMissingCards(const QString& condition, const platform::Variant& pattern);
+    void addMissingCard(const QString& accNo, const QString& father, const QString& name,
+                        const platform::Variant& haves, const platform::Variant& fType);
     // The first steps of the card menu's commands: false on the root; else keeps the card.
     bool takeSelectedCard();
     void addCard();
@@ -126,9 +156,30 @@ private:
     bool m_treeLoaded = false;
     bool m_restart = false;
     bool m_blankSearch = false;
+    bool m_stopRequest = false;
+    int32_t m_ownBranch = 0;
+    int m_loads = 0;
+    QString m_storedKey;
     QString m_mode;
     int64_t m_cardId = 0;
     QString m_cardNo;
 };
 
-} // namespace tools::accounts
+// The window a library keeps between its calls, built with the library's profile on first use and
+// deleted with the application object. Each library carries its own (the common kit is linked
+// into every library), so no library sees another's window.
+class KeptBrowseAcc
+{
+public:
+    explicit KeptBrowseAcc(std::function<CardTreeKind()> profile) : m_profile(std::move(profile)) {}
+    ~KeptBrowseAcc();
+    FrmBrowseAcc& get(LibraryContext& ctx);
+    FrmBrowseAcc* window() const { return m_window.data(); }
+    void unload();
+
+private:
+    std::function<CardTreeKind()> m_profile;
+    QPointer<FrmBrowseAcc> m_window;
+};
+
+} // namespace common

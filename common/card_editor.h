@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-namespace tools::accounts {
+namespace common {
 
 // One card as the editor reads it.
 struct EditorCard
@@ -80,8 +80,9 @@ struct CostCentreLookup
 // Shows the lookup and answers the chosen cost centre's ID, 0 when the user chose nothing.
 using CostCentreChooser = std::function<int64_t(const CostCentreLookup&)>;
 
-// The chooser the account editor uses, one per library: the generic lookup over the library's
-// connection; tests put their own in its place.
+// The chooser the account editor uses, one per library: the tools library puts the generic lookup
+// over its connection here when it loads; elsewhere it raises error 438 naming GetFrmBrowse. Tests
+// put their own in its place.
 CostCentreChooser& costCentreChooser();
 
 class CardEditorModel
@@ -91,6 +92,12 @@ public:
 
     QString table() const;
     int32_t branch() const { return m_branch; }
+
+    // Where the builds of the libraries differ: a number taken by a card of any branch (not only
+    // of this one), a first child proposed "1", numbers read without removing thousands separators.
+    void setNumberTakenInAnyBranch(bool on) { m_anyBranch = on; }
+    void setFirstChildIsOne(bool on) { m_firstChildIsOne = on; }
+    void setStripsThousands(bool on) { m_stripsThousands = on; }
 
     // The card of the branch with the number, by number or by ID.
     std::optional<EditorCard> card(const QString& accNo) const;
@@ -150,6 +157,9 @@ private:
     const common::LibraryContext& m_ctx;
     bool m_isAccCard;
     int32_t m_branch;
+    bool m_anyBranch = false;
+    bool m_firstChildIsOne = false;
+    bool m_stripsThousands = true;
 };
 
-} // namespace tools::accounts
+} // namespace common

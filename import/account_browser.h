@@ -1,0 +1,19 @@
+// The import library's build of the account window: every query on the window's vBrnchID, which
+// the caller sets before showing it, on the import library's connection.
+#pragma once
+
+#include "common/FrmBrowseAcc.h"
+
+namespace import {
+
+// The profile of this library's build. Its message-box flags are computed once, when it is first
+// asked for; the importer's start-up (StartUpdate) replaces them, and its own GetFieldValue,
+// GetLangMsg and UpdateSubCardsID plug in through fieldValue, translate and rebuildLists.
+common::CardTreeKind& accountBrowserProfile();
+
+// The window kept between the account picker's calls, made on first use.
+common::FrmBrowseAcc& accountBrowser();
+common::FrmBrowseAcc* keptAccountBrowser();
+void unloadAccountBrowser();
+
+} // namespace import

@@ -1,0 +1,46 @@
+// The setup library's kept account window.
+#include "setup/account_browser.h"
+
+#include "common/data_helpers.h"
+#include "setup/setup_context.h"
+
+namespace setup {
+
+std::function<int32_t()>& wizardBranchSource()
+{
+    static std::function<int32_t()> source = [] { return common::GetLastBranch(context()); };
+    return source;
+}
+
+common::CardTreeKind& accountBrowserProfile()
+{
+    // The branch is asked of the source at each use, so that a source set later holds.
+    static common::CardTreeKind profile =
+        common::CardTreeKind::setupAccounts(context(), [] { return wizardBranchSource()(); });
+    return profile;
+}
+
+namespace {
+common::KeptBrowseAcc& kept()
+{
+    static common::KeptBrowseAcc window([] { return accountBrowserProfile(); });
+    return window;
+}
+} // namespace
+
+common::FrmBrowseAcc& accountBrowser()
+{
+    return kept().get(context());
+}
+
+common::FrmBrowseAcc* keptAccountBrowser()
+{
+    return kept().window();
+}
+
+void unloadAccountBrowser()
+{
+    kept().unload();
+}
+
+} // namespace setup
