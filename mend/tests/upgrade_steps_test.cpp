@@ -1,0 +1,209 @@
+// The structure steps of the upgrade run on files of the old structure and on small variants.
+#include "mend/pause.h"
+#include "mend/tests/mend_test_support.h"
+#include "mend/upgrade_steps.h"
+#include "product/fixtures.h"
+#include "product/old_structure.h"
+#include "testkit/testkit.h"
+#include <QFile>
+
+using platform::Catalog;
+using platform::CatalogType;
+
+namespace {
+
+class InstantClock final : public mend::PauseClock
+{
+public:
+    double seconds() override { return now; }
+    void sleep(int ms) override { now += ms / 1000.0; }
+    double now = 0;
+};
+
+// The tables the upgrade changes.
+const QStringList& upgradedTables()
+{
+    static const QStringList list = {
+        "SysInfo",         "SaleMen",     "GaidDetails", "SInvSData",    "Inventory",      "Category",
+        "DamagedCategory", "SaleInvoice", "Branch",      "CardAcc",      "Costing",        "Stkr",
+        "JobOrderData",    "CostingData", "TmpAcc",      "SMBill",       "SMBillData",     "RSMBill",
+        "RSMBillData",     "BInvData",    "BuyInvoice",  "RBuyInvoice",  "RBInvData",      "RSaleInvoice",
+        "RSInvSData",      "RToBill",     "Transfer",    "TransferData", "ReceiptDetails", "PaymentDetails",
+        "Report_D",        "BranchsAcc",  "Class",       "UserAndRight", "LockTables",     "Quotation",
+        "QuotationData",   "Customer",    "Provider"};
+    return list;
+}
+
+// One table's structure, column order aside; of the relations only those the steps make.
+QString tableDump(Catalog& cat, const QString& table)
+{
+    QStringList lines;
+    for (const platform::ColumnInfo& c : cat.columns(table))
+        lines << QStringLiteral("column %1 %2 %3 %4 %5 %6")
+                     .arg(c.name)
+                     .arg(int(c.typeCode))
+                     .arg(c.size)
+                     .arg(c.nullable)
+                     .arg(c.defaultSql.isNull() ? QStringLiteral("-") : c.defaultSql)
+                     .arg(c.autoIncrement);
+    for (const platform::IndexInfo& i : cat.indexes(table))
+        lines << QStringLiteral("index %1 %2 (%3)").arg(i.name).arg(i.unique).arg(i.columns.join(u','));
+    for (const platform::ForeignKeyInfo& f : cat.foreignKeys(table))
+        if (f.name == QLatin1String("Costing") || f.name == QLatin1String("Branch"))
+            lines << QStringLiteral("relation %1 %2 -> %3.%4 %5")
+                         .arg(f.name, f.columns.join(u','), f.refTable, f.refColumns.join(u','), f.onUpdate);
+    lines.sort();
+    return table + QStringLiteral(":\n  ") + lines.join(QStringLiteral("\n  "));
+}
+
+QString upgradedDump(const QString& path)
+{
+    const auto cnn = mendtest::open(path);
+    Catalog cat(cnn);
+    QStringList out;
+    for (const QString& t : upgradedTables())
+        out << tableDump(cat, t);
+    return out.join(u'\n');
+}
+
+// Every column of every table of the file.
+QList<std::pair<QString, QString>> allColumns(const QString& path)
+{
+    const auto cnn = mendtest::open(path);
+    Catalog cat(cnn);
+    QList<std::pair<QString, QString>> out;
+    for (const QString& t : cat.tables())
+        for (const platform::ColumnInfo& c : cat.columns(t))
+            out << std::make_pair(t, c.name);
+    return out;
+}
+
+QString allValues(const QString& path)
+{
+    return fixtures::dumpValues(path, allColumns(path));
+}
+
+mend::UpgradeNotes runList(const QString& path, QStringList* started = nullptr)
+{
+    struct Progress final : mend::UpgradeProgress
+    {
+        QStringList* names = nullptr;
+        void stepStarted(int index, int count, const QString& step) override
+        {
+            EXPECT_EQ(count, 41);
+            if (names) *names << QStringLiteral("%1 %2").arg(index + 1).arg(step);
+        }
+    } progress;
+    progress.names = started;
+    const auto cnn = mendtest::open(path);
+    Catalog cat(cnn);
+    mend::UpgradeContext ctx;
+    ctx.path = path;
+    ctx.catalog = &cat;
+    ctx.progress = &progress;
+    EXPECT_TRUE(mend::RunUpgradeSteps(ctx, [](const QString& step, const platform::Error& e) {
+        ADD_FAILURE() << step.toStdString() << ": " << e.description().toStdString();
+        return mend::FailureAnswer::Cancel;
+    }));
+    return ctx.notes;
+}
+
+QString templateFile(const QString& folder)
+{
+    fixtures::CompanyOptions o;
+    o.fileName = QStringLiteral("CURRENT.MDB");
+    return fixtures::makeCompanyFile(folder, o);
+}
+
+// The values the old file's columns must still hold: JobOrderData.Description's Nulls become "".
+QString expectedValues(const QString& oldValues)
+{
+    QStringList lines = oldValues.split(u'\n');
+    for (QString& line : lines) {
+        const QString prefix = QStringLiteral("JobOrderData.Description: ");
+        if (!line.startsWith(prefix)) continue;
+        QStringList v = line.mid(prefix.size()).split(u'|');
+        for (QString& x : v)
+            if (x == QLatin1String("NULL")) x.clear();
+        line = prefix + v.join(u'|');
+    }
+    return lines.join(u'\n');
+}
+
+class UpgradeStepsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { mend::setPauseClock(&clock); }
+    void TearDown() override { mend::setPauseClock(nullptr); }
+    InstantClock clock;
+};
+
+} // namespace
+
+TEST_F(UpgradeStepsTest, TheListHoldsTheFortyOneStepsInTheRunsOrder)
+{
+    const QList<mend::UpgradeStep>& steps = mend::upgradeSteps();
+    ASSERT_EQ(steps.size(), 41);
+    EXPECT_EQ(steps.at(2).name, QStringLiteral("AddNumericColumn"));
+    EXPECT_EQ(steps.at(9).name, QStringLiteral("UpgradeSysInfo"));
+    EXPECT_EQ(steps.at(0).name, QStringLiteral("ConvertSaleMenCommissions"));
+    EXPECT_EQ(steps.at(40).name, QStringLiteral("ConvertProviderDiscounts"));
+    QStringList reported;
+    for (const mend::UpgradeStep& s : steps)
+        if (s.reportsFailures) reported << s.name;
+    EXPECT_EQ(reported, QStringList({"WidenGaidDetails", "WidenCategoryNo", "UpgradeCustomerDiscounts",
+                                     "ConvertProviderDiscounts"}));
+}
+
+TEST_F(UpgradeStepsTest, TheOldStructureReachesTheTemplateWithEveryValueAndASecondRunChangesNothing)
+{
+    testkit::TempDir dir;
+    const QString current = templateFile(dir.path());
+    fixtures::OldCompanyFile file;
+    const QString before = allValues(file.path());
+    const auto oldColumns = allColumns(file.path());
+    ASSERT_NE(upgradedDump(file.path()), upgradedDump(current));
+    EXPECT_TRUE(
+        upgradedDump(current).contains(QStringLiteral("relation Branch BranchID -> Branch.ID CASCADE")));
+
+    QStringList started;
+    const mend::UpgradeNotes notes = runList(file.path(), &started);
+    EXPECT_TRUE(notes.repeatedInvoiceNumbers.isEmpty());
+    ASSERT_EQ(started.size(), 41);
+    EXPECT_EQ(started.at(2), QStringLiteral("3 AddNumericColumn"));
+    EXPECT_EQ(started.at(9), QStringLiteral("10 UpgradeSysInfo"));
+
+    EXPECT_EQ(fixtures::dumpValues(file.path(), oldColumns), expectedValues(before));
+    EXPECT_TRUE(mendtest::twinColumns(file.path()).isEmpty());
+    EXPECT_TRUE(platform::checkDatabase(file.path(), false));
+
+    // Second run: structure and content identical.
+    const QString catalogOnce = fixtures::dumpCatalog(file.path());
+    const QString valuesOnce = allValues(file.path());
+    runList(file.path());
+    EXPECT_EQ(fixtures::dumpCatalog(file.path()), catalogOnce);
+    EXPECT_EQ(allValues(file.path()), valuesOnce);
+
+    // Once the quantities are converted too, every upgraded table is the template's.
+    mend::ConvertQuantities(file.path(), {nullptr, false});
+    const QStringList got = upgradedDump(file.path()).split(u'\n');
+    const QStringList want = upgradedDump(current).split(u'\n');
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(UpgradeStepsTest, AnAlreadyCurrentFileIsLeftAsItIs)
+{
+    testkit::TempDir dir;
+    const QString current = templateFile(dir.path());
+    const QString catalog = fixtures::dumpCatalog(current);
+    const QString values = allValues(current);
+    const auto cnn = mendtest::open(current);
+    const QString schemaBefore =
+        cnn->scalar(QStringLiteral("SELECT group_concat(name || sql, ';') FROM sqlite_schema")).text();
+    runList(current);
+    EXPECT_EQ(fixtures::dumpCatalog(current), catalog);
+    EXPECT_EQ(allValues(current), values);
+    // No table was rebuilt: the stored statements are the same text.
+    EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT group_concat(name || sql, ';') FROM sqlite_schema")).text(),
+              schemaBefore);
+}
