@@ -207,3 +207,41 @@ TEST_F(UpgradeStepsTest, AnAlreadyCurrentFileIsLeftAsItIs)
     EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT group_concat(name || sql, ';') FROM sqlite_schema")).text(),
               schemaBefore);
 }
+
+TEST_F(UpgradeStepsTest, RepeatingInvoiceNumbersKeepTheOldIndexUntilTheyAreGone)
+{
+    fixtures::OldStructureOptions o;
+    o.duplicateInvoiceNumbers = true;
+    fixtures::OldCompanyFile file(o);
+    auto indexNames = [&] {
+        const auto cnn = mendtest::open(file.path());
+        QStringList out;
+        for (const platform::IndexInfo& i : Catalog(cnn).indexes(QStringLiteral("SaleInvoice")))
+            if (!i.primaryKey) out << i.name;
+        out.sort();
+        return out;
+    };
+    ASSERT_TRUE(indexNames().contains(QStringLiteral("fNo")));
+    const auto cnn = mendtest::open(file.path());
+    const QString repeated =
+        cnn->scalar(QStringLiteral("SELECT InvoiceNo || '/' || BranchID FROM SaleInvoice GROUP BY InvoiceNo, "
+                                   "BranchID HAVING COUNT(*) > 1"))
+            .text();
+    const mend::UpgradeNotes notes = runList(file.path());
+    EXPECT_EQ(notes.repeatedInvoiceNumbers, QStringList({repeated}));
+    EXPECT_TRUE(indexNames().contains(QStringLiteral("fNo")));
+    EXPECT_FALSE(indexNames().contains(QStringLiteral("InvNo")));
+    {
+        Catalog cat(cnn);
+        for (const char* c : {"GaidDetails", "OrderNo", "OrderDate", "PayType"})
+            EXPECT_TRUE(cat.hasColumn(QStringLiteral("SaleInvoice"), QString::fromLatin1(c))) << c;
+    }
+
+    // Once the duplicate is gone, the next run makes "InvNo" and drops "fNo".
+    cnn->execute(QStringLiteral("DELETE FROM SaleInvoice WHERE rowid = (SELECT MAX(rowid) FROM SaleInvoice "
+                                "WHERE InvoiceNo || '/' || BranchID = ?)"),
+                 {repeated});
+    EXPECT_TRUE(runList(file.path()).repeatedInvoiceNumbers.isEmpty());
+    EXPECT_TRUE(indexNames().contains(QStringLiteral("InvNo")));
+    EXPECT_FALSE(indexNames().contains(QStringLiteral("fNo")));
+}
