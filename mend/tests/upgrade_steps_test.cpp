@@ -6,6 +6,7 @@
 #include "product/old_structure.h"
 #include "testkit/testkit.h"
 #include <QFile>
+#include <QProcess>
 
 using platform::Catalog;
 using platform::CatalogType;
@@ -244,4 +245,104 @@ TEST_F(UpgradeStepsTest, RepeatingInvoiceNumbersKeepTheOldIndexUntilTheyAreGone)
     EXPECT_TRUE(runList(file.path()).repeatedInvoiceNumbers.isEmpty());
     EXPECT_TRUE(indexNames().contains(QStringLiteral("InvNo")));
     EXPECT_FALSE(indexNames().contains(QStringLiteral("fNo")));
+}
+
+namespace {
+
+struct PeerRun
+{
+    bool crashed = false;
+    bool timedOut = false;
+    QString out;
+};
+
+// Runs the list in child processes on the files, each killed after its statement count (0: never).
+QList<PeerRun> runPeers(const QStringList& paths, const QList<int>& killAfter)
+{
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < paths.size(); ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (killAfter.value(i) > 0)
+            env.insert(QStringLiteral("TALLEX_KILL_AFTER_STATEMENT"), QString::number(killAfter.value(i)));
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(MEND_UPGRADE_PEER), {paths.at(i)});
+        procs.push_back(std::move(p));
+    }
+    QList<PeerRun> out;
+    for (auto& p : procs) {
+        PeerRun r;
+        if (!p->waitForFinished(60000)) {
+            p->kill();
+            p->waitForFinished();
+            r.timedOut = true;
+        } else {
+            r.crashed = p->exitStatus() == QProcess::CrashExit;
+            r.out = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+        }
+        out << r;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(UpgradeStepsTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinishesTheJob)
+{
+    testkit::TempDir dir;
+    const QString original = fixtures::makeOldStructureFile(dir.path());
+    const auto oldColumns = allColumns(original);
+    const QStringList before = fixtures::dumpValues(original, oldColumns).split(u'\n');
+    const QStringList turned = expectedValues(before.join(u'\n')).split(u'\n');
+
+    // The uninterrupted run.
+    const QString whole = dir.file(QStringLiteral("WHOLE.MDB"));
+    ASSERT_TRUE(QFile::copy(original, whole));
+    ASSERT_EQ(runPeers({whole}, {0}).first().out, QStringLiteral("done"));
+    const QString wholeCatalog = fixtures::dumpCatalog(whole);
+    const QString wholeValues = allValues(whole);
+
+    int killed = 0;
+    bool done = false;
+    constexpr int batch = 4;
+    for (int first = 1; first < 5000 && !done; first += batch) {
+        QStringList paths;
+        QList<int> ks;
+        for (int k = first; k < first + batch; ++k) {
+            paths << dir.file(QStringLiteral("RUN%1.MDB").arg(k));
+            ASSERT_TRUE(QFile::copy(original, paths.last()));
+            ks << k;
+        }
+        const QList<PeerRun> runs = runPeers(paths, ks);
+        for (int i = 0; i < batch; ++i) {
+            const QString& path = paths.at(i);
+            const int k = ks.at(i);
+            SCOPED_TRACE(k);
+            ASSERT_FALSE(runs.at(i).timedOut);
+            ASSERT_TRUE(platform::checkDatabase(path, false));
+            // Every value of every old column is there: as it was, or with JobOrderData's Nulls
+            // turned into the empty text.
+            const QStringList now = fixtures::dumpValues(path, oldColumns).split(u'\n');
+            ASSERT_EQ(now.size(), before.size());
+            for (int l = 0; l < now.size(); ++l)
+                EXPECT_TRUE(now.at(l) == before.at(l) || now.at(l) == turned.at(l))
+                    << now.at(l).toStdString();
+            if (!runs.at(i).crashed) {
+                EXPECT_EQ(runs.at(i).out, QStringLiteral("done"));
+                done = true;
+            } else {
+                ++killed;
+                if (k % 7 == 1) {
+                    // The next run takes the file up and ends where an uninterrupted run ends.
+                    EXPECT_EQ(runPeers({path}, {0}).first().out, QStringLiteral("done"));
+                    EXPECT_EQ(fixtures::dumpCatalog(path), wholeCatalog);
+                    EXPECT_EQ(allValues(path), wholeValues);
+                }
+            }
+            QFile::remove(path);
+        }
+    }
+    EXPECT_TRUE(done);
+    EXPECT_GT(killed, 40);
+    std::printf("killed at %d statements\n", killed);
 }
