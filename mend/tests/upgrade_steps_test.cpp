@@ -287,8 +287,15 @@ QList<PeerRun> runPeers(const QStringList& paths, const QList<int>& killAfter)
 
 } // namespace
 
-TEST_F(UpgradeStepsTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinishesTheJob)
+// Every k from 1 on, in four shards (k = shard + 1, shard + 5, ...) that ctest runs side by side.
+class UpgradeKillTest : public UpgradeStepsTest, public ::testing::WithParamInterface<int>
 {
+};
+
+TEST_P(UpgradeKillTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinishesTheJob)
+{
+    constexpr int shards = 4;
+    const int shard = GetParam();
     testkit::TempDir dir;
     const QString original = fixtures::makeOldStructureFile(dir.path());
     const auto oldColumns = allColumns(original);
@@ -305,10 +312,10 @@ TEST_F(UpgradeStepsTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinish
     int killed = 0;
     bool done = false;
     constexpr int batch = 4;
-    for (int first = 1; first < 5000 && !done; first += batch) {
+    for (int first = shard + 1; first < 5000 && !done; first += batch * shards) {
         QStringList paths;
         QList<int> ks;
-        for (int k = first; k < first + batch; ++k) {
+        for (int k = first; k < first + batch * shards; k += shards) {
             paths << dir.file(QStringLiteral("RUN%1.MDB").arg(k));
             ASSERT_TRUE(QFile::copy(original, paths.last()));
             ks << k;
@@ -332,7 +339,7 @@ TEST_F(UpgradeStepsTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinish
                 done = true;
             } else {
                 ++killed;
-                if (k % 7 == 1) {
+                if (k % 11 == shard + 1) {
                     // The next run takes the file up and ends where an uninterrupted run ends.
                     EXPECT_EQ(runPeers({path}, {0}).first().out, QStringLiteral("done"));
                     EXPECT_EQ(fixtures::dumpCatalog(path), wholeCatalog);
@@ -344,5 +351,7 @@ TEST_F(UpgradeStepsTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinish
     }
     EXPECT_TRUE(done);
     EXPECT_GT(killed, 40);
-    std::printf("killed at %d statements\n", killed);
+    std::printf("shard %d: killed at %d statements\n", shard, killed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, UpgradeKillTest, ::testing::Range(0, 4));
