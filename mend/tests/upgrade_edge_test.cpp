@@ -86,6 +86,12 @@ struct EdgeCase
     std::function<void(const QString& path)> body;
 };
 
+// gtest prints the case by its name.
+void PrintTo(const EdgeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class UpgradeEdgeTest : public ::testing::TestWithParam<EdgeCase>
 {
 protected:

@@ -181,7 +181,11 @@ TEST_F(UpgradeStepsTest, TheOldStructureReachesTheTemplateWithEveryValueAndASeco
     // Second run: structure and content identical.
     const QString catalogOnce = fixtures::dumpCatalog(file.path());
     const QString valuesOnce = allValues(file.path());
+    int rebuilds = 0;
+    Catalog::setRebuildHookForTests([&](const QString&) { ++rebuilds; });
     runList(file.path());
+    Catalog::setRebuildHookForTests({});
+    EXPECT_EQ(rebuilds, 0);
     EXPECT_EQ(fixtures::dumpCatalog(file.path()), catalogOnce);
     EXPECT_EQ(allValues(file.path()), valuesOnce);
 
@@ -201,7 +205,11 @@ TEST_F(UpgradeStepsTest, AnAlreadyCurrentFileIsLeftAsItIs)
     const auto cnn = mendtest::open(current);
     const QString schemaBefore =
         cnn->scalar(QStringLiteral("SELECT group_concat(name || sql, ';') FROM sqlite_schema")).text();
+    int rebuilds = 0;
+    Catalog::setRebuildHookForTests([&](const QString&) { ++rebuilds; });
     runList(current);
+    Catalog::setRebuildHookForTests({});
+    EXPECT_EQ(rebuilds, 0);
     EXPECT_EQ(fixtures::dumpCatalog(current), catalog);
     EXPECT_EQ(allValues(current), values);
     // No table was rebuilt: the stored statements are the same text.
