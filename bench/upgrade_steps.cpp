@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -110,6 +111,28 @@ void plainScript(const QString& path)
     sqlite3_close(db);
 }
 
+// Seconds of each step of the last run, for the slowest steps' lines.
+struct StepTimes final : mend::UpgradeProgress
+{
+    void stepStarted(int, int, const QString& step) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!current.isEmpty())
+            times << std::make_pair(std::chrono::duration<double>(now - t0).count(), current);
+        current = step;
+        t0 = now;
+    }
+    void finish()
+    {
+        stepStarted(0, 0, {});
+        std::sort(times.begin(), times.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    }
+    QString current;
+    std::chrono::steady_clock::time_point t0;
+    QList<std::pair<double, QString>> times;
+};
+StepTimes lastTimes;
+
 void steps(const QString& path)
 {
     auto cnn = platform::Connection::open(path);
@@ -117,7 +140,10 @@ void steps(const QString& path)
     mend::UpgradeContext ctx;
     ctx.path = path;
     ctx.catalog = &cat;
+    lastTimes = StepTimes();
+    ctx.progress = &lastTimes;
     mend::RunUpgradeSteps(ctx);
+    lastTimes.finish();
 }
 
 } // namespace
@@ -145,6 +171,9 @@ int main()
         best = std::min(best, seconds([&] { steps(a); }));
         if (round == 1) bestPlain = std::min(bestPlain, seconds([&] { plainScript(b); }));
     }
+    for (int i = 0; i < 6 && i < lastTimes.times.size(); ++i)
+        std::printf("  %-28s %.2f s\n", qPrintable(lastTimes.times.at(i).second),
+                    lastTimes.times.at(i).first);
     const double again = seconds([&] { steps(a); });
     std::printf("plain SQL script:         %.2f s\n", bestPlain);
     std::printf("upgrade steps:            %.2f s (ratio %.2f)\n", best, best / bestPlain);

@@ -43,11 +43,39 @@ template <class F> void tryOp(F&& f)
     }
 }
 
-// Adds the columns, each on its own; an existing column or a missing table leaves that one as it was.
-void addColumns(Catalog& catalog, const QString& table, const QStringList& columns)
+// Adds the columns the table lacks, in the order given, together with `widen` (changes of existing
+// columns' definitions): one atomic change, so that a large table is copied once rather than
+// scanned for every new column. Should that change fail, each column is tried on its own; an
+// existing column keeps its definition and a missing table is left alone.
+void addColumns(Catalog& catalog, const QString& table, const QStringList& columns,
+                const QList<ColumnDef>& widen = {})
 {
-    for (const QString& c : columns)
-        tryOp([&] { catalog.addColumn(table, templateDef(table, c)); });
+    QList<platform::ColumnChange> changes;
+    QStringList have;
+    try {
+        for (const ColumnInfo& c : catalog.requireColumns(table))
+            have << c.name.toLower();
+        for (const ColumnDef& w : widen)
+            changes << platform::ColumnChange{w, {}, {}};
+        for (const QString& c : columns)
+            if (!have.contains(c.toLower())) {
+                changes << platform::ColumnChange{templateDef(table, c), {}, {}};
+                have << c.toLower();
+            }
+    } catch (...) {
+        return; // a missing table: every append would fail
+    }
+    if (changes.isEmpty()) return;
+    if (changes.size() == 1 && widen.isEmpty()) {
+        tryOp([&] { catalog.addColumn(table, changes.first().def); });
+        return;
+    }
+    try {
+        catalog.changeColumns(table, changes);
+    } catch (...) {
+        for (const QString& c : columns)
+            tryOp([&] { catalog.addColumn(table, templateDef(table, c)); });
+    }
 }
 
 // The widened text as the current structure declares it, or Text(size) when it declares another.
@@ -145,8 +173,14 @@ void UpgradeInventory(Catalog& catalog)
 void UpgradeSInvSData(Catalog& catalog, Connection&)
 {
     const QString table = QStringLiteral("SInvSData");
+    const int size = sizeOf(catalog, table, QStringLiteral("Description"));
+    if (size > 0 && size != 255 && !catalog.hasColumn(table, twinOf(QStringLiteral("Description")))) {
+        // The widening and the new column as one copy of the table.
+        addColumns(catalog, table, {"ExtraValue"}, {widened(table, QStringLiteral("Description"), 255)});
+        return;
+    }
     addColumns(catalog, table, {"ExtraValue"});
-    if (sizeOf(catalog, table, QStringLiteral("Description")) != 255)
+    if (size != 255)
         tryOp([&] { ChangeDefinition(catalog, table, widened(table, QStringLiteral("Description"), 255)); });
 }
 
@@ -357,14 +391,19 @@ void UpgradeClass(Catalog& catalog)
 
 void UpgradeCategory(Catalog& catalog)
 {
+    // The widening and the additions as one copy of the table; the ten quantity columns are
+    // AddNumericColumn's Double, Nullable, Default "0", as the current structure declares them.
     const QString table = QStringLiteral("Category");
-    if (sizeOf(catalog, table, QStringLiteral("ExtraData")) == 100)
+    QList<ColumnDef> widen;
+    if (sizeOf(catalog, table, QStringLiteral("ExtraData")) == 100 &&
+        !catalog.hasColumn(table, twinOf(QStringLiteral("ExtraData"))))
+        widen << widened(table, QStringLiteral("ExtraData"), 200);
+    else if (sizeOf(catalog, table, QStringLiteral("ExtraData")) == 100)
         tryOp([&] { ChangeDefinition(catalog, table, widened(table, QStringLiteral("ExtraData"), 200)); });
-    addColumns(catalog, table, {"ExtraData", "FactoryNo", "InOrder"});
-    for (int i = 1; i <= 5; ++i) {
-        AddNumericColumn(table, QStringLiteral("WholeSaleQtyU%1").arg(i), catalog, CatalogType::Double);
-        AddNumericColumn(table, QStringLiteral("LeastSaleQtyU%1").arg(i), catalog, CatalogType::Double);
-    }
+    QStringList columns = {"ExtraData", "FactoryNo", "InOrder"};
+    for (int i = 1; i <= 5; ++i)
+        columns << QStringLiteral("WholeSaleQtyU%1").arg(i) << QStringLiteral("LeastSaleQtyU%1").arg(i);
+    addColumns(catalog, table, columns, widen);
 }
 
 void CreateRaletion(Catalog& catalog)
