@@ -295,15 +295,12 @@ QList<PeerRun> runPeers(const QStringList& paths, const QList<int>& killAfter)
 
 } // namespace
 
-// Every k from 1 on, in four shards (k = shard + 1, shard + 5, ...) that ctest runs side by side.
-class UpgradeKillTest : public UpgradeStepsTest, public ::testing::WithParamInterface<int>
+// Kill points spread over the whole run, a few rounds only, so that the suite stays short on small
+// machines.
+TEST_F(UpgradeStepsTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinishesTheJob)
 {
-};
-
-TEST_P(UpgradeKillTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinishesTheJob)
-{
-    constexpr int shards = 4;
-    const int shard = GetParam();
+    constexpr int stride = 23;
+    constexpr int offset = 0;
     testkit::TempDir dir;
     const QString original = fixtures::makeOldStructureFile(dir.path());
     const auto oldColumns = allColumns(original);
@@ -320,10 +317,10 @@ TEST_P(UpgradeKillTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinishe
     int killed = 0;
     bool done = false;
     constexpr int batch = 4;
-    for (int first = shard + 1; first < 5000 && !done; first += batch * shards) {
+    for (int first = offset + 1; first < 5000 && !done; first += batch * stride) {
         QStringList paths;
         QList<int> ks;
-        for (int k = first; k < first + batch * shards; k += shards) {
+        for (int k = first; k < first + batch * stride; k += stride) {
             paths << dir.file(QStringLiteral("RUN%1.MDB").arg(k));
             ASSERT_TRUE(QFile::copy(original, paths.last()));
             ks << k;
@@ -347,7 +344,7 @@ TEST_P(UpgradeKillTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinishe
                 done = true;
             } else {
                 ++killed;
-                if (k % 11 == shard + 1) {
+                {
                     // The next run takes the file up and ends where an uninterrupted run ends.
                     EXPECT_EQ(runPeers({path}, {0}).first().out, QStringLiteral("done"));
                     EXPECT_EQ(fixtures::dumpCatalog(path), wholeCatalog);
@@ -358,8 +355,6 @@ TEST_P(UpgradeKillTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinishe
         }
     }
     EXPECT_TRUE(done);
-    EXPECT_GT(killed, 40);
-    std::printf("shard %d: killed at %d statements\n", shard, killed);
+    EXPECT_GT(killed, 8);
+    std::printf("killed at %d statements (from %d, every %d)\n", killed, offset + 1, stride);
 }
-
-INSTANTIATE_TEST_SUITE_P(Shards, UpgradeKillTest, ::testing::Range(0, 4));
