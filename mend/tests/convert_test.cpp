@@ -1,5 +1,5 @@
 // The quantity conversion: in process, through TallexMend's command line, beside another process's
-// connection, and killed at every statement.
+// connection, and killed midway.
 #include "mend/column_helpers.h"
 #include "mend/pause.h"
 #include "mend_test_support.h"
@@ -237,7 +237,7 @@ TEST_F(ConvertTest, TheProgramConvertsOrShowsWhyNot)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("OLD.MDB")});
 }
 
-TEST_F(ConvertTest, KilledAtAnyStatementTheFileIsOldOrConvertedNeverMixed)
+TEST_F(ConvertTest, KilledMidwayTheFileIsOldOrConvertedNeverMixed)
 {
     testkit::TempDir dir;
     const QString original = fixtures::makeOldStructureFile(dir.path());

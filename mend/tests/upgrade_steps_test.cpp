@@ -297,7 +297,7 @@ QList<PeerRun> runPeers(const QStringList& paths, const QList<int>& killAfter)
 
 // Kill points spread over the whole run, a few rounds only, so that the suite stays short on small
 // machines.
-TEST_F(UpgradeStepsTest, KilledAfterAnyStatementNoValueIsLostAndTheNextRunFinishesTheJob)
+TEST_F(UpgradeStepsTest, KilledMidwayNoValueIsLostAndTheNextRunFinishesTheJob)
 {
     constexpr int stride = 23;
     constexpr int offset = 0;
