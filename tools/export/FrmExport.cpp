@@ -156,7 +156,8 @@ void FrmExport::onLoad()
     CboBranch->addItem(msg(QStringLiteral("_الكل_")));
     CboBranch->setItemData(CboBranch->newIndex(), 0);
     CboBranch->setListIndex(0);
-    common::SetUpForm(m_ctx, this);
+    // Shown as designed in either language: neither mirrored nor translated (its messages are).
+    common::CenterForm(this);
 }
 
 void FrmExport::saveWaveClick()

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
@@ -312,4 +313,25 @@ TEST_F(FrmExportTest, EmptyOrMissingFolderAndTheFolderButton)
     chosen = QString();
     f->CmdSaveWave->fireClick();
     EXPECT_EQ(f->txtExportPath->text(), dir.path() + QStringLiteral("/pick/Export"));
+}
+
+TEST_F(FrmExportTest, PicturesInBothLanguages)
+{
+    dates::setTodayOverride(QDate(2024, 3, 7));
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        SCOPED_TRACE(lang.toStdString());
+        platform::SettingsStore(SettingsName)
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), lang);
+        auto f = window();
+        f->txtExportPath->setText(out);
+        // Not translated: the captions stay as designed in English too.
+        EXPECT_EQ(f->caption(), QStringLiteral("تصدير البيانات"));
+        const QString dirName = qEnvironmentVariable("TALLEX_SNAP_DIR");
+        const QString path =
+            (dirName.isEmpty() ? dir.path() : dirName) + QStringLiteral("/FrmExport_%1.png").arg(lang);
+        ASSERT_TRUE(platform::ui::grabToPng(f.get(), path));
+        const QImage img(path);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_GT(img.width(), 300);
+    }
 }
