@@ -18,6 +18,7 @@
 #include "tools/backup/FrmSendByEmail.h"
 #include "tools/dialer/FrmDialer.h"
 #include "tools/dialogs/small_dialogs.h"
+#include "tools/export/FrmExport.h"
 #include "tools/hints/frmQuorvex.h"
 #include "tools/hints/frmToolTips.h"
 #include "tools/labels/stkr_queue.h"
@@ -102,7 +103,9 @@ int32_t TallexTools::DelFile(const QString& vFile)
 
 void TallexTools::ExportData()
 {
-    notAvailable("ExportData");
+    connection("ExportData");
+    settingsName("ExportData");
+    tools::ExportData(context());
 }
 
 QString TallexTools::GetRegEntry(const QString& strKey, const QString& strSubKeys, const QString& strValName,

@@ -237,7 +237,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
     platform::ui::Form form(QStringLiteral("FrmTest"));
     const QList<std::pair<const char*, std::function<void()>>> cases = {
         {"CopyCatg", [&] { t.CopyCatg(); }},
-        {"ExportData", [&] { t.ExportData(); }},
         {"BookMarks_Bill", [&] { t.BookMarks_Bill(1); }},
         {"ShowBudgetSetup", [&] { t.ShowBudgetSetup(1); }},
         {"ShowGaidType", [&] { t.ShowGaidType(); }},
