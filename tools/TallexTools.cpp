@@ -13,6 +13,7 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/message_box.h"
 #include "tools/accounts/GetAccNoFromTree.h"
+#include "tools/accounts/FrmGaidType.h"
 #include "tools/accounts/GetCostNoFromTree.h"
 #include "tools/backup/FrmBackup.h"
 #include "tools/backup/FrmSendByEmail.h"
@@ -323,7 +324,9 @@ void TallexTools::ShowBudgetSetup(int32_t vBranchID)
 
 void TallexTools::ShowGaidType()
 {
-    notAvailable("ShowGaidType");
+    accounts::FrmGaidType frm(context());
+    frm.showModal();
+    frm.unload();
 }
 
 void TallexTools::ShowLanguageFrm()

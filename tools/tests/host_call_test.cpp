@@ -73,8 +73,8 @@ TEST_F(HostCallTest, GetFieldValuePrintsTheValueOfTheDemoCompany)
 
 TEST_F(HostCallTest, AMemberWhoseWorkIsMissingFailsWithItsName)
 {
-    const HostRun run = call({QStringLiteral("ShowGaidType")});
+    const HostRun run = call({QStringLiteral("ShowBudgetSetup"), QStringLiteral("1")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("ShowGaidType: not available in this build")))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ShowBudgetSetup: not available in this build")))
         << run.err.toStdString();
 }

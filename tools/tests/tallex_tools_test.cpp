@@ -239,7 +239,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
         {"CopyCatg", [&] { t.CopyCatg(); }},
         {"BookMarks_Bill", [&] { t.BookMarks_Bill(1); }},
         {"ShowBudgetSetup", [&] { t.ShowBudgetSetup(1); }},
-        {"ShowGaidType", [&] { t.ShowGaidType(); }},
     };
     for (const auto& [member, call] : cases) {
         SCOPED_TRACE(member);
