@@ -9,6 +9,10 @@
 #include "tools/labels/stkr_queue.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace tools::labels;
@@ -348,4 +352,59 @@ TEST_F(LabelPrintTest, PrinterDialogCancelChangesNothingAndAChoiceFillsThePaper)
     EXPECT_EQ(w->model().text(Box::SizeW), "15");
     EXPECT_EQ(w->lblPrinter->caption(), "الطابعة الحالية : Letter");
     EXPECT_EQ(w->printerName(), "Letter");
+}
+
+TEST_F(LabelPrintTest, GridToPdfLandsAtTheMarginsAndScans)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    setLabelPrinterFactory(
+        [&](const QString& name) { return std::make_unique<QtLabelPrinter>(name, dir.path()); });
+    queue(1, "12345678", "Milk", 1, 4);
+    auto w = open();
+    w->model().setText(Box::TxtPageMargeL, "567");
+    w->model().setText(Box::TxtPageMargeT, "850.5");
+    // Bars inside the label with white around them, so that each label scans on its own.
+    w->Barcode1Control->move(170, 60, 1930, 420);
+    grid(*w, 3, 2);
+    w->Cmd_Print_Click();
+    const QString pdf = dir.filePath("job-001.pdf");
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(dir.filePath("job-002.pdf")));
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression("Pages:\\s+1\\b"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12]")))
+        << out.toStdString();
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(text.readAllStandardOutput()).count("12345678"), 4);
+
+    // Stop cancels: no file.
+    QTemporaryDir none;
+    setLabelPrinterFactory(
+        [&](const QString& name) { return std::make_unique<QtLabelPrinter>(name, none.path()); });
+    w->onPendingEvents = [&] {
+        TestDriver::queueAnswer(ui::vbYes);
+        w->CmdStop_Click();
+    };
+    w->Cmd_Print_Click();
+    EXPECT_TRUE(QDir(none.path()).entryList(QDir::Files).isEmpty());
+
+    if (QStandardPaths::findExecutable("zbarimg").isEmpty() ||
+        QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "zbarimg or pdftoppm missing";
+    QProcess render;
+    render.start("pdftoppm", {"-r", "300", "-png", pdf, dir.filePath("page")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QStringList pngs = QDir(dir.path()).entryList({"page*.png"});
+    ASSERT_EQ(pngs.size(), 1);
+    QProcess scan;
+    scan.start("zbarimg", {"-q", dir.filePath(pngs[0])});
+    ASSERT_TRUE(scan.waitForFinished(60000));
+    // zbarimg reports a symbol seen several times on one image once.
+    EXPECT_TRUE(QString::fromUtf8(scan.readAllStandardOutput()).contains("CODE-39:12345678"));
 }
