@@ -361,6 +361,11 @@ FrmPrnStkr::FrmPrnStkr(const common::LibraryContext& ctx, QWidget* parent)
     Cmd_Save->onClick = [this] { SaveX(0); };
     cmdDefault->onClick = [this] { cmdDefault_Click(); };
     Cmd_Exit->onClick = [this] { unload(); };
+    Cmd_Print->onClick = [this] { Cmd_Print_Click(); };
+    CmdStop->onClick = [this] { CmdStop_Click(); };
+    CmdPrinter->onClick = [this] { CmdPrinter_Click(); };
+    CmdStop->setEnabled(true);
+    CmdStop->setVisible(false);
 
     wireElement(lblCompany1, QStringLiteral("1"));
     wireElement(LblTitle1, QStringLiteral("2"));
@@ -498,8 +503,8 @@ void FrmPrnStkr::onLoad()
         SSTab1->setLeft(120);
     }
     Picture1->setLeft(5000);
-    lblPrinter->setCaption(msg(m_ctx, "الطابعة الحالية :") + QLatin1Char(' ') +
-                           platform::defaultPrinterName());
+    m_printerName = platform::defaultPrinterName();
+    lblPrinter->setCaption(msg(m_ctx, "الطابعة الحالية :") + QLatin1Char(' ') + m_printerName);
     FillBarcodeTypes();
     CboCurrncy->clear();
     for (const char* e : {"_بدون_", "قبل", "بعد"})

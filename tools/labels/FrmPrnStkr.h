@@ -8,6 +8,7 @@
 #include "platform/ui/form.h"
 #include "tools/labels/barcode_element.h"
 #include "tools/labels/label_layout.h"
+#include "tools/labels/label_printer.h"
 
 #include <QFont>
 #include <QHash>
@@ -20,6 +21,12 @@ namespace tools::labels {
 using FontChooser = std::function<bool(QFont& font, QWidget* parent)>;
 // Replaces the font dialog (tests); an empty chooser restores QFontDialog.
 void setFontChooser(FontChooser chooser);
+
+// The printer dialog: starts at printer and answers whether the user took one (false: cancelled),
+// with the chosen printer's name and its paper in twips.
+using PrinterChooser = std::function<bool(QString& printer, QSizeF& paperTwips, QWidget* parent)>;
+// Replaces the printer dialog (tests); an empty chooser restores QPrintDialog.
+void setPrinterChooser(PrinterChooser chooser);
 
 class FrmPrnStkr : public platform::ui::Form
 {
@@ -126,9 +133,30 @@ public:
     void RestoreStatusHint();
     QString hintText() const { return m_hintText; }
 
+    // Printing.
+    void Cmd_Print_Click();
+    void CmdStop_Click();
+    void CmdPrinter_Click();
+    void CopyProperities();
+    void ApplyTXT(Label* twin);
+    void ApplyPIc(BarcodeElement* twin);
+    void PrintOneStkrInPage();
+    void DrowPic2();
+    bool StopPrinting = false;
+    int beeps() const { return m_beeps; }
+    bool printing() const { return m_printing; }
+    // The printer the runs print on (the default printer until the set-up dialog chooses another).
+    QString printerName() const { return m_printerName; }
+    void setPrinterName(const QString& name) { m_printerName = name; }
+    // The printer of the run in progress (null between runs).
+    LabelPrinter* labelPrinter() const { return m_printer.get(); }
+    // Called when a run lets pending window events be handled (tests act here as the user would).
+    std::function<void()> onPendingEvents;
+
 protected:
     void onLoad() override;
     void onKeyDown(int& keyCode, int shift) override;
+    void onQueryUnload(bool& cancel, bool closing) override;
 
 private:
     Label* addElement(const char* name, platform::ui::PictureBox* in);
@@ -151,6 +179,16 @@ private:
     double m_dragX = 0;
     double m_dragY = 0;
     QString m_hintText;
+    QString m_printerName;
+    bool m_printing = false;
+    int m_beeps = 0;
+    std::unique_ptr<LabelPrinter> m_printer;
+
+    void doEvents();
+    bool runStep(const std::function<void()>& step);
+    void placeTwins(double dx, double dy);
+    void printLabel();
+    double offset(Box margin, float reduce);
 };
 
 } // namespace tools::labels
