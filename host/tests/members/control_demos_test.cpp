@@ -2,6 +2,7 @@
 // driven by the test: each member answers what the window's control holds when it closes.
 #include "controls/dates/txtTime.h"
 #include "controls/goodspane/ItemDetails.h"
+#include "demo_host_test.h"
 #include "host/member_registry.h"
 #include "platform/data/connection.h"
 #include "platform/store/settings_store.h"
@@ -23,23 +24,9 @@ namespace ui = platform::ui;
 
 namespace {
 
-class ControlDemosTest : public ::testing::Test
+class ControlDemosTest : public DemoHostTest
 {
 protected:
-    void SetUp() override
-    {
-        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
-        data = dir.file(QStringLiteral("DEMO.MDB"));
-        ASSERT_TRUE(QFile::copy(demo, data));
-        context.connection = platform::Connection::open(data);
-        context.dataFile = data;
-        context.productPath = testkit::productDir() + QStringLiteral("/");
-        context.langFile = context.productPath + QStringLiteral("ZELQUA.DRV");
-        platform::SettingsStore(context.settingsName)
-            .setValue(QStringLiteral("Setting"), QStringLiteral("LastBranch"), QStringLiteral("1"));
-        host::runRegistrars(registry, context);
-    }
     void TearDown() override { tools::accounts::unloadKeptBrowseAcc(); }
 
     template <class T> static T* customControl(ui::Form& f, const char* name)
@@ -47,13 +34,6 @@ protected:
         ui::Control* c = f.control(QString::fromLatin1(name));
         return c ? qobject_cast<T*>(c->widget()) : nullptr;
     }
-
-    ui::UiTestScope uiScope;
-    testkit::ScopedSettingsRoot settings;
-    testkit::TempDir dir;
-    QString data;
-    host::HostContext context;
-    host::MemberRegistry registry;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The host's GetCostNoFromTree member on a copy of the demo company: in-process with the window
 // driven by the test, and as the program runs it from its command line.
+#include "demo_host_test.h"
 #include "host/member_registry.h"
 
 #include "platform/data/connection.h"
@@ -21,31 +22,10 @@ namespace ui = platform::ui;
 
 namespace {
 
-class CostTreeMemberTest : public ::testing::Test
+class CostTreeMemberTest : public DemoHostTest
 {
 protected:
-    void SetUp() override
-    {
-        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
-        data = dir.file(QStringLiteral("DEMO.MDB"));
-        ASSERT_TRUE(QFile::copy(demo, data));
-        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
-        context.connection = platform::Connection::open(data);
-        context.dataFile = data;
-        context.productPath = testkit::productDir() + QStringLiteral("/");
-        context.langFile = context.productPath + QStringLiteral("ZELQUA.DRV");
-        platform::SettingsStore(context.settingsName)
-            .setValue(QStringLiteral("Setting"), QStringLiteral("LastBranch"), QStringLiteral("1"));
-        host::runRegistrars(registry, context);
-    }
     void TearDown() override { tools::accounts::unloadBrowseCost(); }
-
-    testkit::ScopedSettingsRoot settings;
-    testkit::TempDir dir;
-    QString data;
-    host::HostContext context;
-    host::MemberRegistry registry;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 // The journal-entry types window as the host offers it (ShowGaidType), on a copy of the demo company.
+#include "demo_host_test.h"
 #include "host/member_registry.h"
 
 #include "platform/data/connection.h"
@@ -14,28 +15,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-class GaidTypeMember : public ::testing::Test
+class GaidTypeMember : public DemoHostTest
 {
-protected:
-    void SetUp() override
-    {
-        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
-        data = dir.file(QStringLiteral("DEMO.MDB"));
-        ASSERT_TRUE(QFile::copy(demo, data));
-        context.connection = platform::Connection::open(data);
-        context.dataFile = data;
-        context.productPath = testkit::productDir() + QStringLiteral("/");
-        context.langFile = context.productPath + QStringLiteral("ZELQUA.DRV");
-        host::runRegistrars(registry, context);
-    }
-
-    testkit::ScopedSettingsRoot settings;
-    ui::UiTestScope scope;
-    testkit::TempDir dir;
-    QString data;
-    host::HostContext context;
-    host::MemberRegistry registry;
 };
 
 } // namespace

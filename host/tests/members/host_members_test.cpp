@@ -1,5 +1,6 @@
 // The host's members run as the host runs them (registry, hand-over from the host's context) on a
 // copy of the demo company, with the windows they show driven by the test.
+#include "demo_host_test.h"
 #include "host/member_registry.h"
 
 #include "common/FrmBrowseAcc.h"
@@ -21,30 +22,10 @@ namespace ui = platform::ui;
 
 namespace {
 
-class HostMembersTest : public ::testing::Test
+class HostMembersTest : public DemoHostTest
 {
 protected:
-    void SetUp() override
-    {
-        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
-        data = dir.file(QStringLiteral("DEMO.MDB"));
-        ASSERT_TRUE(QFile::copy(demo, data));
-        context.connection = platform::Connection::open(data);
-        context.dataFile = data;
-        context.productPath = testkit::productDir() + QStringLiteral("/");
-        context.langFile = context.productPath + QStringLiteral("ZELQUA.DRV");
-        platform::SettingsStore(context.settingsName)
-            .setValue(QStringLiteral("Setting"), QStringLiteral("LastBranch"), QStringLiteral("1"));
-        host::runRegistrars(registry, context);
-    }
     void TearDown() override { tools::accounts::unloadKeptBrowseAcc(); }
-
-    testkit::ScopedSettingsRoot settings;
-    testkit::TempDir dir;
-    QString data;
-    host::HostContext context;
-    host::MemberRegistry registry;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The small windows as the host offers them (MsgYesNo, GetText, ShowSample, ShowToolTips,
 // ShowQuorvexFrm, CallPhone, ToWords): called through the registry on a copy of the demo company,
 // each window answered by the test.
+#include "demo_host_test.h"
 #include "host/member_registry.h"
 
 #include "platform/data/connection.h"
@@ -20,33 +21,14 @@ namespace ui = platform::ui;
 
 namespace {
 
-class SmallWindowsMembers : public ::testing::Test
+class SmallWindowsMembers : public DemoHostTest
 {
 protected:
-    void SetUp() override
-    {
-        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
-        data = dir.file(QStringLiteral("DEMO.MDB"));
-        ASSERT_TRUE(QFile::copy(demo, data));
-        context.connection = platform::Connection::open(data);
-        context.dataFile = data;
-        context.productPath = testkit::productDir() + QStringLiteral("/");
-        context.langFile = context.productPath + QStringLiteral("ZELQUA.DRV");
-        host::runRegistrars(registry, context);
-    }
     void TearDown() override { tools::hints::destroyHintWindow(); }
     QString call(const char* member, const QStringList& args = {})
     {
         return registry.call(QString::fromLatin1(member), args);
     }
-
-    testkit::ScopedSettingsRoot settings;
-    ui::UiTestScope scope;
-    testkit::TempDir dir;
-    QString data;
-    host::HostContext context;
-    host::MemberRegistry registry;
 };
 
 } // namespace
