@@ -586,8 +586,11 @@ void setEntry(ui::Control* c, int i)
 {
     if (auto* combo = qobject_cast<ui::ComboBox*>(c))
         combo->setListIndex(i);
-    else if (auto* list = qobject_cast<ui::ListBox*>(c))
+    else if (auto* list = qobject_cast<ui::ListBox*>(c)) {
         list->setListIndex(i);
+        // A multiple-choice or check-box list takes the entry into its choice, as a user's click does.
+        if (!list->selected(i)) list->setSelected(i, true);
+    }
 }
 
 QString controlText(ui::Control* c, bool& has)
@@ -803,6 +806,22 @@ ScriptRunner::Outcome ScriptRunner::act(const ScriptStep& step, QString& reason)
             }
             return post([target, i] {
                 if (target) setEntry(target, i);
+            });
+        }
+        if (auto* tabs = qobject_cast<ui::SSTab*>(c)) {
+            // A page by its number or its caption, as a click on its tab.
+            int page = -1;
+            for (int t = 0; t < tabs->tabs() && page < 0; ++t)
+                if (tabs->tabCaption(t) == value) page = t;
+            bool isNumber = false;
+            const int n = value.toInt(&isNumber);
+            if (page < 0 && isNumber && n >= 0 && n < tabs->tabs()) page = n;
+            if (page < 0) {
+                reason = QStringLiteral("tab control %1 has no page %2").arg(step.args[0], quoted(value));
+                return Outcome::Failed;
+            }
+            return post([tabs = QPointer<ui::SSTab>(tabs), page] {
+                if (tabs) tabs->setTab(page);
             });
         }
         if (auto* grid = qobject_cast<ui::MSFlexGrid*>(c)) {

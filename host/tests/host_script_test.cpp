@@ -258,3 +258,50 @@ TEST_F(HostScriptTest, TheLookupAndTheCostCentreChooserAnswerWhatTheScriptChose)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, leaf);
 }
+
+TEST_F(HostScriptTest, ABackupAndItsRestoreDrivenFromOutsideGiveTheStoredFileBackByteForByte)
+{
+    // A second data file in the product's data folder, backed up through the backup tab.
+    ASSERT_TRUE(QDir().mkpath(product + QStringLiteral("/Files")));
+    const QString other = product + QStringLiteral("/Files/OTHER.MDB");
+    ASSERT_TRUE(QFile::copy(data, other));
+    const QString backups = dir.file(QStringLiteral("backups"));
+    const QString restored = dir.file(QStringLiteral("restored"));
+    ASSERT_TRUE(QDir().mkpath(backups) && QDir().mkpath(restored));
+    HostRun r = host({QStringLiteral("--call"), QStringLiteral("ShowBackup"), QStringLiteral("False")},
+                     QStringLiteral("in FrmBackup\n"
+                                    "set txtBackupTo %1/\n"
+                                    "set cboBackupFile T1.VQZ\n"
+                                    "pick lstFiles(0) OTHER\n"
+                                    "click CmdStartBackup\n"
+                                    "in frmBackupInfo\n"
+                                    "click cmdOK\n"
+                                    "in FrmBackup\n"
+                                    "click CmdExit\n")
+                         .arg(backups));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(backups + QStringLiteral("/T1.VQZ")));
+    // The backup compacts the file it stores: what is on disk now is what the container holds.
+    QFile original(other);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray stored = original.readAll();
+
+    r = host({QStringLiteral("--call"), QStringLiteral("ShowBackup"), QStringLiteral("False")},
+             QStringLiteral("in FrmBackup\n"
+                            "pick SSTab1 إسترجاع\n"
+                            "set txtRestoreFrom %1/\n"
+                            "pick SSTab1 نسخ إحتياطي\n"
+                            "pick SSTab1 إسترجاع\n"
+                            "pick FileRestore T1.VQZ\n"
+                            "click CmdOpen\n"
+                            "pick lstFiles(1) OTHER\n"
+                            "set txtFilesPath %2/\n"
+                            "click CmdStartRestore\n"
+                            "wait 1000\n"
+                            "click CmdExit\n")
+                 .arg(backups, restored));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile back(restored + QStringLiteral("/OTHER.MDB"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), stored);
+}
