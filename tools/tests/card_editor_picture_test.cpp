@@ -20,31 +20,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-QRectF rectOf(ui::Control* c)
-{
-    return QRectF(c->left(), c->top(), c->width(), c->height());
-}
-
-void expectNoOverlaps(FrmBrowseAcc& w)
-{
-    auto shown = [](ui::Control* c) {
-        for (ui::Control* x = c; x; x = x->container())
-            if (!x->visible()) return false;
-        return c->hasPosition();
-    };
-    for (ui::Control* a : w.controls()) {
-        if (!shown(a)) continue;
-        const QRectF outer = a->container() ? QRectF(0, 0, a->container()->width(), a->container()->height())
-                                            : QRectF(0, 0, w.scaleWidth(), w.scaleHeight());
-        EXPECT_TRUE(outer.contains(rectOf(a))) << a->objectName().toStdString();
-        for (ui::Control* b : w.controls())
-            if (b != a && shown(b) && b->container() == a->container()) {
-                EXPECT_FALSE(rectOf(a).intersects(rectOf(b)))
-                    << a->objectName().toStdString() << " / " << b->objectName().toStdString();
-            }
-    }
-}
-
 class EditorPicture : public ::testing::Test
 {
 protected:

@@ -52,11 +52,6 @@ inline QString picturesDir()
     return dir;
 }
 
-inline QRectF rectOf(platform::ui::Control* c)
-{
-    return QRectF(c->left(), c->top(), c->width(), c->height());
-}
-
 // The visible controls lie inside the window's client area and apart from each other.
 inline void expectLaidOut(platform::ui::Form& f)
 {
