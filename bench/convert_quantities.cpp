@@ -1,6 +1,7 @@
 // The quantity conversion on a large old-structure file against the same table rebuilds written as
 // plain SQL on the raw SQLite C API. Prints the seconds of each and the ratio to the plain rebuilds,
 // both measured in the same run on copies of one file.
+#include "bench/old_structure_bench.h"
 #include "mend/quantities.h"
 #include "product/old_structure.h"
 #include <QFile>
@@ -13,22 +14,8 @@
 
 namespace {
 
-double seconds(const std::function<void()>& fn)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void exec(sqlite3* db, const QString& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n%s\n", err, sql.toUtf8().constData());
-        sqlite3_free(err);
-        std::exit(1);
-    }
-}
+using oldbench::exec;
+using oldbench::seconds;
 
 // Each table of the list rebuilt with its quantity columns Double, in one transaction.
 void plainRebuilds(const QString& path)
@@ -76,19 +63,13 @@ int main()
     std::printf(
         "making the old-structure file (500,000 sales lines, 200,000 purchase lines, 50,000 items)...\n");
     const QString source = fixtures::makeOldStructureFile(dir.path(), o);
-    const QString a = dir.filePath(QStringLiteral("A.MDB"));
-    const QString b = dir.filePath(QStringLiteral("B.MDB"));
-    double best = 1e9, bestPlain = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        QFile::remove(a);
-        QFile::remove(b);
-        QFile::copy(source, a);
-        QFile::copy(source, b);
-        // Each goes first once, so that neither profits from the other's warm cache.
-        if (round == 0) bestPlain = std::min(bestPlain, seconds([&] { plainRebuilds(b); }));
-        best = std::min(best, seconds([&] { mend::ConvertQuantities(a, {nullptr, false}); }));
-        if (round == 1) bestPlain = std::min(bestPlain, seconds([&] { plainRebuilds(b); }));
-    }
+    const oldbench::Best times = oldbench::compareOnCopies(
+        dir, source,
+        [](const QString& f) {
+            mend::ConvertQuantities(f, {nullptr, false});
+        },
+        plainRebuilds);
+    const double best = times.ours, bestPlain = times.plain;
     std::printf("plain SQL rebuilds:  %.2f s\n", bestPlain);
     std::printf("ConvertQuantities:   %.2f s (ratio %.2f)\n", best, best / bestPlain);
     return 0;

@@ -2,6 +2,7 @@
 // table rebuilds written as one plain-SQL script on the raw SQLite C API, both in the same run on
 // copies of one file; then the steps on the upgraded (already current) file. Pauses at zero.
 #include "mend/upgrade_steps.h"
+#include "bench/old_structure_bench.h"
 #include "mend/pause.h"
 #include "platform/data/connection.h"
 #include "product/old_structure.h"
@@ -17,6 +18,9 @@
 
 namespace {
 
+using oldbench::exec;
+using oldbench::seconds;
+
 class NoPauses final : public mend::PauseClock
 {
 public:
@@ -26,23 +30,6 @@ public:
 private:
     double m_now = 0;
 };
-
-double seconds(const std::function<void()>& fn)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void exec(sqlite3* db, const QString& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n%s\n", err, sql.toUtf8().constData());
-        sqlite3_free(err);
-        std::exit(1);
-    }
-}
 
 // The tables whose column definitions change (rebuilt); the others only gain columns and indexes.
 const QSet<QString> rebuilt = {"SaleMen",      "GaidDetails", "SInvSData", "Category", "BInvData",
@@ -159,18 +146,8 @@ int main()
         "making the old-structure file (500,000 sales lines, 200,000 purchase lines, 50,000 items)...\n");
     const QString source = fixtures::makeOldStructureFile(dir.path(), o);
     const QString a = dir.filePath(QStringLiteral("A.MDB"));
-    const QString b = dir.filePath(QStringLiteral("B.MDB"));
-    double best = 1e9, bestPlain = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        QFile::remove(a);
-        QFile::remove(b);
-        QFile::copy(source, a);
-        QFile::copy(source, b);
-        // Each goes first once, so that neither profits from the other's warm cache.
-        if (round == 0) bestPlain = std::min(bestPlain, seconds([&] { plainScript(b); }));
-        best = std::min(best, seconds([&] { steps(a); }));
-        if (round == 1) bestPlain = std::min(bestPlain, seconds([&] { plainScript(b); }));
-    }
+    const oldbench::Best times = oldbench::compareOnCopies(dir, source, steps, plainScript);
+    const double best = times.ours, bestPlain = times.plain;
     for (int i = 0; i < 6 && i < lastTimes.times.size(); ++i)
         std::printf("  %-28s %.2f s\n", qPrintable(lastTimes.times.at(i).second),
                     lastTimes.times.at(i).first);
