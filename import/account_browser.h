@@ -6,9 +6,9 @@
 
 namespace import {
 
-// The profile of this library's build. Its message-box flags are computed once, when it is first
-// asked for; the importer's start-up (StartUpdate) replaces them, and its own GetFieldValue,
-// GetLangMsg and UpdateSubCardsID plug in through fieldValue, translate and rebuildLists.
+// The profile of this library's build: the message-box flags StartUpdate computed, and the
+// library's own GetFieldValue, GetLangMsg and UpdateSubCardsID through fieldValue, translate and
+// rebuildLists.
 common::CardTreeKind& accountBrowserProfile();
 
 // The window kept between the account picker's calls, made on first use.

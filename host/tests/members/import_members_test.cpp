@@ -1,0 +1,95 @@
+// The host's ImportData: StartUpdate runs the importer on its own connection and settings name and
+// leaves the tools library's hand-over as it was; run as a scripting client runs it, the headless
+// host closes the chooser and reports it.
+#include "demo_host_test.h"
+
+#include "import/FrmStart.h"
+#include "import/import_context.h"
+#include "platform/data/file_lock.h"
+#include "platform/store/data_sources.h"
+#include "platform/ui/message_box.h"
+#include "tools/tools_context.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace ui = platform::ui;
+
+namespace {
+
+const QString Dsn = QStringLiteral("HOSTIMPORT");
+
+class ImportMembersTest : public DemoHostTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoHostTest::SetUp();
+        if (IsSkipped()) return;
+        platform::DataSources::registerSource(Dsn, QStringLiteral("Microsoft Access Driver (*.mdb)"), data);
+    }
+};
+
+} // namespace
+
+TEST_F(ImportMembersTest, StartUpdateLeavesTheToolsLibrarysStateAsItWas)
+{
+    common::LibraryContext& tools = tools::context();
+    const auto cnn = tools.cnn;
+    const auto langCnn = tools.langCnn;
+    const QString ini = tools.iniPath, appPath = tools.appPath, odbc = tools.odbcName;
+    const QString title = ui::appTitle();
+    ASSERT_NE(cnn, nullptr);
+
+    std::shared_ptr<platform::Connection> importCnn;
+    QString importIni;
+    ui::TestDriver::onModal(QStringLiteral("FrmStart"), [&](ui::Form& f) {
+        importCnn = import::context().cnn;
+        importIni = import::context().iniPath;
+        EXPECT_EQ(ui::appTitle(), import::context().appTitle);
+        static_cast<import::FrmStart&>(f).Command3->fireClick();
+    });
+    const QString importSettings = QStringLiteral("IMPORT\\HOST");
+    EXPECT_EQ(registry.call(QStringLiteral("StartUpdate"), {context.productPath, importSettings, Dsn}), "");
+    ASSERT_NE(importCnn, nullptr);
+    EXPECT_NE(importCnn, cnn);
+    EXPECT_EQ(importIni, importSettings);
+    importCnn.reset();
+    EXPECT_EQ(import::context().cnn, nullptr);
+
+    EXPECT_EQ(tools.cnn, cnn);
+    EXPECT_EQ(tools.langCnn, langCnn);
+    EXPECT_EQ(tools.iniPath, ini);
+    EXPECT_EQ(tools.appPath, appPath);
+    EXPECT_EQ(tools.odbcName, odbc);
+    EXPECT_EQ(ui::appTitle(), title);
+}
+
+TEST_F(ImportMembersTest, StartUpdateDefaultsToTheHostsHandOver)
+{
+    context.dataSourceName = Dsn;
+    bool shown = false;
+    ui::TestDriver::onModal(QStringLiteral("FrmStart"), [&](ui::Form& f) {
+        shown = import::context().iniPath == context.settingsName && import::context().odbcName == Dsn;
+        static_cast<import::FrmStart&>(f).Command3->fireClick();
+    });
+    registry.call(QStringLiteral("StartUpdate"), {});
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(ImportMembersTest, HeadlessHostClosesTheChooserAndExitsNormally)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
+            {QStringLiteral("--dsn"), Dsn, QStringLiteral("--product"), testkit::productDir(),
+             QStringLiteral("--call"), QStringLiteral("StartUpdate")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("window FrmStart closed unanswered"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("message box"))) << err.toStdString();
+}
