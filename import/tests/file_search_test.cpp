@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace importtest;
@@ -79,14 +80,35 @@ TEST(FolderSearch, LinksAreNotFollowedAndUnreadableFoldersAreCounted)
     EXPECT_EQ(walk({root}, QStringLiteral("*.mdb"), &o), QStringList{root + QStringLiteral("/a")});
     EXPECT_EQ(o.folders, 2);
 
-    if (::geteuid() != 0) { // root reads every folder whatever its mode
-        touch(root + QStringLiteral("/closed/Oxvant.mdb"));
-        QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::Permissions());
-        EXPECT_EQ(walk({root}, QStringLiteral("Oxvant.mdb"), &o), QStringList{root + QStringLiteral("/a")});
-        EXPECT_EQ(o.unreadable, 1);
-        QFile::setPermissions(root + QStringLiteral("/closed"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // An unreadable folder: skipped, counted, and the walk goes on. Root reads every folder
+    // whatever its mode, so then the walk runs in a child process as an unprivileged user.
+    touch(root + QStringLiteral("/closed/Oxvant.mdb"));
+    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(root + QStringLiteral("/a"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                           QFileDevice::ExeOther);
+    QFile::setPermissions(root + QStringLiteral("/closed"), QFileDevice::Permissions());
+    const auto closedWalkIsSound = [&] {
+        import::FolderSearch::Outcome outcome;
+        const QStringList found = walk({root}, QStringLiteral("Oxvant.mdb"), &outcome);
+        return found == QStringList{root + QStringLiteral("/a")} && outcome.unreadable == 1;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(closedWalkIsSound());
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(dropped && closedWalkIsSound() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+    QFile::setPermissions(root + QStringLiteral("/closed"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A root that cannot be read is counted too, and the next root is walked.
     EXPECT_EQ(walk({root + QStringLiteral("/missing"), root + QStringLiteral("/a")},
                    QStringLiteral("Oxvant.mdb"), &o),
