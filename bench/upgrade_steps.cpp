@@ -133,6 +133,15 @@ void steps(const QString& path)
     lastTimes.finish();
 }
 
+// The machine's load over the last minute, printed with the times: other work on the machine
+// slows both sides of the ratio, but not always alike.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 0);
+}
+
 } // namespace
 
 int main()
@@ -146,6 +155,7 @@ int main()
         "making the old-structure file (500,000 sales lines, 200,000 purchase lines, 50,000 items)...\n");
     const QString source = fixtures::makeOldStructureFile(dir.path(), o);
     const QString a = dir.filePath(QStringLiteral("A.MDB"));
+    std::printf("load average (1 min) at the start: %s\n", qPrintable(loadAverage()));
     const oldbench::Best times = oldbench::compareOnCopies(dir, source, steps, plainScript);
     const double best = times.ours, bestPlain = times.plain;
     for (int i = 0; i < 6 && i < lastTimes.times.size(); ++i)
@@ -155,5 +165,6 @@ int main()
     std::printf("plain SQL script:         %.2f s\n", bestPlain);
     std::printf("upgrade steps:            %.2f s (ratio %.2f)\n", best, best / bestPlain);
     std::printf("steps on a current file:  %.2f s\n", again);
+    std::printf("load average (1 min) at the end: %s\n", qPrintable(loadAverage()));
     return 0;
 }

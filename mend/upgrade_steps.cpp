@@ -1,6 +1,7 @@
 // The structure steps of the upgrade run. The definitions of the columns and tables they make are
 // the current structure's (product::companySchema()), so that an upgraded file and a new one match.
 #include "mend/upgrade_steps.h"
+#include "mend/pause.h"
 #include "platform/data/statement.h"
 #include "product/schema.h"
 
@@ -43,38 +44,109 @@ template <class F> void tryOp(F&& f)
     }
 }
 
-// Adds the columns the table lacks, in the order given, together with `widen` (changes of existing
-// columns' definitions): one atomic change, so that a large table is copied once rather than
-// scanned for every new column. Should that change fail, each column is tried on its own; an
-// existing column keeps its definition and a missing table is left alone.
-void addColumns(Catalog& catalog, const QString& table, const QStringList& columns,
-                const QList<ColumnDef>& widen = {})
+// One part of a table's change: a column added when the table lacks it, or a column brought to a
+// definition (its "_1" twin dealt with as planDefinitions says).
+struct ColumnWork
 {
-    QList<platform::ColumnChange> changes;
-    QStringList have;
-    try {
-        for (const ColumnInfo& c : catalog.requireColumns(table))
-            have << c.name.toLower();
-        for (const ColumnDef& w : widen)
-            changes << platform::ColumnChange{w, {}, {}};
-        for (const QString& c : columns)
-            if (!have.contains(c.toLower())) {
-                changes << platform::ColumnChange{templateDef(table, c), {}, {}};
-                have << c.toLower();
-            }
-    } catch (...) {
-        return; // a missing table: every append would fail
+    ColumnDef def;
+    bool addOnly = true;
+};
+
+ColumnWork add(const QString& table, const QString& column)
+{
+    return {templateDef(table, column), true};
+}
+
+ColumnWork reach(const ColumnDef& def)
+{
+    return {def, false};
+}
+
+// What brings the table to the works, in their order, as one plan: a missing table raises.
+DefinitionPlan planTable(const Catalog& catalog, const QString& table, const QList<ColumnWork>& works)
+{
+    const QList<ColumnInfo> cols = catalog.requireColumns(table);
+    DefinitionPlan plan;
+    auto known = [&](const QString& name) {
+        for (const ColumnInfo& c : cols)
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+        for (const platform::ColumnChange& c : plan.changes)
+            if (c.def.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    for (const ColumnWork& w : works) {
+        if (w.addOnly) {
+            if (!known(w.def.name)) plan.changes << platform::ColumnChange{w.def, {}, {}};
+            continue;
+        }
+        const DefinitionPlan one = planDefinitions(catalog, table, {w.def});
+        plan.changes << one.changes;
+        plan.drop << one.drop;
+        plan.onlyAdds = plan.onlyAdds && one.onlyAdds;
     }
-    if (changes.isEmpty()) return;
-    if (changes.size() == 1 && widen.isEmpty()) {
-        tryOp([&] { catalog.addColumn(table, changes.first().def); });
+    return plan;
+}
+
+// Carries out the table's works as one atomic change: a single new column is one ALTER; more
+// columns, or a change of definition, one copy of the table, so that a large table is copied once
+// rather than scanned for every new column's checks. Raises with the table as it was.
+void changeTable(Catalog& catalog, const QString& table, const QList<ColumnWork>& works)
+{
+    const DefinitionPlan plan = planTable(catalog, table, works);
+    if (plan.isEmpty()) return;
+    if (plan.onlyAdds && plan.changes.size() == 1) {
+        catalog.addColumn(table, plan.changes.first().def);
         return;
     }
+    catalog.changeColumns(table, plan.changes, plan.drop);
+}
+
+// As changeTable, for a step whose failures are ignored: should the one change fail, each work is
+// tried on its own (an existing column keeps its definition, a missing table is left alone).
+void changeTableOrEach(Catalog& catalog, const QString& table, const QList<ColumnWork>& works)
+{
     try {
-        catalog.changeColumns(table, changes);
+        changeTable(catalog, table, works);
     } catch (...) {
+        for (const ColumnWork& w : works)
+            tryOp([&] { changeTable(catalog, table, {w}); });
+    }
+}
+
+// Adds the template's columns the table lacks, in the order given, as one change.
+void addColumns(Catalog& catalog, const QString& table, const QStringList& columns)
+{
+    QList<ColumnWork> works;
+    try {
         for (const QString& c : columns)
-            tryOp([&] { catalog.addColumn(table, templateDef(table, c)); });
+            works << add(table, c);
+    } catch (...) {
+        return;
+    }
+    changeTableOrEach(catalog, table, works);
+}
+
+// Runs `fn` as one transaction (the caller's, when one is open): a kill leaves every table as it
+// was before or as `fn` leaves it. Raises what `fn` raises, with everything undone.
+template <class F> void atomically(Catalog& catalog, F&& fn)
+{
+    if (catalog.connection()->inTransaction()) {
+        fn();
+        return;
+    }
+    platform::StructureChange change(catalog.connection());
+    fn();
+    change.commit();
+}
+
+// As atomically, answering whether it went through; a failure leaves the file as it was.
+template <class F> bool atomicallyOrNot(Catalog& catalog, F&& fn)
+{
+    try {
+        atomically(catalog, fn);
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 
@@ -123,11 +195,29 @@ void createOrComplete(Catalog& catalog, const QString& table, const QStringList&
     tryOp([&] { catalog.createTable(def); });
 }
 
-// The numeric recipe on each column, each failure ignored (the column then stays as it was).
+// The numeric recipe's pauses, five for each column, so that the window keeps answering; never
+// while a write transaction is open.
+void recipePauses(Catalog& catalog, int columns)
+{
+    if (catalog.connection()->inTransaction()) return;
+    for (int i = 0; i < 5 * columns; ++i)
+        Wait(0.3);
+}
+
+// The numeric recipe on the columns: one change for all of them; should it fail, each column on
+// its own, each failure ignored (the column then stays as it was).
 void toDouble(Catalog& catalog, const QString& table, const QStringList& columns)
 {
+    QList<ColumnWork> works;
     for (const QString& c : columns)
-        tryOp([&] { ChangeToDouble(catalog, table, c); });
+        works << reach(doubleTarget(c));
+    try {
+        changeTable(catalog, table, works);
+    } catch (...) {
+        for (const QString& c : columns)
+            tryOp([&] { ChangeDefinition(catalog, table, doubleTarget(c)); });
+    }
+    recipePauses(catalog, int(columns.size()));
 }
 
 // The discount steps: a connection of their own for the changes; failing to open it is raised.
@@ -139,6 +229,66 @@ void convertWithOwnConnection(const QString& path, const QString& table, const Q
         toDouble(ownCatalog, table, columns);
     }
     own.reset();
+}
+
+// What each step does to its tables.
+QList<ColumnWork> sinvsdataWorks(Catalog& catalog)
+{
+    const QString table = QStringLiteral("SInvSData");
+    QList<ColumnWork> works{add(table, QStringLiteral("ExtraValue"))};
+    if (sizeOf(catalog, table, QStringLiteral("Description")) != 255)
+        works << reach(widened(table, QStringLiteral("Description"), 255));
+    return works;
+}
+
+QList<ColumnWork> categoryWorks(Catalog& catalog)
+{
+    const QString table = QStringLiteral("Category");
+    QList<ColumnWork> works;
+    if (sizeOf(catalog, table, QStringLiteral("ExtraData")) == 100)
+        works << reach(widened(table, QStringLiteral("ExtraData"), 200));
+    QStringList columns = {"ExtraData", "FactoryNo", "InOrder"};
+    for (int i = 1; i <= 5; ++i)
+        columns << QStringLiteral("WholeSaleQtyU%1").arg(i) << QStringLiteral("LeastSaleQtyU%1").arg(i);
+    for (const QString& c : columns)
+        works << add(table, c);
+    return works;
+}
+
+// The relations of CreateRaletion: "Costing" from the cost centres' accounts to their centre, and
+// "Branch" from a cost centre to its branch.
+platform::RelationDef costingRelation()
+{
+    return {QStringLiteral("Costing"),
+            QStringLiteral("CostingData"),
+            {"CostID"},
+            QStringLiteral("Costing"),
+            {"ID"},
+            true,
+            false};
+}
+
+platform::RelationDef branchRelation()
+{
+    return {QStringLiteral("Branch"),
+            QStringLiteral("Costing"),
+            {"BranchID"},
+            QStringLiteral("Branch"),
+            {"ID"},
+            true,
+            false};
+}
+
+// Adds the relation unless one of its name exists; a missing table or column, or rows that would
+// break it: not added.
+void addRelationOnce(Catalog& catalog, const platform::RelationDef& r)
+{
+    bool exists = false;
+    tryOp([&] {
+        for (const platform::ForeignKeyInfo& f : catalog.foreignKeys(r.table))
+            if (f.name.compare(r.name, Qt::CaseInsensitive) == 0) exists = true;
+    });
+    if (!exists) tryOp([&] { catalog.addRelation(r); });
 }
 
 } // namespace
@@ -172,16 +322,8 @@ void UpgradeInventory(Catalog& catalog)
 
 void UpgradeSInvSData(Catalog& catalog, Connection&)
 {
-    const QString table = QStringLiteral("SInvSData");
-    const int size = sizeOf(catalog, table, QStringLiteral("Description"));
-    if (size > 0 && size != 255 && !catalog.hasColumn(table, twinOf(QStringLiteral("Description")))) {
-        // The widening and the new column as one copy of the table.
-        addColumns(catalog, table, {"ExtraValue"}, {widened(table, QStringLiteral("Description"), 255)});
-        return;
-    }
-    addColumns(catalog, table, {"ExtraValue"});
-    if (size != 255)
-        tryOp([&] { ChangeDefinition(catalog, table, widened(table, QStringLiteral("Description"), 255)); });
+    // The new column and the widening as one copy of the table.
+    changeTableOrEach(catalog, QStringLiteral("SInvSData"), sinvsdataWorks(catalog));
 }
 
 void WidenCategoryNo(Catalog& catalog, Connection&)
@@ -200,26 +342,33 @@ void UpgradeDamagedCategory(Catalog& catalog)
 void UpgradeSaleInvoice(Catalog& catalog, UpgradeNotes* notes)
 {
     const QString table = QStringLiteral("SaleInvoice");
-    if (catalog.hasTable(table)) {
-        // The unique "InvNo" first: the old "fNo" goes only once its successor exists, so the
-        // invoices are never left without an index on their number.
-        tryOp([&] { catalog.createIndex(table, QStringLiteral("InvNo"), {"InvoiceNo", "BranchID"}, true); });
-        if (catalog.index(table, QStringLiteral("InvNo"))) {
-            tryOp([&] { catalog.dropIndex(table, QStringLiteral("fNo")); });
-        } else if (notes) {
+    // One transaction: a kill leaves the table as it was or as the step leaves it.
+    auto work = [&] {
+        if (catalog.hasTable(table)) {
+            // The unique "InvNo" first: the old "fNo" goes only once its successor exists, so the
+            // invoices are never left without an index on their number.
             tryOp([&] {
-                platform::Statement st(
-                    catalog.connection(),
-                    QStringLiteral("SELECT InvoiceNo, BranchID FROM SaleInvoice GROUP BY "
-                                   "InvoiceNo, BranchID HAVING COUNT(*) > 1 ORDER BY 2, 1"));
-                while (st.step()) {
-                    const QString pair = st.column(0).text() + QLatin1Char('/') + st.column(1).text();
-                    if (!notes->repeatedInvoiceNumbers.contains(pair)) notes->repeatedInvoiceNumbers << pair;
-                }
+                catalog.createIndex(table, QStringLiteral("InvNo"), {"InvoiceNo", "BranchID"}, true);
             });
+            if (catalog.index(table, QStringLiteral("InvNo"))) {
+                tryOp([&] { catalog.dropIndex(table, QStringLiteral("fNo")); });
+            } else if (notes) {
+                tryOp([&] {
+                    platform::Statement st(
+                        catalog.connection(),
+                        QStringLiteral("SELECT InvoiceNo, BranchID FROM SaleInvoice GROUP BY "
+                                       "InvoiceNo, BranchID HAVING COUNT(*) > 1 ORDER BY 2, 1"));
+                    while (st.step()) {
+                        const QString pair = st.column(0).text() + QLatin1Char('/') + st.column(1).text();
+                        if (!notes->repeatedInvoiceNumbers.contains(pair))
+                            notes->repeatedInvoiceNumbers << pair;
+                    }
+                });
+            }
         }
-    }
-    addColumns(catalog, table, {"GaidDetails", "OrderNo", "OrderDate", "PayType"});
+        addColumns(catalog, table, {"GaidDetails", "OrderNo", "OrderDate", "PayType"});
+    };
+    if (!atomicallyOrNot(catalog, work)) work();
 }
 
 void UpgradeBranch(Catalog& catalog)
@@ -249,8 +398,11 @@ void UpgradeJobOrderData(Catalog& catalog, Connection& cnn)
 {
     const QString table = QStringLiteral("JobOrderData");
     if (sizeOf(catalog, table, QStringLiteral("Description")) == 255) return;
-    tryOp([&] { ChangeDefinition(catalog, table, widened(table, QStringLiteral("Description"), 255)); });
-    execIgnored(cnn, QStringLiteral("UPDATE JobOrderData SET Description ='' WHERE Description Is Null"));
+    auto work = [&] {
+        tryOp([&] { ChangeDefinition(catalog, table, widened(table, QStringLiteral("Description"), 255)); });
+        execIgnored(cnn, QStringLiteral("UPDATE JobOrderData SET Description ='' WHERE Description Is Null"));
+    };
+    if (!atomicallyOrNot(catalog, work)) work();
 }
 
 void CreateCostingDataTable(Catalog& catalog)
@@ -296,10 +448,12 @@ void UpgradeBInvData(Catalog& catalog, Connection&)
 {
     const QString table = QStringLiteral("BInvData");
     // An existing Surtax keeps its type: the change to Double asked for after the append is not
-    // applied (a new one is Currency, as the step creates it).
-    addColumns(catalog, table, {"Surtax", "BonusOffer"});
+    // applied (a new one is Currency, as the step creates it). The new columns and the widening
+    // are one copy of the table.
+    QList<ColumnWork> works{add(table, QStringLiteral("Surtax")), add(table, QStringLiteral("BonusOffer"))};
     if (sizeOf(catalog, table, QStringLiteral("Description")) != 255)
-        tryOp([&] { ChangeDefinition(catalog, table, widened(table, QStringLiteral("Description"), 255)); });
+        works << reach(widened(table, QStringLiteral("Description"), 255));
+    changeTableOrEach(catalog, table, works);
 }
 
 void UpgradeBuyInvoice(Catalog& catalog)
@@ -308,14 +462,18 @@ void UpgradeBuyInvoice(Catalog& catalog)
                {"AccSurtax", "PriceAction", "GaidDetails", "fSpecial"});
 }
 
-// Drops index `name` when it is unique or cannot be read, then adds it non-unique on `column`.
+// Drops index `name` when it is unique or cannot be read, then adds it non-unique on `column`; as
+// one transaction, so that a kill never leaves the table between the two.
 static void reindexNonUnique(Catalog& catalog, const QString& table, const QString& oldName,
                              const QString& newName, const QString& column)
 {
-    std::optional<platform::IndexInfo> old;
-    tryOp([&] { old = catalog.index(table, oldName); });
-    if (!old || old->unique) tryOp([&] { catalog.dropIndex(table, oldName); });
-    tryOp([&] { catalog.createIndex(table, newName, {column}, false); });
+    auto work = [&] {
+        std::optional<platform::IndexInfo> old;
+        tryOp([&] { old = catalog.index(table, oldName); });
+        if (!old || old->unique) tryOp([&] { catalog.dropIndex(table, oldName); });
+        tryOp([&] { catalog.createIndex(table, newName, {column}, false); });
+    };
+    if (!atomicallyOrNot(catalog, work)) work();
 }
 
 void UpgradeRBuyInvoice(Catalog& catalog)
@@ -346,9 +504,9 @@ void UpgradeRToBill(Catalog& catalog)
 
 void UpgradeTransfer(Catalog& catalog)
 {
-    addColumns(catalog, QStringLiteral("Transfer"), {"fCommision", "UpdatePrice"});
+    // The three columns of Transfer in their order, as one change of that table.
+    addColumns(catalog, QStringLiteral("Transfer"), {"fCommision", "UpdatePrice", "GaidMode"});
     addColumns(catalog, QStringLiteral("TransferData"), {"CategoryID2"});
-    addColumns(catalog, QStringLiteral("Transfer"), {"GaidMode"});
 }
 
 void UpgradeReceiptDetails(Catalog& catalog)
@@ -364,17 +522,19 @@ void UpgradePaymentDetails(Catalog& catalog)
 void UpgradeReport_D(Catalog& catalog)
 {
     const QString table = QStringLiteral("Report_D");
-    addColumns(catalog, table, {"AccID"});
+    QList<ColumnWork> works{add(table, QStringLiteral("AccID"))};
+    // The twenty columns reach Text(250) keeping their values and places (the run has emptied the
+    // table, but a value must not depend on that), in the same change as AccID.
     const int size = sizeOf(catalog, table, QStringLiteral("C1"));
-    if (size != 100 && size != -1) return;
-    // The twenty columns reach Text(250) in one change that keeps their values and places (the run
-    // has emptied the table, but a value must not depend on that).
-    tryOp([&] {
-        QList<ColumnDef> targets;
+    if (size == 100 || size == -1)
         for (int i = 1; i <= 20; ++i)
-            targets << widened(table, QStringLiteral("C%1").arg(i), 250);
-        applyPlan(catalog, table, planDefinitions(catalog, table, targets));
-    });
+            works << reach(widened(table, QStringLiteral("C%1").arg(i), 250));
+    try {
+        changeTable(catalog, table, works);
+    } catch (...) {
+        addColumns(catalog, table, {"AccID"});
+        tryOp([&] { changeTable(catalog, table, works.mid(1)); });
+    }
 }
 
 void CreateBranchsAcc(Catalog& catalog)
@@ -393,46 +553,13 @@ void UpgradeCategory(Catalog& catalog)
 {
     // The widening and the additions as one copy of the table; the ten quantity columns are
     // AddNumericColumn's Double, Nullable, Default "0", as the current structure declares them.
-    const QString table = QStringLiteral("Category");
-    QList<ColumnDef> widen;
-    if (sizeOf(catalog, table, QStringLiteral("ExtraData")) == 100 &&
-        !catalog.hasColumn(table, twinOf(QStringLiteral("ExtraData"))))
-        widen << widened(table, QStringLiteral("ExtraData"), 200);
-    else if (sizeOf(catalog, table, QStringLiteral("ExtraData")) == 100)
-        tryOp([&] { ChangeDefinition(catalog, table, widened(table, QStringLiteral("ExtraData"), 200)); });
-    QStringList columns = {"ExtraData", "FactoryNo", "InOrder"};
-    for (int i = 1; i <= 5; ++i)
-        columns << QStringLiteral("WholeSaleQtyU%1").arg(i) << QStringLiteral("LeastSaleQtyU%1").arg(i);
-    addColumns(catalog, table, columns, widen);
+    changeTableOrEach(catalog, QStringLiteral("Category"), categoryWorks(catalog));
 }
 
 void CreateRaletion(Catalog& catalog)
 {
-    // A relation that exists, a missing table or column, or rows that would break it: not added.
-    const QList<platform::RelationDef> relations = {
-        {QStringLiteral("Costing"),
-         QStringLiteral("CostingData"),
-         {"CostID"},
-         QStringLiteral("Costing"),
-         {"ID"},
-         true,
-         false},
-        {QStringLiteral("Branch"),
-         QStringLiteral("Costing"),
-         {"BranchID"},
-         QStringLiteral("Branch"),
-         {"ID"},
-         true,
-         false},
-    };
-    for (const platform::RelationDef& r : relations) {
-        bool exists = false;
-        tryOp([&] {
-            for (const platform::ForeignKeyInfo& f : catalog.foreignKeys(r.table))
-                if (f.name.compare(r.name, Qt::CaseInsensitive) == 0) exists = true;
-        });
-        if (!exists) tryOp([&] { catalog.addRelation(r); });
-    }
+    addRelationOnce(catalog, costingRelation());
+    addRelationOnce(catalog, branchRelation());
 }
 
 void UpgradeUserAndLockTables(Catalog& catalog)
@@ -449,8 +576,12 @@ void ReindexQuotation(Catalog& catalog)
 
 void UpgradeQuotationData(Catalog& catalog, Connection& cnn)
 {
-    addColumns(catalog, QStringLiteral("QuotationData"), {"Description"});
-    execIgnored(cnn, QStringLiteral("UPDATE QuotationData SET Description ='' WHERE Description Is Null"));
+    auto work = [&] {
+        addColumns(catalog, QStringLiteral("QuotationData"), {"Description"});
+        execIgnored(cnn,
+                    QStringLiteral("UPDATE QuotationData SET Description ='' WHERE Description Is Null"));
+    };
+    if (!atomicallyOrNot(catalog, work)) work();
 }
 
 void UpgradeCustomerDiscounts(const QString& path, Catalog&)
@@ -463,26 +594,88 @@ void ConvertProviderDiscounts(const QString& path, Catalog&)
     convertWithOwnConnection(path, QStringLiteral("Provider"), {"CashDis", "CreditDis"});
 }
 
+namespace {
+
+// The list runs a table's later steps with its first one where that is the same end: each table
+// then goes from its old structure to its current one in one change, copied once, and a kill leaves
+// it at one of the two. Should the one change fail, the step does its own part alone and the later
+// steps theirs, as the list orders them.
+
+void saleMenAtOnce(UpgradeContext& c)
+{
+    const QString table = QStringLiteral("SaleMen");
+    const bool done = atomicallyOrNot(*c.catalog, [&] {
+        changeTable(*c.catalog, table,
+                    {reach(doubleTarget(QStringLiteral("ComsionFunds"))),
+                     reach(doubleTarget(QStringLiteral("ComsionSales"))),
+                     add(table, QStringLiteral("HasStock"))});
+    });
+    if (done)
+        recipePauses(*c.catalog, 2);
+    else
+        ConvertSaleMenCommissions(*c.catalog, c.connection());
+}
+
+void costOKAtOnce(UpgradeContext& c)
+{
+    const QString table = QStringLiteral("SInvSData");
+    const ColumnWork costOK{
+        ColumnDef::of(QStringLiteral("fCostOK"), CatalogType::Double, 0, true, QStringLiteral("0")), true};
+    const bool done =
+        c.catalog->hasColumn(table, QStringLiteral("fCostOK")) ? false : atomicallyOrNot(*c.catalog, [&] {
+            changeTable(*c.catalog, table, QList<ColumnWork>{costOK} + sinvsdataWorks(*c.catalog));
+        });
+    if (!done) AddNumericColumn(table, QStringLiteral("fCostOK"), *c.catalog, CatalogType::Double);
+}
+
+void categoryNoAtOnce(UpgradeContext& c)
+{
+    const QString table = QStringLiteral("Category");
+    // A CategoryNo that cannot be read is WidenCategoryNo's failure, reported by it.
+    bool done = false;
+    if (sizeOf(*c.catalog, table, QStringLiteral("CategoryNo")) > 0) {
+        done = atomicallyOrNot(*c.catalog, [&] {
+            QList<ColumnWork> works;
+            if (c.catalog->requireColumn(table, QStringLiteral("CategoryNo")).size == 15)
+                works << reach(widened(table, QStringLiteral("CategoryNo"), 20));
+            changeTable(*c.catalog, table, works + categoryWorks(*c.catalog));
+        });
+    }
+    if (!done) WidenCategoryNo(*c.catalog, c.connection());
+}
+
+// A new Costing or CostingData table gets its relation of CreateRaletion in the same change.
+void createWithRelation(UpgradeContext& c, void (*create)(Catalog&), const platform::RelationDef& relation)
+{
+    const bool done = atomicallyOrNot(*c.catalog, [&] {
+        create(*c.catalog);
+        addRelationOnce(*c.catalog, relation);
+    });
+    if (!done) create(*c.catalog);
+}
+
+} // namespace
+
 const QList<UpgradeStep>& upgradeSteps()
 {
     using C = UpgradeContext;
     static const QList<UpgradeStep> list = {
-        {"ConvertSaleMenCommissions", [](C& c) { ConvertSaleMenCommissions(*c.catalog, c.connection()); }},
+        {"ConvertSaleMenCommissions", saleMenAtOnce},
         {"WidenGaidDetails", [](C& c) { WidenGaidDetails(*c.catalog, c.connection()); }, true},
-        {"AddNumericColumn",
-         [](C& c) { AddNumericColumn("SInvSData", "fCostOK", *c.catalog, CatalogType::Double); }},
+        {"AddNumericColumn", costOKAtOnce},
         {"UpgradeInventory", [](C& c) { UpgradeInventory(*c.catalog); }},
         {"UpgradeSInvSData", [](C& c) { UpgradeSInvSData(*c.catalog, c.connection()); }},
-        {"WidenCategoryNo", [](C& c) { WidenCategoryNo(*c.catalog, c.connection()); }, true},
+        {"WidenCategoryNo", categoryNoAtOnce, true},
         {"UpgradeDamagedCategory", [](C& c) { UpgradeDamagedCategory(*c.catalog); }},
         {"UpgradeSaleInvoice", [](C& c) { UpgradeSaleInvoice(*c.catalog, &c.notes); }},
         {"UpgradeBranch", [](C& c) { UpgradeBranch(*c.catalog); }},
         {"UpgradeSysInfo", [](C& c) { UpgradeSysInfo(*c.catalog); }},
         {"UpgradeCardAcc", [](C& c) { UpgradeCardAcc(*c.catalog); }},
-        {"CreateCostingTable", [](C& c) { CreateCostingTable(*c.catalog); }},
+        {"CreateCostingTable", [](C& c) { createWithRelation(c, CreateCostingTable, branchRelation()); }},
         {"UpgradeStkr", [](C& c) { UpgradeStkr(*c.catalog); }},
         {"UpgradeJobOrderData", [](C& c) { UpgradeJobOrderData(*c.catalog, c.connection()); }},
-        {"CreateCostingDataTable", [](C& c) { CreateCostingDataTable(*c.catalog); }},
+        {"CreateCostingDataTable",
+         [](C& c) { createWithRelation(c, CreateCostingDataTable, costingRelation()); }},
         {"CreateTmpAccTable", [](C& c) { CreateTmpAccTable(*c.catalog); }},
         {"AddSaleMenHasStock", [](C& c) { AddSaleMenHasStock(*c.catalog); }},
         {"UpgradeSMBill", [](C& c) { UpgradeSMBill(*c.catalog); }},

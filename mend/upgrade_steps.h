@@ -99,7 +99,12 @@ struct UpgradeStep
     bool reportsFailures = false; // raises to the run (Retry/Cancel) rather than ignoring
 };
 
-// The 41 steps in the order the run calls them (after its own first UpgradeSysInfo).
+// The 41 steps in the order the run calls them (after its own first UpgradeSysInfo). Where a table
+// is changed by two steps (SaleMen, SInvSData, Category, Costing, CostingData), the first of them
+// makes the later ones' changes too, in the same change of that table, and the later ones then
+// find nothing to do: the end is the same, each table is copied once, and a run cut short leaves
+// every table at its old structure or at its current one. Should that one change fail, each step
+// does its own part, as the list orders them.
 const QList<UpgradeStep>& upgradeSteps();
 
 enum class FailureAnswer { Retry, Cancel };

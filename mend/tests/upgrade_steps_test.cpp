@@ -6,6 +6,7 @@
 #include "product/old_structure.h"
 #include "testkit/testkit.h"
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 
 using platform::Catalog;
@@ -293,6 +294,22 @@ QList<PeerRun> runPeers(const QStringList& paths, const QList<int>& killAfter)
     return out;
 }
 
+// The catalog dump of each table, by the table's name (a missing table has none).
+QMap<QString, QString> catalogByTable(const QString& path)
+{
+    QMap<QString, QString> out;
+    QString table;
+    for (const QString& line : fixtures::dumpCatalog(path).split(u'\n')) {
+        if (line.startsWith(QLatin1String("table "))) {
+            table = line.mid(6);
+            out[table] = line;
+        } else {
+            out[table] += u'\n' + line;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 // Kill points spread over the whole run, a few rounds only, so that the suite stays short on small
@@ -313,6 +330,13 @@ TEST_F(UpgradeStepsTest, KilledMidwayNoValueIsLostAndTheNextRunFinishesTheJob)
     ASSERT_EQ(runPeers({whole}, {0}).first().out, QStringLiteral("done"));
     const QString wholeCatalog = fixtures::dumpCatalog(whole);
     const QString wholeValues = allValues(whole);
+    // Each table is at one of its two definitions after a kill: the old file's, or the one the
+    // uninterrupted run leaves (which is the template's once the quantities are converted).
+    const QMap<QString, QString> oldTables = catalogByTable(original);
+    const QMap<QString, QString> newTables = catalogByTable(whole);
+    QStringList tableNames = oldTables.keys() + newTables.keys();
+    tableNames.removeDuplicates();
+    int mixed = 0; // killed files holding tables of both kinds
 
     int killed = 0;
     bool done = false;
@@ -332,13 +356,26 @@ TEST_F(UpgradeStepsTest, KilledMidwayNoValueIsLostAndTheNextRunFinishesTheJob)
             SCOPED_TRACE(k);
             ASSERT_FALSE(runs.at(i).timedOut);
             ASSERT_TRUE(platform::checkDatabase(path, false));
+            const QMap<QString, QString> now = catalogByTable(path);
+            bool anyOld = false, anyNew = false;
+            for (const QString& t : now.keys())
+                EXPECT_TRUE(tableNames.contains(t)) << "a table of neither file: " << t.toStdString();
+            for (const QString& t : tableNames) {
+                const QString got = now.value(t);
+                const bool isOld = got == oldTables.value(t), isNew = got == newTables.value(t);
+                EXPECT_TRUE(isOld || isNew) << got.toStdString() << "\nold:\n"
+                                            << oldTables.value(t).toStdString() << "\nnew:\n"
+                                            << newTables.value(t).toStdString();
+                if (isOld != isNew) (isOld ? anyOld : anyNew) = true;
+            }
+            if (anyOld && anyNew) ++mixed;
             // Every value of every old column is there: as it was, or with JobOrderData's Nulls
             // turned into the empty text.
-            const QStringList now = fixtures::dumpValues(path, oldColumns).split(u'\n');
-            ASSERT_EQ(now.size(), before.size());
-            for (int l = 0; l < now.size(); ++l)
-                EXPECT_TRUE(now.at(l) == before.at(l) || now.at(l) == turned.at(l))
-                    << now.at(l).toStdString();
+            const QStringList values = fixtures::dumpValues(path, oldColumns).split(u'\n');
+            ASSERT_EQ(values.size(), before.size());
+            for (int l = 0; l < values.size(); ++l)
+                EXPECT_TRUE(values.at(l) == before.at(l) || values.at(l) == turned.at(l))
+                    << values.at(l).toStdString();
             if (!runs.at(i).crashed) {
                 EXPECT_EQ(runs.at(i).out, QStringLiteral("done"));
                 done = true;
@@ -356,5 +393,8 @@ TEST_F(UpgradeStepsTest, KilledMidwayNoValueIsLostAndTheNextRunFinishesTheJob)
     }
     EXPECT_TRUE(done);
     EXPECT_GT(killed, 8);
-    std::printf("killed at %d statements (from %d, every %d)\n", killed, offset + 1, stride);
+    // The kills fell between the first and the last table's change, not only before or after all.
+    EXPECT_GT(mixed, 2);
+    std::printf("killed at %d statements (from %d, every %d), %d midway\n", killed, offset + 1, stride,
+                mixed);
 }
