@@ -189,6 +189,8 @@ void FrmBudgetSetup::onLoad()
     if (!english()) {
         for (TreeView* t : {TreeView2[0], TreeView2[1], TreeView1[0], TreeView1[1]})
             t->setLayoutRightToLeft(true);
+        // The tabs read from the right as the window does: the credit tab first, on the right.
+        TabStrip1->setLayoutRightToLeft(true);
     } else {
         common::MakeLTR(this);
         common::SetFormLang(m_ctx, this);
