@@ -142,6 +142,8 @@ TEST_F(BudgetSetupWindow, OpensWithRootsAloneAndRefusesTheRoot)
     EXPECT_FALSE(w->Frame1[1]->visible());
     EXPECT_FALSE(w->Picture1->visible());
     EXPECT_FALSE(w->Cmd_Save->enabled());
+    EXPECT_EQ(w->Label1[4]->caption(), QStringLiteral("جاري تحميل دليل الحسابات [ميزانية - دائن] . . ."))
+        << "the panel told the last tree loaded";
     for (ui::TreeView* t : {w->TreeView2[1], w->TreeView1[1]}) {
         ASSERT_EQ(t->count(), 1);
         EXPECT_EQ(t->node(1)->key(), QStringLiteral("R"));
@@ -177,6 +179,8 @@ TEST_F(BudgetSetupWindow, OpensWithRootsAloneAndRefusesTheRoot)
 TEST_F(BudgetSetupWindow, ChartTreesHoldEveryCardUnderItsParentAndSwapFolderIcons)
 {
     auto w = open();
+    ASSERT_EQ(w->model()->chartRows(false).last().accNo, QStringLiteral("1"))
+        << "the top-level card comes last";
     expectUnderParents(w->TreeView1[0], QStringLiteral("CardAcc"));
     expectUnderParents(w->TreeView2[0], QStringLiteral("CardAcc"));
     ui::Node* n = w->TreeView1[0]->node(QStringLiteral("R11"));
