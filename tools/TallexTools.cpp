@@ -13,6 +13,7 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/message_box.h"
 #include "tools/accounts/GetAccNoFromTree.h"
+#include "tools/accounts/FrmBudgetSetup.h"
 #include "tools/accounts/FrmGaidType.h"
 #include "tools/accounts/GetCostNoFromTree.h"
 #include "tools/backup/FrmBackup.h"
@@ -319,7 +320,10 @@ void TallexTools::SetFormLang(platform::ui::Form* Frm)
 
 void TallexTools::ShowBudgetSetup(int32_t vBranchID)
 {
-    notAvailable("ShowBudgetSetup");
+    accounts::FrmBudgetSetup frm(context());
+    frm.vBranchID = vBranchID;
+    frm.showModal();
+    frm.unload();
 }
 
 void TallexTools::ShowGaidType()

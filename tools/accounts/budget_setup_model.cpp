@@ -49,18 +49,31 @@ QList<BudgetSetupModel::Row> BudgetSetupModel::rows(const QString& sql, const Pa
     return out;
 }
 
+BudgetSetupModel::Query BudgetSetupModel::chartQuery(bool credit) const
+{
+    return {QStringLiteral("SELECT AccNo, AccNameA, AccNameE, fFather, Haves FROM CardAcc "
+                           "WHERE BranchID = ? AND fType = 0 AND Credit = ? ORDER BY fFather%1")
+                .arg(credit ? QString() : QStringLiteral(", AccNo")),
+            {m_branch, credit ? 1 : 0}};
+}
+
+BudgetSetupModel::Query BudgetSetupModel::chosenQuery(bool credit) const
+{
+    return {QStringLiteral("SELECT AccNo, AccNameA, AccNameE, fFather, Haves FROM BudgetSetup "
+                           "WHERE BranchID = ? AND Credit = ? ORDER BY fFather, AccNo"),
+            {m_branch, credit ? 1 : 0}};
+}
+
 QList<BudgetSetupModel::Row> BudgetSetupModel::chartRows(bool credit) const
 {
-    return rows(QStringLiteral("SELECT AccNo, AccNameA, AccNameE, fFather, Haves FROM CardAcc "
-                               "WHERE BranchID = ? AND fType = 0 AND Credit = ? ORDER BY fFather, AccNo"),
-                {m_branch, credit ? 1 : 0});
+    const Query q = chartQuery(credit);
+    return rows(q.sql, q.params);
 }
 
 QList<BudgetSetupModel::Row> BudgetSetupModel::chosenRows(bool credit) const
 {
-    return rows(QStringLiteral("SELECT AccNo, AccNameA, AccNameE, fFather, Haves FROM BudgetSetup "
-                               "WHERE BranchID = ? AND Credit = ? ORDER BY fFather, AccNo"),
-                {m_branch, credit ? 1 : 0});
+    const Query q = chosenQuery(credit);
+    return rows(q.sql, q.params);
 }
 
 bool BudgetSetupModel::isTopLevel(const QString& accNo) const
@@ -76,6 +89,14 @@ bool BudgetSetupModel::isChosen(const QString& accNo) const
                ->scalar(QStringLiteral("SELECT COUNT(*) FROM BudgetSetup WHERE BranchID = ? AND AccNo = ?"),
                         {m_branch, accNo})
                .toLong() > 0;
+}
+
+QString BudgetSetupModel::chosenFather(const QString& accNo) const
+{
+    const Variant f =
+        m_ctx.cnn->scalar(QStringLiteral("SELECT fFather FROM BudgetSetup WHERE BranchID = ? AND AccNo = ?"),
+                          {m_branch, accNo});
+    return f.isNull() ? QString() : f.text();
 }
 
 QString BudgetSetupModel::fatherName(const QString& accNo, bool english) const

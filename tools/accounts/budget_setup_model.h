@@ -27,7 +27,18 @@ public:
     // Rebuilds the branch's working rows from the cards marked for the statement.
     void load();
 
-    // The side's chart (cards of fType 0) and its chosen rows, in the order the trees read them.
+    // A statement of a tree's rows (AccNo, fFather, Haves, AccNameA, AccNameE) with its values.
+    struct Query
+    {
+        QString sql;
+        platform::Params params;
+    };
+    // The side's chart (cards of fType 0; the credit side by parent alone, the debit side by parent
+    // then number) and its chosen rows (by parent then number), as the trees read them.
+    Query chartQuery(bool credit) const;
+    Query chosenQuery(bool credit) const;
+
+    // The same rows read at once.
     QList<Row> chartRows(bool credit) const;
     QList<Row> chosenRows(bool credit) const;
 
@@ -37,6 +48,8 @@ public:
     QString fatherName(const QString& accNo, bool english) const;
     // Whether the side's chosen rows hold the card.
     bool isChosen(const QString& accNo) const;
+    // The parent number of the branch's chosen row of the card; a null string when none.
+    QString chosenFather(const QString& accNo) const;
 
     // Adds the card to the side: a top-level card alone; a card below it with its ancestors, and
     // with withSiblings every card of fType 0 under the same parent on that side. Then removes

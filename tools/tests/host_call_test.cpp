@@ -73,8 +73,8 @@ TEST_F(HostCallTest, GetFieldValuePrintsTheValueOfTheDemoCompany)
 
 TEST_F(HostCallTest, AMemberWhoseWorkIsMissingFailsWithItsName)
 {
-    const HostRun run = call({QStringLiteral("ShowBudgetSetup"), QStringLiteral("1")});
+    const HostRun run = call({QStringLiteral("CopyCatg")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("ShowBudgetSetup: not available in this build")))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("CopyCatg: not available in this build")))
         << run.err.toStdString();
 }
