@@ -6,6 +6,7 @@
 #include "closing/statement_windows.h"
 #include "closing/statements.h"
 #include "common/data_helpers.h"
+#include "controls/dates/txtDate.h"
 #include "host/member_registry.h"
 #include "platform/core/conversions.h"
 #include "platform/core/variant.h"
