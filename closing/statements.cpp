@@ -96,6 +96,15 @@ std::vector<Account> accountList(platform::Connection& cnn, int32_t branch, int 
     return out;
 }
 
+// A SUM() of ten-thousandths: a 64-bit whole number, or Null when there was nothing to add.
+Currency unitsSum(const Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) return {};
+    if (v.type() == Variant::Type::Long) return Currency::fromUnits(v.asLong());
+    // SQLite turns a sum that leaves 64 bits into a real: beyond any amount a currency holds.
+    throw platform::Error(platform::err::Overflow, QStringLiteral("Overflow"));
+}
+
 // The posted sums of every card of the branch and type in the period, by card ID: one grouped pass
 // over the journal, from which each listed account takes its subtree's rows. The amounts are added
 // in ten-thousandths, so a million lines add up exactly.
@@ -116,8 +125,8 @@ QHash<int64_t, Sums> postedSums(platform::Connection& cnn, int32_t branch, int f
     while (st.step()) {
         Sums s;
         s.accNo = st.column(1).text();
-        s.debit = st.column(2).isNull() ? Currency() : Currency::fromUnits(st.column(2).toLong());
-        s.credit = st.column(3).isNull() ? Currency() : Currency::fromUnits(st.column(3).toLong());
+        s.debit = unitsSum(st.column(2));
+        s.credit = unitsSum(st.column(3));
         out.insert(int64_t(platform::Val(st.column(0))), s);
     }
     return out;
