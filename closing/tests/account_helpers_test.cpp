@@ -1,6 +1,9 @@
 // UpdateSubCardsID and AddOpeningBalance on the connection they are given, as savepoints.
 #include "closing/account_helpers.h"
 
+#include "closing/account_browser.h"
+#include "common/card_browse_rules.h"
+
 #include "closing_fixture.h"
 #include "platform/core/currency.h"
 #include "platform/data/statement.h"
@@ -246,4 +249,27 @@ TEST_F(AccountHelpersTest, AFailurePartWayLeavesEverythingAsBefore)
     EXPECT_NE(testkit::errorOf([&] { closing::UpdateSubCardsID(QString(), 1, true, true, cnn); }), 0);
     EXPECT_EQ(lists(QStringLiteral("CardAcc"), 1), listsBefore);
     EXPECT_FALSE(cnn->inTransaction());
+}
+
+TEST_F(AccountHelpersTest, TheAccountWindowRebuildsEveryListOfTheClosingBranchAfterASave)
+{
+    file.exec(QStringLiteral("UPDATE CardAcc SET SubCardsID = 'stale'"));
+    const auto otherBefore = lists(QStringLiteral("CardAcc"), 2);
+    closing::context().cnn = cnn;
+    closing::ClosingBranchID() = 1;
+    closing::state().MsgRtlFlags = 0;
+    const common::CardTreeKind& profile = closing::accountBrowserProfile();
+    ASSERT_TRUE(profile.rebuildLists);
+    // Inside the window's save transaction, as a savepoint of it.
+    cnn->begin();
+    profile.rebuildLists(QStringLiteral("12"), 1, nullptr);
+    EXPECT_EQ(cnn->transactionDepth(), 1);
+    cnn->commit();
+    EXPECT_EQ(asSets(lists(QStringLiteral("CardAcc"), 1)), expectedLists(QStringLiteral("CardAcc"), 1));
+    EXPECT_EQ(lists(QStringLiteral("CardAcc"), 2), otherBefore);
+    // The message-box flags are the ones StartLock computed.
+    closing::state().MsgRtlFlags = 0x180000;
+    EXPECT_EQ(profile.msgFlags(), 0x180000);
+    closing::state() = closing::ClosingContext();
+    closing::context().cnn.reset();
 }
