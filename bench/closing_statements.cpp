@@ -15,14 +15,28 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <time.h>
 
 namespace {
 
-double timedMs(const std::function<void()>& work)
+double threadCpuMs()
 {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Elapsed milliseconds; the processor time of this thread goes to *cpu (on a busy machine the
+// elapsed times scatter much more than the processor time).
+double timedMs(const std::function<void()>& work, double* cpu = nullptr)
+{
+    const double cpu0 = threadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (cpu) *cpu = std::min(*cpu, threadCpuMs() - cpu0);
+    return wall;
 }
 
 // Four top-level cards (two trading, two profit and loss), four children each, five grandchildren
@@ -120,6 +134,9 @@ int main(int argc, char** argv)
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     auto cnn = platform::Connection::open(path);
+    // The whole file fits in the page cache, so that both paths are measured on the work they do
+    // and not on the disk (the machine's file cache decides that otherwise).
+    cnn->executeScript(QStringLiteral("PRAGMA cache_size = -400000"));
     if (cnn->scalar(QStringLiteral("SELECT count(*) FROM Branch WHERE ID = 1")).asLong() == 0)
         cnn->execute(QStringLiteral("INSERT INTO Branch (ID, AName, EName) VALUES (1, 'الفرع', 'Branch')"));
 
@@ -139,17 +156,19 @@ int main(int argc, char** argv)
     closing::context().iniPath = QStringLiteral("BENCH\\CLOSING");
 
     const QString d1 = QStringLiteral("2025/01/01"), d2 = QStringLiteral("2025/12/31");
-    double sqlMs = 1e300, netMs = 1e300;
+    double sqlMs = 1e300, netMs = 1e300, sqlCpu = 1e300, netCpu = 1e300;
     int64_t sqlNet = 0;
     platform::Currency net;
     for (int r = 0; r < 3; ++r) {
-        sqlMs = std::min(sqlMs, timedMs([&] { sqlNet = plainNet(*cnn, d1, d2); }));
-        netMs = std::min(netMs, timedMs([&] { net = closing::GetNetProfitLoss(1, d1, d2); }));
+        sqlMs = std::min(sqlMs, timedMs([&] { sqlNet = plainNet(*cnn, d1, d2); }, &sqlCpu));
+        netMs = std::min(netMs, timedMs([&] { net = closing::GetNetProfitLoss(1, d1, d2); }, &netCpu));
     }
-    std::printf("plain SQL net result:  %10.1f ms  %s\n", sqlMs,
+    std::printf("plain SQL net result:  %10.1f ms (processor %10.1f ms)  %s\n", sqlMs, sqlCpu,
                 qPrintable(platform::Currency::fromUnits(sqlNet).toString()));
-    std::printf("GetNetProfitLoss:      %10.1f ms  %s\n", netMs, qPrintable(net.toString()));
-    std::printf("ratio GetNetProfitLoss / plain SQL: %.2f\n", netMs / sqlMs);
+    std::printf("GetNetProfitLoss:      %10.1f ms (processor %10.1f ms)  %s\n", netMs, netCpu,
+                qPrintable(net.toString()));
+    std::printf("ratio GetNetProfitLoss / plain SQL: %.2f elapsed, %.2f processor\n", netMs / sqlMs,
+                netCpu / sqlCpu);
     if (net.units() != sqlNet) {
         std::printf("MISMATCH: the two net results differ\n");
         return 1;
