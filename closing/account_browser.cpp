@@ -1,6 +1,7 @@
 // The closing library's kept account window.
 #include "closing/account_browser.h"
 
+#include "closing/account_helpers.h"
 #include "closing/closing_context.h"
 
 namespace closing {
@@ -13,8 +14,17 @@ int32_t& ClosingBranchID()
 
 common::CardTreeKind& accountBrowserProfile()
 {
-    static common::CardTreeKind profile =
-        common::CardTreeKind::closingAccounts(context(), &ClosingBranchID());
+    static common::CardTreeKind profile = [] {
+        common::CardTreeKind k = common::CardTreeKind::closingAccounts(context(), &ClosingBranchID());
+        // The flags StartLock computed, read at each box.
+        k.msgFlags = [] { return int(state().MsgRtlFlags); };
+        // After a save, every list of the closing's branch is rebuilt on the connection the window
+        // works on, as a savepoint inside whatever transaction is open there.
+        k.rebuildLists = [](const QString& accNo, int32_t, common::CardProgress*) {
+            UpdateSubCardsID(accNo, ClosingBranchID(), true, true, context().cnn);
+        };
+        return k;
+    }();
     return profile;
 }
 

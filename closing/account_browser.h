@@ -11,9 +11,9 @@ namespace closing {
 // sets it before it shows the account window.
 int32_t& ClosingBranchID();
 
-// The profile of this library's build. The flags that StartLock computes replace msgFlags, the
-// closing's UpdateSubCardsID plugs in through rebuildLists (by default the lists are rebuilt on the
-// closing library's context, without a lock or a progress bar).
+// The profile of this library's build: the message-box flags that StartLock computes, and the
+// closing's UpdateSubCardsID (every parent of ClosingBranchID, on the window's connection) as the
+// rebuild after a save.
 common::CardTreeKind& accountBrowserProfile();
 
 common::FrmBrowseAcc& accountBrowser();

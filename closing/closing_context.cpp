@@ -13,4 +13,21 @@ common::LibraryContext& context()
     return ctx;
 }
 
+ClosingContext& state()
+{
+    static ClosingContext s;
+    return s;
+}
+
+int amountDecimals(const QString& amountFormat)
+{
+    const qsizetype point = amountFormat.indexOf(u'.');
+    return point < 0 ? 0 : int(amountFormat.size() - point - 1);
+}
+
+QString fixedText10(const QString& text)
+{
+    return text.left(10).leftJustified(10, u' ');
+}
+
 } // namespace closing
