@@ -3,6 +3,7 @@
 // Wizard1 hand-over made, and stand-in pages after the start page.
 #pragma once
 
+#include "common/context.h"
 #include "controls/dates/txtDate.h"
 #include "platform/data/connection.h"
 #include "platform/data/file_lock.h"
@@ -26,6 +27,14 @@
 namespace wiztest {
 
 using namespace platform::ui;
+
+// The setup library's context as it is before any hand-over.
+inline void resetContext()
+{
+    common::LibraryContext fresh;
+    fresh.libraryName = QStringLiteral("TallexSetup");
+    setup::context() = fresh;
+}
 
 inline void click(CommandButton* b)
 {
@@ -94,8 +103,7 @@ protected:
         setup::folderChooser() = common::systemFolderChooser();
         setup::newFilePage().unload();
         setup::wizStartPage().unload();
-        setup::closeWizardConnection();
-        setup::context().langCnn.reset();
+        resetContext();
         setup::wizard() = setup::WizardState{};
     }
 
