@@ -38,8 +38,10 @@ FrmWizNewFile::FrmWizNewFile(QWidget* parent)
         c->setRightToLeft(true);
         c->setAlignment(1);
     }
-    txtStart = dates::placeDateBox(*this, QStringLiteral("txtStart"), boxRight - 1800, BodyTop + 1350);
-    txtEnd = dates::placeDateBox(*this, QStringLiteral("txtEnd"), boxRight - 1800, BodyTop + 1830);
+    // The date boxes line up with the name box's reading edge.
+    const double dateLeft = boxRight - dates::txtDate::FrameWidthTwips;
+    txtStart = dates::placeDateBox(*this, QStringLiteral("txtStart"), dateLeft, BodyTop + 1350);
+    txtEnd = dates::placeDateBox(*this, QStringLiteral("txtEnd"), dateLeft, BodyTop + 1830);
 
     TxtFile->onGotFocus = [this] {
         TxtFile->setSelStart(0);

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace setup {
@@ -75,7 +76,9 @@ WizardPage::WizardPage(const QString& name, const Buttons& buttons, QWidget* par
     setRightToLeft(true);
 
     Picture1 = add<PictureBox>(QStringLiteral("Picture1"));
-    Picture1->move(0, 0, PageWidth, BannerHeight);
+    // Mirroring to left-to-right puts a control at the outer width less its right edge less 100
+    // twips: a banner short of the right edge by that difference lands at the left edge in both.
+    Picture1->move(0, 0, PageWidth - std::max(0.0, 100 - frameWidth()), BannerHeight);
     Picture1->setBackColor(Qt::white);
     Picture1->setRightToLeft(true);
     const Container banner(Picture1);
