@@ -4,6 +4,7 @@
 
 #include "common/language.h"
 #include "product/fixtures.h"
+#include "setup/account_browser.h"
 
 namespace {
 
@@ -119,6 +120,21 @@ TEST_F(Wizard1OrderTest, TheHostsThreeCallsInAnyOrderThenTheWizardInEnglish)
         EXPECT_EQ(setup::WizardConnection(), host);
         TestDriver::reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Wizard1, TheAccountBrowserShowsTheWizardsBranch)
+{
+    setup::wizard().WizardBranchID = 7;
+    EXPECT_EQ(setup::GetWizardBranchID(), 7);
+    ASSERT_TRUE(bool(setup::accountBrowserProfile().branchSource));
+    EXPECT_EQ(setup::accountBrowserProfile().branchSource(), 7);
+    setup::wizard().WizardBranchID = 12;
+    EXPECT_EQ(setup::accountBrowserProfile().branchSource(), 12);
+    setup::wizard() = setup::WizardState{};
 }
 
 } // namespace
