@@ -123,6 +123,22 @@ TEST_F(WizardStartTest, TheFolderChooser)
     EXPECT_EQ(after, chosen + QLatin1Char('/'));
     EXPECT_EQ(pathSetting(), chosen + QLatin1Char('/'));
     EXPECT_EQ(listed, QStringList({"One", "TWO"}));
+
+    // A folder that cannot be listed: the list's error box; Abort leaves the list as far as it got.
+    TestDriver::reset();
+    answer = dir.file(QStringLiteral("gone"));
+    runOnStart([&](setup::FrmWizStart& p) {
+        TestDriver::queueAnswer(vbRetry);
+        TestDriver::queueAnswer(vbAbort);
+        click(p.CmdDailogFiles);
+        after = p.txtPath_Files->text();
+    });
+    ASSERT_GE(TestDriver::shown().size(), 2);
+    EXPECT_TRUE(TestDriver::shown()[0].prompt.startsWith(QStringLiteral("حدث الخطأ التالي\n76\n")));
+    EXPECT_EQ(TestDriver::shown()[0].buttons,
+              vbAbortRetryIgnore + vbQuestion + vbMsgBoxRight + vbMsgBoxRtlReading);
+    EXPECT_EQ(TestDriver::shown()[1].buttons, TestDriver::shown()[0].buttons);
+    EXPECT_EQ(after, answer + QLatin1Char('/'));
 }
 
 TEST_F(WizardStartTest, ANameThatExistsInAnyCaseIsRefusedAndTheNewFilePageStartsAfresh)
