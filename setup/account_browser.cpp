@@ -1,14 +1,14 @@
 // The setup library's kept account window.
 #include "setup/account_browser.h"
 
-#include "common/data_helpers.h"
 #include "setup/setup_context.h"
+#include "setup/wizard/wizard_state.h"
 
 namespace setup {
 
 std::function<int32_t()>& wizardBranchSource()
 {
-    static std::function<int32_t()> source = [] { return common::GetLastBranch(context()); };
+    static std::function<int32_t()> source = [] { return GetWizardBranchID(); };
     return source;
 }
 

@@ -9,8 +9,8 @@
 
 namespace setup {
 
-// Where the build's branch comes from: the wizard's branch (GetWizardBranchID) once the wizard
-// plugs it in; until then the setup library's "LastBranch" setting.
+// Where the build's branch comes from: the wizard's branch (GetWizardBranchID); tests may put a
+// source of their own.
 std::function<int32_t()>& wizardBranchSource();
 
 // The profile of this library's build (the message-box flags are read at each box). The wizard's

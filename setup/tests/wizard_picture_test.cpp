@@ -1,0 +1,86 @@
+// Pictures of the start and new-file pages in Arabic and in English (written beside the build's
+// output for looking at), with the check that their shown controls neither overlap nor leave
+// their containers.
+#include "wizard_fixture.h"
+
+#include <QRectF>
+
+namespace {
+
+using namespace wiztest;
+
+QRectF rectOf(Control* c)
+{
+    return QRectF(c->left(), c->top(), c->width(), c->height());
+}
+
+void expectNoOverlaps(Form& w)
+{
+    auto shown = [](Control* c) {
+        for (Control* x = c; x; x = x->container()) {
+            if (!x->visible()) return false;
+        }
+        return c->hasPosition();
+    };
+    for (Control* a : w.controls()) {
+        if (!shown(a)) continue;
+        const QRectF outer = a->container() ? QRectF(0, 0, a->container()->width(), a->container()->height())
+                                            : QRectF(0, 0, w.scaleWidth(), w.scaleHeight());
+        EXPECT_TRUE(outer.contains(rectOf(a)))
+            << w.name().toStdString() << ": " << a->objectName().toStdString() << " " << a->left() << ","
+            << a->top() << " " << a->width() << "x" << a->height() << " in " << outer.width() << "x"
+            << outer.height();
+        for (Control* b : w.controls()) {
+            if (b != a && shown(b) && b->container() == a->container()) {
+                EXPECT_FALSE(rectOf(a).intersects(rectOf(b)))
+                    << w.name().toStdString() << ": " << a->objectName().toStdString() << " / "
+                    << b->objectName().toStdString();
+            }
+        }
+    }
+}
+
+QString picturePath(const QString& name)
+{
+    const QString out = testkit::outDir() + QStringLiteral("/../setup-pictures");
+    QDir().mkpath(out);
+    return out + QLatin1Char('/') + name;
+}
+
+class WizardPictureTest : public WizardTest
+{
+};
+
+TEST_F(WizardPictureTest, BothPagesInBothLanguages)
+{
+    for (const char* language : {"A", "E"}) {
+        SCOPED_TRACE(language);
+        TestDriver::reset();
+        platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QString::fromLatin1(language));
+        const QString suffix = QStringLiteral("_%1.png").arg(QString::fromLatin1(language));
+        QString prevCaption;
+        TestDriver::onModal(QStringLiteral("FrmWizStart"), [&](Form& f) {
+            auto& s = static_cast<setup::FrmWizStart&>(f);
+            expectNoOverlaps(s);
+            EXPECT_TRUE(grabToPng(&s, picturePath(QStringLiteral("FrmWizStart") + suffix)));
+            EXPECT_EQ(s.rightToLeft(), QLatin1String(language) == QLatin1String("A"));
+            TestDriver::onModal(QStringLiteral("FrmWizNewFile"), [&](Form& f) {
+                auto& p = static_cast<setup::FrmWizNewFile&>(f);
+                p.TxtFile->setText(QStringLiteral("شركة النور"));
+                expectNoOverlaps(p);
+                EXPECT_TRUE(grabToPng(&p, picturePath(QStringLiteral("FrmWizNewFile") + suffix)));
+                EXPECT_FALSE(p.ImgLogo->picture().isNull());
+                prevCaption = p.CmdPreStep->caption();
+                TestDriver::queueAnswer(vbYes);
+                click(p.CmdCancel);
+            });
+            click(s.CmdNextStep);
+        });
+        wizard.StartWizard();
+        EXPECT_EQ(prevCaption, QLatin1String(language) == QLatin1String("A") ? QStringLiteral("السابق")
+                                                                             : QStringLiteral("Previous"));
+    }
+}
+
+} // namespace
