@@ -38,6 +38,17 @@ int countedStatements()
     return g_count.load();
 }
 
+bool killPointChosen(const char* name)
+{
+    static const QByteArray chosen = qgetenv("TALLEX_KILL_AT");
+    return !chosen.isEmpty() && chosen == name;
+}
+
+void killPoint(const char* name)
+{
+    if (killPointChosen(name)) ::kill(::getpid(), SIGKILL);
+}
+
 void watchConnection(sqlite3* db)
 {
     if (g_killAt.load() < 0) {
