@@ -1,6 +1,8 @@
 // The statement-count kill hook of the crash tests.
 #include "platform/data/kill_hook.h"
 
+#include "platform/core/error.h"
+
 #include <QByteArray>
 #include <atomic>
 #include <csignal>
@@ -40,13 +42,16 @@ int countedStatements()
 
 bool killPointChosen(const char* name)
 {
-    static const QByteArray chosen = qgetenv("TALLEX_KILL_AT");
+    const QByteArray chosen = qgetenv("TALLEX_KILL_AT");
     return !chosen.isEmpty() && chosen == name;
 }
 
 void killPoint(const char* name)
 {
     if (killPointChosen(name)) ::kill(::getpid(), SIGKILL);
+    const QByteArray failing = qgetenv("TALLEX_FAIL_AT");
+    if (!failing.isEmpty() && failing == name)
+        throw Error(err::PermissionDenied, QStringLiteral("Failure injected at %1").arg(QLatin1String(name)));
 }
 
 void watchConnection(sqlite3* db)
