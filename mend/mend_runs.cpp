@@ -180,7 +180,8 @@ void syncFolder(const QString& folder)
 }
 
 // Copies `source` into a new temporary file beside `target` (created exclusively, never listed as
-// a data file), with the source's permissions and group, synced and checked. Answers its path.
+// a data file), with the source's permissions (made writable) and group, synced and checked.
+// Answers its path.
 QString copyBeside(const QString& source, const QString& target)
 {
     struct stat st
@@ -228,7 +229,8 @@ QString copyBeside(const QString& source, const QString& target)
     if (::fchown(out, uid_t(-1), st.st_gid) != 0) {
         // Not a member of the group: the copy keeps ours.
     }
-    ::fchmod(out, st.st_mode & 07777);
+    // The archive file's permissions, less its read-only mark: the data folder's files are worked on.
+    ::fchmod(out, (st.st_mode & 07777) | S_IWUSR);
     if (::fsync(out) != 0) fail(QStringLiteral("Cannot write"), tmp, errno);
     ::close(in);
     ::close(out);

@@ -129,7 +129,13 @@ void replaceFileChecked(const QString& newFile, const QString& target)
         throw Error(err::DataEngine, QStringLiteral("The new file is damaged: %1").arg(newFile),
                     QStringLiteral("SQLite"));
     if (tf.exists()) {
-        QFile::setPermissions(newFile, QFile::permissions(target));
+        // The mode bits as they are: Qt's permission flags add the running user's access
+        // (a read-only file reads back writable for root).
+        struct stat st
+        {
+        };
+        if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+            ::chmod(QFile::encodeName(newFile).constData(), st.st_mode & 07777);
         // Leftovers of killed compactions go with the file they belonged to; when someone holds
         // the file (a compaction of ours among them), they stay for a later run.
         try {
