@@ -36,6 +36,7 @@ frmReplaceFile::frmReplaceFile() : Form(QStringLiteral("frmReplaceFile"))
     Label2 = add<Label>(QStringLiteral("Label2"));
     Label2->move(240, 915, 4305, 300);
     Label2->setCaption(QStringLiteral("Label2"));
+    Label2->setWordWrap(false); // one line: a long name is cut at the label's edge, not run into the next
     for (Label* l : {Label1_0, Label1_1, Label2}) {
         l->setRightToLeft(true);
         l->setAlignment(1); // right-justified

@@ -1,6 +1,7 @@
 // TallexMend: the data file maintenance program.
 #include "mend/form1.h"
 #include "mend/mend_runs.h"
+#include "mend/pause.h"
 #include "mend/start_plan.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
@@ -37,6 +38,17 @@ public:
     }
 };
 
+// Tests: pauses pass at once.
+class InstantClock final : public mend::PauseClock
+{
+public:
+    double seconds() override { return m_now; }
+    void sleep(int ms) override { m_now += ms / 1000.0; }
+
+private:
+    double m_now = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,6 +68,8 @@ int main(int argc, char** argv)
     mend::MendRuns runs(*form, plan.commandLine);
     if (testing) {
         runs.conversion.pauses = false;
+        static InstantClock clock;
+        mend::setPauseClock(&clock);
         platform::ui::TestDriver::setTestMode(true);
         platform::ui::TestDriver::setMessageBoxHandler([](const platform::ui::ShownBox& box) {
             print(QStringLiteral("box: ") + box.prompt);

@@ -640,6 +640,7 @@ bool MendRuns::moveOnce(const QString& source, const QString& dataFolder, const 
             frmReplaceFile dialog;
             dialog.load();
             dialog.Label2->setCaption(clash);
+            dialog.Label2->setToolTipText(clash);
             dialog.Text1->setText(typed);
             dialog.showModal();
             answer = dialog.tag();
