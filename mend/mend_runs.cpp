@@ -40,6 +40,9 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// The file's user version while a full run is under way ("MEND").
+constexpr int kFullRunMark = 0x4D454E44;
+
 QString inUseText()
 {
     return QString::fromUtf8(kInUseText);
@@ -499,13 +502,25 @@ void MendRuns::UpgradeFile(const QString& path)
     }
     // A file that a full run already brought up to date gets only the date when a command line
     // names it (the scan of every folder always runs the whole list).
-    if (!m_commandLine.isEmpty() &&
+    // A full run that was cut short (killed, or cancelled) left its mark: the next run completes
+    // it whatever the command line, as the added column alone would not tell.
+    int previousVersion = 0;
+    try {
+        previousVersion = int(cnn->scalar(QStringLiteral("PRAGMA user_version")).toString().toLongLong());
+    } catch (const Error&) {
+    }
+    const bool unfinished = previousVersion == kFullRunMark;
+    if (!m_commandLine.isEmpty() && !unfinished &&
         FieldExists(*catalog, QStringLiteral("BuyInvoice"), QStringLiteral("fSpecial"))) {
         exec(stamp, {today});
         finish();
         return;
     }
     if (!exec(stamp, {today})) {
+        finish();
+        return;
+    }
+    if (!exec(QStringLiteral("PRAGMA user_version = %1").arg(kFullRunMark))) {
         finish();
         return;
     }
@@ -533,6 +548,11 @@ void MendRuns::UpgradeFile(const QString& path)
         } catch (const Error&) {
             // Passed over: the next repair runs.
         }
+    }
+    try {
+        cnn->execute(QStringLiteral("PRAGMA user_version = %1").arg(unfinished ? 0 : previousVersion));
+    } catch (const Error&) {
+        // The mark stays: the next run is a full one.
     }
     finish();
     if (!context.notes.repeatedInvoiceNumbers.isEmpty()) {

@@ -211,7 +211,7 @@ std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path)
             o.lock = OpenOptions::Lock::None; // held above
             auto cnn = Connection::open(path, o);
             if (testhooks::killPointChosen("compact-vacuum"))
-                sqlite3_progress_handler(cnn->handle(), 2000, killDuringCopy, nullptr);
+                sqlite3_progress_handler(cnn->handle(), 100, killDuringCopy, nullptr);
             // An empty destination is allowed: the file was created exclusively above.
             cnn->execute(QStringLiteral("VACUUM INTO ?"), {tmp});
         }

@@ -51,7 +51,7 @@ void killPoint(const char* name)
     if (killPointChosen(name)) ::kill(::getpid(), SIGKILL);
     const QByteArray failing = qgetenv("TALLEX_FAIL_AT");
     if (!failing.isEmpty() && failing == name)
-        throw Error(err::PermissionDenied, QStringLiteral("Failure injected at %1").arg(QLatin1String(name)));
+        throw Error(err::PathFileAccess, QStringLiteral("Failure injected at %1").arg(QLatin1String(name)));
 }
 
 void watchConnection(sqlite3* db)
