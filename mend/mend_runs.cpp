@@ -156,15 +156,25 @@ private:
     MendWindow& m_window;
 };
 
+// The conversion's columns move the bar in the "/CONVERTQTY:" mode.
+class ColumnBar final : public ConversionProgress
+{
+public:
+    explicit ColumnBar(MendWindow& w) : m_window(w) {}
+    void column(int index, int count, const QuantityColumn&) override
+    {
+        m_window.setProgress(progressTwips(index + 1, count));
+        m_window.processEvents();
+    }
+
+private:
+    MendWindow& m_window;
+};
+
 bool hasAnyFile(const QString& folder)
 {
     if (folder.isEmpty()) return false;
     return !QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty();
-}
-
-void syncFd(int fd)
-{
-    ::fsync(fd);
 }
 
 void syncFolder(const QString& folder)
@@ -580,7 +590,10 @@ bool MendRuns::Add_ArchiveMode_To_File(const QString& path)
 
 int MendRuns::ConvertQuantities(const QString& path)
 {
-    return runCommandLine(QString::fromLatin1(kConvertQtyPrefix) + path, conversion);
+    ColumnBar bar(m_window);
+    ConversionOptions options = conversion;
+    if (!options.progress) options.progress = &bar;
+    return runCommandLine(QString::fromLatin1(kConvertQtyPrefix) + path, options);
 }
 
 void MendRuns::Copy_Files_From_Archive()

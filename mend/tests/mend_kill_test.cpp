@@ -202,8 +202,12 @@ TEST_F(MendKillTest, AMoveKilledAtEachStepLeavesACompleteCopyOfEveryFile)
             const bool inArchive = QFile::exists(archive + "/X.MDB");
             const bool inData = QFile::exists(data + "/X.MDB");
             EXPECT_TRUE(inArchive || inData);
-            if (inArchive) EXPECT_TRUE(checkDatabase(archive + "/X.MDB", false));
-            if (inData) EXPECT_TRUE(checkDatabase(data + "/X.MDB", false));
+            if (inArchive) {
+                EXPECT_TRUE(checkDatabase(archive + "/X.MDB", false));
+            }
+            if (inData) {
+                EXPECT_TRUE(checkDatabase(data + "/X.MDB", false));
+            }
             if (QLatin1String(point) == QLatin1String("move-renamed")) {
                 EXPECT_EQ(
                     Connection::open(data + "/X.MDB")->scalar("SELECT IsArchive FROM SysInfo").toString(),

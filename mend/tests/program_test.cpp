@@ -336,3 +336,18 @@ TEST_F(ProgramTest, TheReplaceDialogAnswersThroughItsTag)
     EXPECT_EQ(d.scaleHeight(), 3195);
     EXPECT_EQ(d.controls().first()->name(), "CmdOK");
 }
+
+TEST_F(ProgramTest, TheConversionShowsItsFileAndMovesTheBarByColumns)
+{
+    testkit::TempDir dir;
+    const QString f = copy(s_old, dir.file("Q.MDB"));
+    const ino_t before = inode(f);
+    const ChildRun r = runProgram({"/CONVERTQTY:" + f});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
+    EXPECT_EQ(withPrefix(r.lines, "caption "), QStringList{f});
+    const QStringList bar = withPrefix(r.lines, "progress ");
+    EXPECT_EQ(bar.size(), 45);
+    EXPECT_EQ(bar.value(44), "6000");
+    EXPECT_FALSE(upgraded(f)); // neither upgraded nor compacted
+    EXPECT_EQ(inode(f), before);
+}
