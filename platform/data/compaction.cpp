@@ -4,12 +4,17 @@
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/data/file_lock.h"
+#include "platform/data/kill_hook.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -124,7 +129,13 @@ void replaceFileChecked(const QString& newFile, const QString& target)
         throw Error(err::DataEngine, QStringLiteral("The new file is damaged: %1").arg(newFile),
                     QStringLiteral("SQLite"));
     if (tf.exists()) {
-        QFile::setPermissions(newFile, QFile::permissions(target));
+        // The mode bits as they are: Qt's permission flags add the running user's access
+        // (a read-only file reads back writable for root).
+        struct stat st
+        {
+        };
+        if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+            ::chmod(QFile::encodeName(newFile).constData(), st.st_mode & 07777);
         // Leftovers of killed compactions go with the file they belonged to; when someone holds
         // the file (a compaction of ours among them), they stay for a later run.
         try {
@@ -148,16 +159,74 @@ int removeStaleTemporaries(const QString& path)
 
 void compactInPlace(const QString& path)
 {
-    const auto lock = FileInUseLock::exclusive(path);
+    compactInPlaceHeld(path);
+}
+
+namespace {
+
+// Creates the compaction's destination: a new empty file beside `path` that no one else can have
+// made or opened (O_EXCL), in the original's group. It stays owner-only while it is filled; the
+// original's permissions follow at the replacement.
+QString createTemporarySibling(const QString& path)
+{
+    struct stat st
+    {
+    };
+    const bool known = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    for (;;) {
+        const QString name = temporarySibling(path);
+        const int fd =
+            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            throw Error(err::PermissionDenied, QStringLiteral("Cannot create a file beside %1").arg(path));
+        }
+        if (known && ::fchown(fd, uid_t(-1), st.st_gid) != 0) {
+            // Not a member of the group: the copy keeps ours, as any file we write would.
+        }
+        ::close(fd);
+        return name;
+    }
+}
+
+int killDuringCopy(void*)
+{
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path)
+{
+    auto original = FileInUseLock::exclusive(path);
     removeTemporariesOf(path);
-    const QString tmp = temporarySibling(path);
+    rollBackInterruptedWrite(path);
+    const QString tmp = createTemporarySibling(path);
+    std::unique_ptr<FileInUseLock> held;
     try {
-        compactWith(path, tmp, OpenOptions::Lock::None);
+        {
+            OpenOptions o;
+            o.readOnly = true;
+            o.lock = OpenOptions::Lock::None; // held above
+            auto cnn = Connection::open(path, o);
+            if (testhooks::killPointChosen("compact-vacuum"))
+                sqlite3_progress_handler(cnn->handle(), 100, killDuringCopy, nullptr);
+            // An empty destination is allowed: the file was created exclusively above.
+            cnn->execute(QStringLiteral("VACUUM INTO ?"), {tmp});
+        }
+        testhooks::killPoint("compact-copied");
+        held = FileInUseLock::exclusive(tmp);
         replaceFileChecked(tmp, path);
+        held->setPath(path);
+        testhooks::killPoint("compact-renamed");
     } catch (...) {
+        held.reset();
         QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-journal"));
         throw;
     }
+    return held;
 }
 
 } // namespace platform

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 namespace platform {
+
+class FileInUseLock;
 
 // Compacts `source` into the new file `destination` (VACUUM INTO); the destination must not exist.
 // The source is read in one read transaction, so it may be in use by others. A write that a
@@ -37,5 +40,11 @@ int removeStaleTemporaries(const QString& path);
 // unfinished, compacts into a temporary file in the same folder, checks it and renames it over
 // the file. On any failure the original stays as it was and the temporary file is removed.
 void compactInPlace(const QString& path);
+
+// As compactInPlace, but the file stays held: the exclusive lock is taken on the compacted copy
+// before it is renamed over the file and handed to the caller, so no other process can open the
+// file between the compaction and the caller's further work. The copy is created exclusively in
+// the file's folder, with the original's group and permissions.
+std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path);
 
 } // namespace platform

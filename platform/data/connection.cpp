@@ -78,7 +78,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const OpenOpti
     }
     sqlite3_extended_result_codes(c->m_db, 1);
 
-    if (options.lock == OpenOptions::Lock::Shared) {
+    if (options.lock == OpenOptions::Lock::Shared && !FileInUseLock::ownHoldCovers(path)) {
         c->m_lock = FileInUseLock::tryAcquire(path, FileInUseLock::Mode::Shared);
         if (!c->m_lock)
             throw Error(err::FileAlreadyOpen, QStringLiteral("File already in use: %1").arg(path),

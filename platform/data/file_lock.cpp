@@ -42,6 +42,7 @@ struct Slot
     FileKey key{};
     int fdIndex = -1; // -1 for a pin
     bool used = false;
+    bool shareOwn = false; // an exclusive hold that lets this process's own connections in
 };
 
 std::mutex g_mutex;
@@ -52,11 +53,11 @@ int newSlot(FileKey key, int fdIndex)
 {
     for (size_t i = 0; i < g_slots.size(); ++i) {
         if (!g_slots[i].used) {
-            g_slots[i] = {key, fdIndex, true};
+            g_slots[i] = {key, fdIndex, true, false};
             return int(i);
         }
     }
-    g_slots.push_back({key, fdIndex, true});
+    g_slots.push_back({key, fdIndex, true, false});
     return int(g_slots.size() - 1);
 }
 
@@ -178,7 +179,27 @@ FileInUseLock::~FileInUseLock()
         d.busy = false;
     }
     s.used = false;
+    s.shareOwn = false;
     dropUser(s.key);
+}
+
+void FileInUseLock::shareWithOwnConnections(bool on)
+{
+    std::lock_guard lock(g_mutex);
+    g_slots[m_slot].shareOwn = on && m_mode == Mode::Exclusive;
+}
+
+bool FileInUseLock::ownHoldCovers(const QString& path)
+{
+    std::lock_guard lock(g_mutex);
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    const FileKey key{st.st_dev, st.st_ino};
+    for (const Slot& s : g_slots)
+        if (s.used && s.shareOwn && s.fdIndex >= 0 && s.key == key) return true;
+    return false;
 }
 
 std::unique_ptr<FileInUseLock> FileInUseLock::tryAcquire(const QString& path, Mode mode)

@@ -40,6 +40,16 @@ public:
     const QString& path() const { return m_path; }
     Mode mode() const { return m_mode; }
 
+    // The holder's own work: while on (exclusive locks only), a connection of this process that
+    // opens the held file with a shared lock opens it without one, as if it had asked for
+    // OpenOptions::Lock::None. For a program whose parts open their own connections on a file it
+    // holds; other processes still find the file in use.
+    void shareWithOwnConnections(bool on);
+    // True when a lock of this process covers path as above (the same file, by inode).
+    static bool ownHoldCovers(const QString& path);
+    // The lock follows the file's inode; after the held file was renamed, its new path.
+    void setPath(const QString& path) { m_path = path; }
+
 private:
     FileInUseLock(QString path, Mode mode, int slot);
     QString m_path;

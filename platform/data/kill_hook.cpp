@@ -1,6 +1,8 @@
 // The statement-count kill hook of the crash tests.
 #include "platform/data/kill_hook.h"
 
+#include "platform/core/error.h"
+
 #include <QByteArray>
 #include <atomic>
 #include <csignal>
@@ -36,6 +38,20 @@ void setKillAfterStatement(int k)
 int countedStatements()
 {
     return g_count.load();
+}
+
+bool killPointChosen(const char* name)
+{
+    const QByteArray chosen = qgetenv("TALLEX_KILL_AT");
+    return !chosen.isEmpty() && chosen == name;
+}
+
+void killPoint(const char* name)
+{
+    if (killPointChosen(name)) ::kill(::getpid(), SIGKILL);
+    const QByteArray failing = qgetenv("TALLEX_FAIL_AT");
+    if (!failing.isEmpty() && failing == name)
+        throw Error(err::PathFileAccess, QStringLiteral("Failure injected at %1").arg(QLatin1String(name)));
 }
 
 void watchConnection(sqlite3* db)

@@ -14,6 +14,13 @@ void setKillAfterStatement(int k);
 // How many counted statements ran since the hook was set.
 int countedStatements();
 
+// Ends the process with SIGKILL at a named point of a long operation when the environment variable
+// TALLEX_KILL_AT holds that name (crash tests of the compaction and the file moves); raises
+// error 75 there when TALLEX_FAIL_AT holds it (a failure at that point).
+void killPoint(const char* name);
+// True when TALLEX_KILL_AT names this point (for points reached from inside the engine).
+bool killPointChosen(const char* name);
+
 // Every new connection of the data layer passes through here.
 void watchConnection(sqlite3* db);
 

@@ -1,0 +1,118 @@
+// TallexMend's runs over data files: the start (Form_Load), the upgrade of one file
+// (UpgradeFile), the compaction (CompactFile), the archive marking and the move of the archive
+// folder's files into the data folder.
+//
+// A file is held exclusively from its compaction to the end of its upgrade (in the archive move,
+// to the end of its marking and move), so no other process opens it in between; the program's
+// own connections open under that hold.
+#pragma once
+
+#include "mend/quantities.h"
+#include "mend/start_plan.h"
+#include "platform/core/error.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace platform {
+class FileInUseLock;
+}
+
+namespace mend {
+
+// The settings the runs read (never write).
+inline constexpr char kSettingsApp[] = "QUORVEX\\TALLEX2";
+// The in-use wording of the boxes.
+inline constexpr char kInUseText[] = "الملف قيد الإستخدام من قبل مستخدم آخر";
+
+// What the runs draw on: Form1 in the program, a recorder in tests.
+class MendWindow
+{
+public:
+    virtual ~MendWindow() = default;
+    virtual void showWindow() {}
+    virtual void setCaption(const QString&) {}
+    // The width of the progress bar's filled part, in twips (0 to 6000).
+    virtual void setProgress(int) {}
+    // The file list of the folder in hand.
+    virtual void listFiles(const QStringList&) {}
+    virtual void processEvents() {}
+    virtual bool stopRequested() const { return false; }
+};
+
+// Thrown to end the program at once (a stop request, read after a file).
+struct EndProgram
+{
+};
+
+// Fix(i / n * 6000): the share of n files done before file i, in twips.
+int progressTwips(int i, int n);
+
+class MendRuns
+{
+public:
+    explicit MendRuns(MendWindow& window, QString commandLine = {});
+    virtual ~MendRuns();
+    MendRuns(const MendRuns&) = delete;
+    MendRuns& operator=(const MendRuns&) = delete;
+
+    // The start: runs what the plan asks for and answers the program's exit code.
+    int start(const StartPlan& plan);
+
+    virtual void ScanFiles();
+    virtual void Copy_Files_From_Archive();
+    virtual void CompactFile(const QString& path);
+    virtual void UpgradeFile(const QString& path);
+    virtual bool Add_ArchiveMode_To_File(const QString& path);
+    virtual int ConvertQuantities(const QString& path);
+
+    // The folder mode: every "*.MDB" file of the folder, compacted unless told otherwise.
+    void runFolder(const QString& folder, bool compact);
+
+    // Lets go of the file held since its compaction or upgrade (if any).
+    void releaseHold();
+    bool holds(const QString& path) const;
+
+    // The replace dialog: answers "1", "2" (with `name` the name to copy under), "3" or "" for a
+    // clash of the archive file `existing`. Shows frmReplaceFile unless set.
+    std::function<QString(const QString& existing, QString& name)> askReplace;
+    // The quantity conversion's options (the pauses).
+    ConversionOptions conversion;
+    // The application name of the settings.
+    QString settingsApp = QString::fromUtf8(kSettingsApp);
+
+    // "*.MDB" files of a folder, letter case ignored, in name order.
+    static QStringList listDataFiles(const QString& folder);
+    // A folder and a file name joined with exactly one "/".
+    static QString joinPath(const QString& folder, const QString& name);
+    // The name of folder's file that equals name without regard to case ("" when none).
+    static QString findNoCase(const QString& folder, const QString& name);
+    // "Archive_<k>_<name>" with the smallest k from 1 that names no file of the folder.
+    static QString proposeArchiveName(const QString& folder, const QString& name);
+    // A plain file name: not empty, no "/", not "." or "..".
+    static bool isPlainFileName(const QString& name);
+
+protected:
+    MendWindow& window() { return m_window; }
+    const QString& commandLine() const { return m_commandLine; }
+
+private:
+    bool ensureHold(const QString& path);
+    void scanFolder(const QString& folder);
+    void moveIntoDataFolder(const QString& source, const QString& dataFolder, const QString& name);
+    bool moveOnce(const QString& source, const QString& dataFolder, const QString& name);
+
+    MendWindow& m_window;
+    QString m_commandLine;
+    std::unique_ptr<platform::FileInUseLock> m_hold;
+    QString m_holdPath;
+    bool m_keepHold = false;     // the archive move keeps the hold past the upgrade
+    bool m_stepProgress = false; // the bar follows the steps of the one file
+};
+
+// The error box of the upgrade and the marking: the path, "Err:" and the number, the
+// description; Retry and Cancel. True for Retry.
+bool askRetry(const QString& path, const platform::Error& error);
+
+} // namespace mend

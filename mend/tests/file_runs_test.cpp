@@ -1,0 +1,416 @@
+// The runs over files: the scan's folders, files in use by another process, the hold from the
+// compaction to the end of the upgrade, and the archive move.
+#include "mend/mend_runs.h"
+#include "mend/pause.h"
+#include "mend_test_support.h"
+#include "platform/data/file_lock.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/test_driver.h"
+#include "testkit/testkit.h"
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <sys/stat.h>
+
+using namespace platform;
+using platform::ui::TestDriver;
+
+namespace {
+
+class InstantClock final : public mend::PauseClock
+{
+public:
+    double seconds() override { return now; }
+    void sleep(int ms) override { now += ms / 1000.0; }
+    double now = 0;
+};
+
+struct RecordingWindow final : mend::MendWindow
+{
+    bool shown = false;
+    QList<int> progress;
+    void showWindow() override { shown = true; }
+    void setProgress(int twips) override { progress << twips; }
+};
+
+QString ask(const QString& path, const QString& sql)
+{
+    const auto cnn = Connection::open(path);
+    const Variant v = cnn->scalar(sql);
+    return v.isNull() ? QStringLiteral("NULL") : v.toString();
+}
+
+QByteArray checksum(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+ino_t inode(const QString& path)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_ino;
+}
+
+QString probe(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral(DATA_TEST_PEER), {QStringLiteral("probe"), path});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Another process holding a connection to the file, as the host does.
+class Holder
+{
+public:
+    explicit Holder(const QString& path)
+    {
+        m_p.start(QStringLiteral(DATA_TEST_PEER), {QStringLiteral("hold"), path});
+        m_p.waitForReadyRead(20000);
+        m_ready = m_p.readAllStandardOutput().contains("ready");
+    }
+    ~Holder() { release(); }
+    bool ready() const { return m_ready; }
+    void release()
+    {
+        if (m_p.state() == QProcess::NotRunning) return;
+        m_p.closeWriteChannel();
+        m_p.waitForFinished(20000);
+    }
+
+private:
+    QProcess m_p;
+    bool m_ready = false;
+};
+
+// Answers the boxes as a user who says Yes to the question and Cancel to an error.
+void answerLikeAUser()
+{
+    TestDriver::setMessageBoxHandler([](const ui::ShownBox& box) {
+        switch (box.buttons & 7) {
+        case ui::vbYesNo:
+            return int(ui::vbYes);
+        case ui::vbRetryCancel:
+            return int(ui::vbCancel);
+        default:
+            return int(ui::vbOK);
+        }
+    });
+}
+
+QStringList prompts()
+{
+    QStringList out;
+    for (const ui::ShownBox& b : TestDriver::shown())
+        out << b.prompt;
+    return out;
+}
+
+class FileRunsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // One upgraded old-structure file, copied for each case.
+        s_dir = new testkit::TempDir;
+        s_template = fixtures::makeOldStructureFile(s_dir->path());
+        InstantClock clock;
+        mend::setPauseClock(&clock);
+        mend::MendWindow w;
+        mend::MendRuns(w).UpgradeFile(s_template);
+        mend::setPauseClock(nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        mend::setPauseClock(&clock);
+        TestDriver::reset();
+    }
+    void TearDown() override
+    {
+        TestDriver::reset();
+        mend::setPauseClock(nullptr);
+    }
+    static QString copyTo(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(s_template, path));
+        QFile::setPermissions(path,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        return path;
+    }
+    InstantClock clock;
+    static testkit::TempDir* s_dir;
+    static QString s_template;
+};
+testkit::TempDir* FileRunsTest::s_dir = nullptr;
+QString FileRunsTest::s_template;
+
+class RecordingRuns final : public mend::MendRuns
+{
+public:
+    using MendRuns::MendRuns;
+    QStringList calls;
+    void CompactFile(const QString& p) override { calls << QStringLiteral("compact ") + p; }
+    void UpgradeFile(const QString& p) override { calls << QStringLiteral("upgrade ") + p; }
+};
+
+} // namespace
+
+TEST_F(FileRunsTest, TheScanTakesEachFolderOnceHoweverItIsNamed)
+{
+    testkit::ScopedSettingsRoot root;
+    testkit::TempDir dir;
+    const QString d = dir.file("data"), a = dir.file("archive"), r = dir.file("recent"),
+                  upper = dir.file("DATA");
+    for (const QString& f : {d, a, r, upper})
+        QDir().mkpath(f);
+    ASSERT_TRUE(QFile::link(d, dir.file("link")));
+    for (const QString& f :
+         {d + "/d1.MDB", a + "/a1.mdb", r + "/r1.MDB", r + "/r2.MDB", upper + "/u1.MDB", r + "/x.txt"})
+        QFile(f).open(QIODevice::WriteOnly);
+    SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
+    s.setValue("Setting", "Path_Files", d + "/");
+    s.setValue("Setting", "Path_Archive", a); // without its slash: one is put between
+    s.setValue("Recent", "1", r + "/r1.MDB");
+    s.setValue("Recent", "2", r + "/r2.MDB");
+    s.setValue("Recent", "3", dir.file("link") + "/d1.MDB"); // the data folder again
+    s.setValue("Recent", "4", upper + "/u1.MDB");            // another folder on this file system
+    RecordingWindow w;
+    RecordingRuns runs(w);
+    runs.ScanFiles();
+    const QStringList want = {"compact " + d + "/d1.MDB",     "upgrade " + d + "/d1.MDB",
+                              "compact " + a + "/a1.mdb",     "upgrade " + a + "/a1.mdb",
+                              "compact " + r + "/r1.MDB",     "upgrade " + r + "/r1.MDB",
+                              "compact " + r + "/r2.MDB",     "upgrade " + r + "/r2.MDB",
+                              "compact " + upper + "/u1.MDB", "upgrade " + upper + "/u1.MDB"};
+    EXPECT_EQ(runs.calls, want);
+    EXPECT_EQ(w.progress, (QList<int>{0, 0, 0, 3000, 0}));
+}
+
+TEST_F(FileRunsTest, AFileHeldElsewhereIsRefusedUntilItsUserClosesIt)
+{
+    testkit::TempDir dir;
+    const QString path = copyTo(dir.file("X.MDB"));
+    const QByteArray before = checksum(path);
+    const ino_t firstInode = inode(path);
+    auto holder = std::make_unique<Holder>(path);
+    ASSERT_TRUE(holder->ready());
+    RecordingWindow w;
+    mend::MendRuns runs(w);
+
+    TestDriver::queueAnswer(ui::vbCancel);
+    runs.CompactFile(path);
+    ASSERT_EQ(TestDriver::shown().size(), 1);
+    EXPECT_TRUE(prompts()[0].startsWith(path + "\r\n")) << prompts()[0].toStdString();
+    EXPECT_TRUE(prompts()[0].endsWith("\r\n" + QString::fromUtf8(mend::kInUseText)))
+        << prompts()[0].toStdString();
+    EXPECT_FALSE(runs.holds(path));
+
+    TestDriver::queueAnswer(ui::vbCancel);
+    runs.UpgradeFile(path);
+    ASSERT_EQ(TestDriver::shown().size(), 2);
+    EXPECT_EQ(prompts()[1], path + "\r\nErr:70\r\n" + QString::fromUtf8(mend::kInUseText));
+    EXPECT_EQ(checksum(path), before);
+    EXPECT_EQ(inode(path), firstInode);
+
+    // Retry once the other user has closed the file.
+    TestDriver::setMessageBoxHandler([&](const ui::ShownBox&) {
+        holder->release();
+        return int(ui::vbRetry);
+    });
+    runs.CompactFile(path);
+    EXPECT_EQ(TestDriver::shown().size(), 3);
+    EXPECT_NE(inode(path), firstInode);
+    EXPECT_TRUE(runs.holds(path));
+    // Between the compaction and the end of the upgrade, others find the file in use.
+    EXPECT_EQ(probe(path), "inuse");
+    runs.UpgradeFile(path);
+    EXPECT_FALSE(runs.holds(path));
+    EXPECT_EQ(probe(path), "free");
+    EXPECT_TRUE(checkDatabase(path, false));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"X.MDB"});
+}
+
+namespace {
+
+struct ArchiveCase
+{
+    const char* name;
+    QStringList answers; // "1", "2:<name>", "3" or "" (closed)
+    const char* movedTo; // the data folder's file holding the archive file, "" when not moved
+    int refusals;        // copy-as names refused
+};
+
+} // namespace
+
+TEST_F(FileRunsTest, TheArchiveMoveAsksOnAClashAndActsOnTheAnswer)
+{
+    const QList<ArchiveCase> cases = {
+        {"replace", {"1"}, "X.MDB", 0},
+        {"copy as an edited name", {"2:Y.MDB"}, "Y.MDB", 0},
+        {"ignore", {"3"}, "", 0},
+        {"closed", {""}, "", 0},
+        {"names refused, then ignore", {"2:a/b.MDB", "2:..", "2:", "2:archive_1_x.mdb", "3"}, "", 4},
+    };
+    for (const ArchiveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDriver::reset();
+        answerLikeAUser();
+        testkit::ScopedSettingsRoot root;
+        testkit::TempDir dir;
+        const QString data = dir.file("data"), archive = dir.file("archive");
+        copyTo(data + "/X.MDB");
+        copyTo(data + "/Archive_1_X.MDB");
+        copyTo(data + "/Archive_2_X.MDB");
+        copyTo(archive + "/X.MDB");
+        const QByteArray dataX = checksum(data + "/X.MDB");
+        SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
+        s.setValue("Setting", "Path_Files", data + "/");
+        s.setValue("Setting", "Path_Archive", archive + "/");
+        RecordingWindow w;
+        mend::MendRuns runs(w);
+        QStringList proposals;
+        int asked = 0;
+        runs.askReplace = [&](const QString& existing, QString& name) {
+            EXPECT_EQ(existing, "X.MDB");
+            proposals << name;
+            QString a = c.answers.value(asked++, "3");
+            if (a.startsWith("2:")) {
+                name = a.mid(2);
+                return QStringLiteral("2");
+            }
+            return a;
+        };
+        runs.Copy_Files_From_Archive();
+        EXPECT_TRUE(w.shown);
+        EXPECT_EQ(asked, c.answers.size());
+        ASSERT_FALSE(proposals.isEmpty());
+        EXPECT_EQ(proposals.first(), "Archive_3_X.MDB");
+        EXPECT_EQ(TestDriver::shown().size(), 1 + c.refusals); // the question, then each refusal
+        const QString moved = QLatin1String(c.movedTo);
+        EXPECT_EQ(QFile::exists(archive + "/X.MDB"), moved.isEmpty());
+        if (!moved.isEmpty()) {
+            EXPECT_EQ(ask(data + "/" + moved, "SELECT IsArchive FROM SysInfo"), "-1");
+            EXPECT_TRUE(checkDatabase(data + "/" + moved, false));
+        }
+        if (moved != "X.MDB") {
+            EXPECT_EQ(checksum(data + "/X.MDB"), dataX);
+        }
+        QStringList want = {"Archive_1_X.MDB", "Archive_2_X.MDB", "X.MDB"};
+        if (moved == "Y.MDB") want << "Y.MDB";
+        EXPECT_EQ(QDir(data).entryList(QDir::Files, QDir::Name), want);
+    }
+}
+
+TEST_F(FileRunsTest, TheArchiveMoveLeavesFilesWhereTheyAreWhenItMayNotMove)
+{
+    answerLikeAUser();
+    testkit::ScopedSettingsRoot root;
+    SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
+    testkit::TempDir dir;
+    const QString data = dir.file("data"), archive = dir.file("archive");
+    QDir().mkpath(data);
+    copyTo(archive + "/A.MDB");
+    const QByteArray a = checksum(archive + "/A.MDB");
+    s.setValue("Setting", "Path_Files", data + "/");
+    s.setValue("Setting", "Path_Archive", archive + "/");
+    {
+        SCOPED_TRACE("No to the question");
+        TestDriver::reset();
+        TestDriver::queueAnswer(ui::vbNo);
+        RecordingWindow w;
+        mend::MendRuns(w).Copy_Files_From_Archive();
+        EXPECT_EQ(checksum(archive + "/A.MDB"), a);
+        EXPECT_TRUE(QDir(data).entryList(QDir::Files).isEmpty());
+        EXPECT_FALSE(w.shown);
+    }
+    {
+        SCOPED_TRACE("the archive folder is the data folder");
+        TestDriver::reset();
+        s.setValue("Setting", "Path_Files", dir.path() + "/archive/../archive/");
+        RecordingWindow w;
+        mend::MendRuns(w).Copy_Files_From_Archive();
+        EXPECT_EQ(checksum(archive + "/A.MDB"), a);
+        EXPECT_TRUE(TestDriver::shown().isEmpty());
+    }
+    {
+        SCOPED_TRACE("no data folder");
+        TestDriver::reset();
+        s.setValue("Setting", "Path_Files", "");
+        RecordingWindow w;
+        mend::MendRuns(w).Copy_Files_From_Archive();
+        EXPECT_EQ(checksum(archive + "/A.MDB"), a);
+        EXPECT_TRUE(TestDriver::shown().isEmpty());
+    }
+    s.setValue("Setting", "Path_Files", data + "/");
+    {
+        SCOPED_TRACE("the marking cancelled");
+        TestDriver::reset();
+        answerLikeAUser();
+        Connection::open(archive + "/A.MDB")->executeScript("DROP TABLE SysInfo");
+        RecordingWindow w;
+        mend::MendRuns(w).Copy_Files_From_Archive();
+        EXPECT_TRUE(QFile::exists(archive + "/A.MDB"));
+        EXPECT_TRUE(QDir(data).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(prompts().last().contains("Err:")) << prompts().last().toStdString();
+    }
+    {
+        SCOPED_TRACE("files, none of them data files");
+        TestDriver::reset();
+        QFile::remove(archive + "/A.MDB");
+        QFile(archive + "/notes.txt").open(QIODevice::WriteOnly);
+        RecordingWindow w;
+        mend::MendRuns(w).Copy_Files_From_Archive();
+        EXPECT_TRUE(w.shown);
+        EXPECT_TRUE(TestDriver::shown().isEmpty());
+        EXPECT_TRUE(QFile::exists(archive + "/notes.txt"));
+        EXPECT_TRUE(QDir(data).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(FileRunsTest, AReadOnlyArchiveFileIsDeletedOnceCopiedAndAHeldDataFileIsNotReplaced)
+{
+    answerLikeAUser();
+    testkit::ScopedSettingsRoot root;
+    SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
+    testkit::TempDir dir;
+    const QString data = dir.file("data"), archive = dir.file("archive");
+    copyTo(archive + "/R.MDB");
+    QFile::setPermissions(archive + "/R.MDB", QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    copyTo(archive + "/X.MDB");
+    copyTo(data + "/X.MDB");
+    const QByteArray dataX = checksum(data + "/X.MDB");
+    s.setValue("Setting", "Path_Files", data + "/");
+    s.setValue("Setting", "Path_Archive", archive + "/");
+    Holder holder(data + "/X.MDB");
+    ASSERT_TRUE(holder.ready());
+    RecordingWindow w;
+    mend::MendRuns runs(w);
+    runs.askReplace = [](const QString&, QString&) { return QStringLiteral("1"); };
+    runs.Copy_Files_From_Archive();
+    EXPECT_FALSE(QFile::exists(archive + "/R.MDB"));
+    EXPECT_EQ(ask(data + "/R.MDB", "SELECT IsArchive FROM SysInfo"), "-1");
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(data + "/R.MDB").constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // its group's access kept, its read-only mark gone
+    // Replace onto the held file: the in-use message, both files stay.
+    EXPECT_TRUE(prompts().last().contains("Err:70")) << prompts().last().toStdString();
+    EXPECT_TRUE(prompts().last().contains(QString::fromUtf8(mend::kInUseText)));
+    EXPECT_EQ(checksum(data + "/X.MDB"), dataX);
+    EXPECT_TRUE(checkDatabase(archive + "/X.MDB", false));
+    EXPECT_EQ(QDir(data).entryList(QDir::Files, QDir::Name), (QStringList{"R.MDB", "X.MDB"}));
+}

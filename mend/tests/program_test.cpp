@@ -1,0 +1,353 @@
+// TallexMend as users meet it: the program run as a process under the offscreen platform, its
+// window (the blinking label, the bar, the refused close) and the replace dialog.
+#include "mend/form1.h"
+#include "mend/frm_replace_file.h"
+#include "mend/mend_runs.h"
+#include "mend/pause.h"
+#include "mend_test_support.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/test_driver.h"
+#include "testkit/testkit.h"
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <sys/stat.h>
+
+using namespace platform;
+using platform::ui::TestDriver;
+
+namespace {
+
+class InstantClock final : public mend::PauseClock
+{
+public:
+    double seconds() override { return now; }
+    void sleep(int ms) override { now += ms / 1000.0; }
+    double now = 0;
+};
+
+ino_t inode(const QString& path)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_ino;
+}
+
+QByteArray checksum(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+bool upgraded(const QString& path)
+{
+    OpenOptions o;
+    o.readOnly = true;
+    const auto cnn = Connection::open(path, o);
+    return cnn->scalar("SELECT count(*) FROM pragma_table_info('BuyInvoice') WHERE name = 'fSpecial'")
+               .toString() == "1";
+}
+
+struct ChildRun
+{
+    int exitCode = -1;
+    QStringList lines;
+};
+
+ChildRun runProgram(const QStringList& args, const QString& settingsRoot = {},
+                    const QMap<QString, QString>& extra = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TALLEX_MEND_TEST", "1");
+    env.insert("TALLEX_MEND_TRACE", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!settingsRoot.isEmpty()) env.insert("TALLEX_SETTINGS_ROOT", settingsRoot);
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        env.insert(it.key(), it.value());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MEND_PROGRAM), args);
+    ChildRun r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "TallexMend did not end";
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return r;
+}
+
+QStringList withPrefix(const QStringList& lines, const QString& prefix)
+{
+    QStringList out;
+    for (const QString& l : lines)
+        if (l.startsWith(prefix)) out << l.mid(prefix.size());
+    return out;
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new testkit::TempDir;
+        s_old = fixtures::makeOldStructureFile(s_dir->path());
+        s_current = s_dir->file("CURRENT.MDB");
+        QFile::copy(s_old, s_current);
+        InstantClock clock;
+        mend::setPauseClock(&clock);
+        mend::MendWindow w;
+        mend::MendRuns(w).UpgradeFile(s_current);
+        mend::setPauseClock(nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static QString copy(const QString& from, const QString& to)
+    {
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        EXPECT_TRUE(QFile::copy(from, to));
+        QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return to;
+    }
+    static testkit::TempDir* s_dir;
+    static QString s_old, s_current;
+};
+testkit::TempDir* ProgramTest::s_dir = nullptr;
+QString ProgramTest::s_old, ProgramTest::s_current;
+
+} // namespace
+
+TEST_F(ProgramTest, AFolderWithoutCompactionIsUpgradedWithNoWindow)
+{
+    testkit::TempDir dir;
+    const QString folder = dir.file("my files");
+    QStringList files;
+    for (const char* name : {"A.MDB", "b.mdb", "C.MDB"})
+        files << copy(s_old, folder + "/" + name);
+    QFile(folder + "/notes.txt").open(QIODevice::WriteOnly);
+    QList<ino_t> inodes;
+    for (const QString& f : files)
+        inodes << inode(f);
+    // A shell splits the folder's name at its blank: the program joins it again.
+    const ChildRun r = runProgram({dir.path() + "/my", "files", "/NoCompact"});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
+    EXPECT_FALSE(r.lines.contains("window shown"));
+    for (int i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        EXPECT_TRUE(upgraded(files[i]));
+        EXPECT_EQ(inode(files[i]), inodes[i]); // not compacted
+    }
+    EXPECT_EQ(withPrefix(r.lines, "progress "), (QStringList{"0", "2000", "4000"}));
+    EXPECT_EQ(withPrefix(r.lines, "box: "), QStringList());
+}
+
+TEST_F(ProgramTest, AnEmptyCommandLineScansEveryFolderOnceThenMovesTheArchiveIn)
+{
+    testkit::TempDir dir;
+    const QString d = dir.file("data"), a = dir.file("archive"), r = dir.file("recent");
+    copy(s_current, d + "/D1.MDB");
+    copy(s_current, d + "/D2.MDB");
+    copy(s_current, a + "/A1.MDB");
+    copy(s_current, r + "/R1.MDB");
+    copy(s_current, r + "/R2.MDB");
+    ASSERT_TRUE(QFile::link(d, dir.file("link")));
+    testkit::TempDir root;
+    {
+        const QByteArray old = qgetenv("TALLEX_SETTINGS_ROOT");
+        qputenv("TALLEX_SETTINGS_ROOT", root.path().toLocal8Bit());
+        SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
+        s.setValue("Setting", "Path_Files", d + "/");
+        s.setValue("Setting", "Path_Archive", a + "/");
+        s.setValue("Recent", "1", r + "/R1.MDB");
+        s.setValue("Recent", "2", r + "/R2.MDB");
+        s.setValue("Recent", "3", dir.file("link") + "/D1.MDB");
+        qputenv("TALLEX_SETTINGS_ROOT", old);
+    }
+    const QStringList settingsBefore = QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const ChildRun run = runProgram({}, root.path());
+    EXPECT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString();
+    EXPECT_TRUE(run.lines.contains("window shown"));
+    // The archive file twice: by the scan and again by the move.
+    EXPECT_EQ(withPrefix(run.lines, "caption "), (QStringList{d + "/D1.MDB", d + "/D2.MDB", a + "/A1.MDB",
+                                                              r + "/R1.MDB", r + "/R2.MDB", a + "/A1.MDB"}));
+    EXPECT_EQ(withPrefix(run.lines, "progress ").mid(0, 2), (QStringList{"0", "3000"}));
+    EXPECT_EQ(withPrefix(run.lines, "box: ").size(), 1); // the question
+    EXPECT_EQ(QDir(d).entryList(QDir::Files, QDir::Name), (QStringList{"A1.MDB", "D1.MDB", "D2.MDB"}));
+    EXPECT_TRUE(QDir(a).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(mendtest::open(d + "/A1.MDB")->scalar("SELECT IsArchive FROM SysInfo").toString(), "-1");
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), settingsBefore);
+}
+
+TEST_F(ProgramTest, OneFileIsCompactedAndUpgradedAndAMissingOneIsReportedNotMade)
+{
+    testkit::TempDir dir;
+    const QString f = copy(s_old, dir.file("Y 1.MDB"));
+    const ino_t before = inode(f);
+    ChildRun r = runProgram({"/F:" + f});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(upgraded(f));
+    EXPECT_NE(inode(f), before);
+    EXPECT_TRUE(r.lines.contains("window shown"));
+    EXPECT_EQ(withPrefix(r.lines, "box: "), QStringList());
+    // The bar follows the file's steps.
+    EXPECT_GT(withPrefix(r.lines, "progress ").size(), 30);
+
+    r = runProgram({"/F:" + f, "/NoCompact"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.lines.contains("window shown"));
+    const QStringList boxes = withPrefix(r.lines, "box: ");
+    ASSERT_GE(boxes.size(), 2) << r.lines.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(f + " /NoCompact")) << boxes[0].toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Y 1.MDB"});
+
+    for (const QStringList& args : {QStringList{"/NoCompact"}, QStringList{"/X"}, QStringList{"/F:"}}) {
+        r = runProgram(args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(withPrefix(r.lines, "box: "), QStringList());
+        EXPECT_EQ(withPrefix(r.lines, "caption "), QStringList());
+    }
+}
+
+namespace {
+
+// Asks the window to close while the first file is in hand.
+class ClosingRuns final : public mend::MendRuns
+{
+public:
+    ClosingRuns(mend::Form1& form) : MendRuns(form), m_form(form) {}
+    void CompactFile(const QString& path) override
+    {
+        MendRuns::CompactFile(path);
+        if (!m_closed) {
+            m_closed = true;
+            m_form.close();
+            m_visibleAfterClose = m_form.isVisible();
+        }
+    }
+    bool m_closed = false;
+    bool m_visibleAfterClose = false;
+
+private:
+    mend::Form1& m_form;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, AStopRequestEndsTheFolderAfterTheFileInHand)
+{
+    InstantClock clock;
+    mend::setPauseClock(&clock);
+    testkit::TempDir dir;
+    for (const char* n : {"1.MDB", "2.MDB", "3.MDB"})
+        copy(s_old, dir.file(n));
+    const QByteArray second = checksum(dir.file("2.MDB"));
+    mend::Form1 form;
+    ClosingRuns runs(form);
+    EXPECT_EQ(runs.start(mend::decideStart({dir.path()})), 0);
+    EXPECT_TRUE(runs.m_visibleAfterClose);
+    EXPECT_TRUE(form.stopRequested());
+    EXPECT_TRUE(upgraded(dir.file("1.MDB")));
+    EXPECT_EQ(checksum(dir.file("2.MDB")), second);
+    EXPECT_FALSE(upgraded(dir.file("3.MDB")));
+    mend::setPauseClock(nullptr);
+}
+
+TEST_F(ProgramTest, TheWindowBlinksAndShowsTheShareDone)
+{
+    mend::Form1 form;
+    EXPECT_EQ(form.caption(), ".");
+    EXPECT_EQ(form.scaleWidth(), 6360);
+    EXPECT_EQ(form.scaleHeight(), 705);
+    EXPECT_EQ(form.Timer1->interval(), 500);
+    EXPECT_EQ(form.Label2->caption(), QStringLiteral("Waiting...الرجاء الإنتظار "));
+    EXPECT_EQ(form.ShapeOut->width(), 6030);
+    EXPECT_EQ(form.ShapeIN->width(), 15);
+    form.showWindow();
+    form.setCaption("/srv/files/ACME 2024.MDB");
+    form.setProgress(mend::progressTwips(1, 3));
+    EXPECT_EQ(form.ShapeIN->width(), 2000);
+    const QString dir = testkit::outDir() + "/pictures";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(form.Label2->visible());
+    EXPECT_TRUE(ui::grabToPng(&form, dir + "/Form1_running_label.png"));
+    form.blink();
+    EXPECT_FALSE(form.Label2->visible());
+    EXPECT_TRUE(ui::grabToPng(&form, dir + "/Form1_running_blank.png"));
+    form.blink();
+    EXPECT_TRUE(form.Label2->visible());
+    // The timer does the blinking by itself.
+    QElapsedTimer t;
+    t.start();
+    while (form.Label2->visible() && t.elapsed() < 5000)
+        form.processEvents();
+    EXPECT_FALSE(form.Label2->visible());
+    // Closing is refused and asks for a stop.
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.stopRequested());
+    form.setProgress(9000);
+    EXPECT_EQ(form.ShapeIN->width(), 6000);
+}
+
+TEST_F(ProgramTest, TheReplaceDialogAnswersThroughItsTag)
+{
+    struct Press
+    {
+        const char* button;
+        const char* tag;
+    };
+    for (const Press& p :
+         {Press{"CmdOK", "1"}, Press{"CmdCopy", "2"}, Press{"CmdIgnore", "3"}, Press{"", ""}}) {
+        SCOPED_TRACE(p.button);
+        mend::frmReplaceFile dialog;
+        dialog.load();
+        dialog.Label2->setCaption(
+            QStringLiteral("شركة الأمل للتجارة العامة والمقاولات - السنة المالية ٢٠٢٤.MDB"));
+        dialog.Text1->setText(
+            QStringLiteral("Archive_1_شركة الأمل للتجارة العامة والمقاولات - السنة المالية ٢٠٢٤.MDB"));
+        TestDriver::onModal([&](ui::Form& f) {
+            if (QLatin1String(p.button) == QLatin1String("CmdOK")) {
+                const QString dir = testkit::outDir() + "/pictures";
+                QDir().mkpath(dir);
+                EXPECT_TRUE(ui::grabToPng(&f, dir + "/frmReplaceFile.png"));
+            }
+            if (*p.button)
+                f.controlAs<ui::CommandButton>(QLatin1String(p.button))->button()->click();
+            else
+                f.close();
+        });
+        dialog.showModal();
+        EXPECT_EQ(dialog.tag(), QLatin1String(p.tag));
+    }
+    mend::frmReplaceFile d;
+    EXPECT_EQ(d.caption(), QStringLiteral("نسخ ملفات الأرشيف"));
+    EXPECT_EQ(d.scaleWidth(), 4785);
+    EXPECT_EQ(d.scaleHeight(), 3195);
+    EXPECT_EQ(d.controls().first()->name(), "CmdOK");
+}
+
+TEST_F(ProgramTest, TheConversionShowsItsFileAndMovesTheBarByColumns)
+{
+    testkit::TempDir dir;
+    const QString f = copy(s_old, dir.file("Q.MDB"));
+    const ino_t before = inode(f);
+    const ChildRun r = runProgram({"/CONVERTQTY:" + f});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
+    EXPECT_EQ(withPrefix(r.lines, "caption "), QStringList{f});
+    const QStringList bar = withPrefix(r.lines, "progress ");
+    EXPECT_EQ(bar.size(), 45);
+    EXPECT_EQ(bar.value(44), "6000");
+    EXPECT_FALSE(upgraded(f)); // neither upgraded nor compacted
+    EXPECT_EQ(inode(f), before);
+}
