@@ -1,0 +1,1 @@
+#include "import/jet/tests/jet_fixtures.h"
