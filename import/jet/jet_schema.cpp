@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace import::jet {
 
@@ -87,8 +88,10 @@ bool formatDateFromDays(double days, char* out)
     unsigned m = 0, d = 0;
     civilFromDays(day - 25569, y, m, d);
     if (y < 1 || y > 9999) return false;
-    std::snprintf(out, 20, "%04d-%02u-%02u %02d:%02d:%02d", int(y), m, d, int(secs / 3600),
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", int(y), m, d, int(secs / 3600),
                   int(secs / 60 % 60), int(secs % 60));
+    std::memcpy(out, text, 20);
     return true;
 }
 

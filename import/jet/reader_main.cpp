@@ -25,6 +25,7 @@
 #include <mdbtools.h>
 #include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -324,6 +325,13 @@ void convertTable(MdbHandle* mdb, MdbCatalogEntry* entry, SqliteFile& out)
         ++done;
         if (done % 500 == 0) progress(done, total, tableName);
     }
+    // The library ends a table quietly where a page cannot be read: a file cut short or damaged
+    // would give a copy with rows missing.
+    if (done != total)
+        fail(str(QStringLiteral("table %1: %2 of its %3 rows could be read; the file is damaged")
+                     .arg(tableName)
+                     .arg(done)
+                     .arg(total)));
     out.exec("COMMIT");
     progress(done, total, tableName);
 }
@@ -347,6 +355,12 @@ int run(int argc, char** argv)
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP})
         std::signal(sig, removePartialOnSignal);
 
+    struct stat st
+    {
+    };
+    if (::stat(source.c_str(), &st) != 0)
+        fail("cannot read the file " + source + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) fail("not a Jet database file: " + source);
     if (::access(source.c_str(), R_OK) != 0)
         fail("cannot read the file " + source + ": " + std::strerror(errno));
     // Read-only: the reader never writes a byte of the user's file.
