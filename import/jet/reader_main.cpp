@@ -249,7 +249,9 @@ void convertTable(MdbHandle* mdb, MdbCatalogEntry* entry, SqliteFile& out)
 {
     const QString tableName = fromLib(entry->object_name);
     MdbTableDef* table = mdb_read_table(entry);
-    if (!table) fail(str(QStringLiteral("cannot read the definition of table %1").arg(tableName)));
+    if (!table)
+        fail(str(
+            QStringLiteral("cannot read the definition of table %1; the file is damaged").arg(tableName)));
     struct TableGuard
     {
         MdbTableDef* t;
@@ -361,8 +363,17 @@ int run(int argc, char** argv)
     if (::stat(source.c_str(), &st) != 0)
         fail("cannot read the file " + source + ": " + std::strerror(errno));
     if (!S_ISREG(st.st_mode)) fail("not a Jet database file: " + source);
-    if (::access(source.c_str(), R_OK) != 0)
-        fail("cannot read the file " + source + ": " + std::strerror(errno));
+    {
+        // Page 0 names the engine; anything else is refused before the library reads on.
+        FILE* f = std::fopen(source.c_str(), "rb");
+        if (!f) fail("cannot read the file " + source + ": " + std::strerror(errno));
+        char head[20] = {};
+        const size_t got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+        if (got < sizeof head || (std::memcmp(head + 4, "Standard Jet DB", 15) != 0 &&
+                                  std::memcmp(head + 4, "Standard ACE DB", 15) != 0))
+            fail("not a Jet database file: " + source);
+    }
     // Read-only: the reader never writes a byte of the user's file.
     MdbHandle* mdb = mdb_open(source.c_str(), MDB_NOFLAGS);
     if (!mdb) fail("not a Jet database file: " + source);
@@ -371,7 +382,8 @@ int run(int argc, char** argv)
         MdbHandle* m;
         ~MdbGuard() { mdb_close(m); }
     } mg{mdb};
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) fail("cannot read the table list of " + source);
+    if (!mdb_read_catalog(mdb, MDB_TABLE))
+        fail("cannot read the table list of " + source + "; the file is damaged or cut short");
 
     std::vector<MdbCatalogEntry*> tables;
     std::vector<MdbCatalogEntry*> all;

@@ -10,10 +10,6 @@ namespace import::jet {
 
 namespace {
 
-const QString kWorkCopyName = QStringLiteral("tmp_44d2.tmp");
-const QString kPristineName = QStringLiteral("pristine.sqlite");
-const QString kKeyName = QStringLiteral("pristine.key");
-
 [[noreturn]] void raise(const QString& description)
 {
     throw platform::Error(platform::err::DataEngine, description, QStringLiteral("TallexJetReader"));
@@ -46,19 +42,25 @@ WorkCopyFolder::~WorkCopyFolder()
     if (m_running) m_running->cancel();
 }
 
-QString WorkCopyFolder::workCopyPath() const
+const QString& WorkCopyFolder::defaultName()
 {
-    return m_folder.filePath(kWorkCopyName);
+    static const QString name = QStringLiteral("tmp_44d2.tmp");
+    return name;
 }
 
-QString WorkCopyFolder::pristinePath() const
+QString WorkCopyFolder::workCopyPath(const QString& name) const
 {
-    return m_folder.filePath(kPristineName);
+    return m_folder.filePath(name);
 }
 
-QString WorkCopyFolder::keyPath() const
+QString WorkCopyFolder::pristinePath(const QString& name) const
 {
-    return m_folder.filePath(kKeyName);
+    return m_folder.filePath(name + QStringLiteral(".pristine"));
+}
+
+QString WorkCopyFolder::keyPath(const QString& name) const
+{
+    return m_folder.filePath(name + QStringLiteral(".key"));
 }
 
 QString WorkCopyFolder::keyFor(const QString& source, const QStringList& tables,
@@ -76,9 +78,9 @@ QString WorkCopyFolder::keyFor(const QString& source, const QStringList& tables,
     return parts.join(u'\n');
 }
 
-void WorkCopyFolder::removeWorkCopy()
+void WorkCopyFolder::removeWorkCopy(const QString& name)
 {
-    QFile::remove(workCopyPath());
+    QFile::remove(workCopyPath(name));
 }
 
 void WorkCopyFolder::cancel()
@@ -88,21 +90,24 @@ void WorkCopyFolder::cancel()
 }
 
 QString WorkCopyFolder::makeWorkCopy(const QString& source, const QStringList& tables,
-                                     const JetConversion::Options& options)
+                                     const JetConversion::Options& options, const QString& name)
 {
+    if (name.isEmpty() || name.contains(u'/'))
+        throw platform::Error(platform::err::InvalidProcedureCall,
+                              QStringLiteral("A work copy's name is a bare file name"));
     m_cancelRequested = false;
-    removeWorkCopy();
+    removeWorkCopy(name);
     const QString key = keyFor(source, tables, options.codePage);
     QString stored;
     {
-        QFile f(keyPath());
+        QFile f(keyPath(name));
         if (f.open(QIODevice::ReadOnly)) stored = QString::fromUtf8(f.readAll());
     }
-    const bool reusable = !key.isEmpty() && stored == key && QFileInfo(pristinePath()).isFile();
+    const bool reusable = !key.isEmpty() && stored == key && QFileInfo(pristinePath(name)).isFile();
     if (!reusable) {
-        QFile::remove(keyPath());
-        QFile::remove(pristinePath());
-        JetConversion conversion(source, pristinePath(), tables, options);
+        QFile::remove(keyPath(name));
+        QFile::remove(pristinePath(name));
+        JetConversion conversion(source, pristinePath(name), tables, options);
         m_running = &conversion;
         const JetConversion::Outcome outcome =
             m_cancelRequested ? JetConversion::Outcome::Cancelled : conversion.run();
@@ -113,18 +118,18 @@ QString WorkCopyFolder::makeWorkCopy(const QString& source, const QStringList& t
         // next time.
         const QString after = keyFor(source, tables, options.codePage);
         if (after == key && !key.isEmpty()) {
-            QSaveFile f(keyPath());
+            QSaveFile f(keyPath(name));
             if (f.open(QIODevice::WriteOnly)) {
                 f.write(key.toUtf8());
                 f.commit();
             }
         }
     }
-    if (!copyWhole(pristinePath(), workCopyPath())) {
-        QFile::remove(workCopyPath());
+    if (!copyWhole(pristinePath(name), workCopyPath(name))) {
+        QFile::remove(workCopyPath(name));
         raise(QStringLiteral("The work copy could not be written in %1.").arg(path()));
     }
-    return workCopyPath();
+    return workCopyPath(name);
 }
 
 } // namespace import::jet

@@ -26,8 +26,11 @@ public:
     WorkCopyFolder& operator=(const WorkCopyFolder&) = delete;
 
     const QString& path() const { return m_folder.path(); }
-    // Where the work copy lives while it exists.
-    QString workCopyPath() const;
+    // The name of the work copy of the file being opened; other copies (the accounting edition's
+    // general file) take names of their own.
+    static const QString& defaultName();
+    // Where the work copy of that name lives while it exists.
+    QString workCopyPath(const QString& name = defaultName()) const;
 
     // Makes a fresh work copy of tables of source (every table when empty) and answers its path.
     // A complete copy replaces the one before; nothing else is ever left in the folder by a
@@ -35,16 +38,16 @@ public:
     // cause as description, a missing table by its name) when the conversion fails; the folder
     // then holds no work copy.
     QString makeWorkCopy(const QString& source, const QStringList& tables,
-                         const JetConversion::Options& options);
+                         const JetConversion::Options& options, const QString& name = defaultName());
     // Ends a conversion under way (from a progress window's button).
     void cancel();
-    // Drops the work copy (the pristine conversion stays for a reopen).
-    void removeWorkCopy();
+    // Drops a work copy (the pristine conversion stays for a reopen).
+    void removeWorkCopy(const QString& name = defaultName());
 
 private:
     QString keyFor(const QString& source, const QStringList& tables, const QString& codePage) const;
-    QString pristinePath() const;
-    QString keyPath() const;
+    QString pristinePath(const QString& name) const;
+    QString keyPath(const QString& name) const;
 
     platform::TempFolder m_folder;
     JetConversion* m_running = nullptr;

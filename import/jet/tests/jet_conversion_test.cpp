@@ -86,6 +86,23 @@ TEST(JetConversion, HostileSourcesEndInAClearMessageWithNothingLeft)
         cases << Case{QStringLiteral("random pages"), p, {}, {}};
     }
     {
+        // Data pages overwritten further on: the tables' definitions read, their rows do not.
+        const QString p = sources.file(QStringLiteral("random-data.mdb"));
+        copyPrefix(nwind, p, -1);
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QRandomGenerator rng(1028);
+        for (int k = 0; k < 60; ++k) {
+            QByteArray bytes(page, '\0');
+            for (char& b : bytes)
+                b = char(rng.bounded(256));
+            f.seek(rng.bounded(40, int(size / page)) * page);
+            f.write(bytes);
+        }
+        f.close();
+        cases << Case{QStringLiteral("random data pages"), p, {}, QStringLiteral("damaged")};
+    }
+    {
         const QString p = sources.file(QStringLiteral("text.mdb"));
         QFile f(p);
         f.open(QIODevice::WriteOnly);
@@ -331,4 +348,22 @@ TEST(WorkCopyFolder, CancelReturnsNoCopy)
     o.onProgress = [&](const import::jet::ConversionProgress&) { folder.cancel(); };
     EXPECT_EQ(folder.makeWorkCopy(nwind, {}, o), QString());
     EXPECT_EQ(jettest::entries(folder.path()), QStringList());
+}
+
+TEST(WorkCopyFolder, NamedCopiesLiveSideBySide)
+{
+    JET_GENUINE_OR_SKIP(nwind, "nwind.mdb");
+    WorkCopyFolder folder;
+    const auto o = jettest::options(QStringLiteral("CP1252"));
+    const QString year = folder.makeWorkCopy(nwind, {QStringLiteral("Customers")}, o);
+    const QString general =
+        folder.makeWorkCopy(nwind, {QStringLiteral("Shippers")}, o, QStringLiteral("general.tmp"));
+    EXPECT_NE(year, general);
+    EXPECT_TRUE(platform::Catalog(jettest::openCopy(year)).hasTable(QStringLiteral("Customers")));
+    EXPECT_TRUE(platform::Catalog(jettest::openCopy(general)).hasTable(QStringLiteral("Shippers")));
+    EXPECT_EQ(testkit::errorOf([&] { folder.makeWorkCopy(nwind, {}, o, QStringLiteral("../escape.tmp")); }),
+              platform::err::InvalidProcedureCall);
+    folder.removeWorkCopy(QStringLiteral("general.tmp"));
+    EXPECT_FALSE(QFileInfo::exists(general));
+    EXPECT_TRUE(QFileInfo::exists(year));
 }

@@ -1,6 +1,7 @@
 // Finding the editions' files without regard to case, and the work-copy fixtures.
 #include "import/jet/edition_tables.h"
 #include "import/jet/file_lookup.h"
+#include "import/jet/old_branches.h"
 #include "import/jet/tests/jet_fixtures.h"
 #include "jet_test_support.h"
 #include "platform/data/catalog.h"
@@ -184,4 +185,31 @@ TEST(JetFixtures, FixturesAndConvertedFilesDeclareTheSameColumnsAlike)
                   ->scalar(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = 'Order Details'"))
                   .asString(),
               fixtures::createTableSql(asFixture));
+}
+
+TEST(JetFixtures, BranchListsInStoredOrderOrAscendingNumbers)
+{
+    auto texts = [](const QList<OldBranch>& list) {
+        QStringList out;
+        for (const OldBranch& b : list)
+            out << b.text + u'=' + b.number.toString();
+        return out;
+    };
+    testkit::TempDir dir;
+    const QString stock = dir.file(QStringLiteral("stock.sqlite"));
+    fixtures::writeStockFile(stock);
+    EXPECT_EQ(texts(stockFileBranches(*jettest::openCopy(stock))),
+              (QStringList{QStringLiteral("فرع الشمال=2"), QStringLiteral("الفرع الرئيسي=1")}));
+    const QString empty = dir.file(QStringLiteral("empty.sqlite"));
+    fixtures::writeEmptyBranchesStockFile(empty);
+    EXPECT_TRUE(stockFileBranches(*jettest::openCopy(empty)).isEmpty());
+
+    testkit::TempDir acc;
+    fixtures::writeAccountingFolder(acc.path());
+    EXPECT_EQ(texts(generalFileBranches(*jettest::openCopy(generalFileIn(acc.path())))),
+              (QStringList{QStringLiteral("فرع الشمال=2"), QStringLiteral("الفرع الرئيسي=1")}));
+    const QString year = findFileNoCase(acc.path(), QString::fromLatin1(fixtures::kYearFileName));
+    EXPECT_EQ(texts(yearFileBranches(*jettest::openCopy(year))), (QStringList{"1=1", "2=2"}));
+    EXPECT_EQ(yearFileBranches(*jettest::openCopy(year)).first().number.type(),
+              platform::Variant::Type::Long);
 }
