@@ -75,7 +75,7 @@ struct JetConversion::Impl
                 continue;
             }
             const QStringList parts = line.split(u'\t');
-            if (parts.size() >= 3 && options.onProgress) {
+            if (parts.size() >= 3 && options.onProgress && !cancelled) {
                 ConversionProgress p;
                 p.done = parts.at(0).toLongLong();
                 p.total = parts.at(1).toLongLong();
