@@ -8,6 +8,7 @@
 #include "platform/data/catalog.h"
 #include "platform/store/settings_store.h"
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <csignal>
 #include <sys/stat.h>
@@ -366,4 +367,29 @@ TEST(WorkCopyFolder, NamedCopiesLiveSideBySide)
     folder.removeWorkCopy(QStringLiteral("general.tmp"));
     EXPECT_FALSE(QFileInfo::exists(general));
     EXPECT_TRUE(QFileInfo::exists(year));
+}
+
+TEST(WorkCopyFolder, TwoReadersOnOneSourceAtOnceEachWriteTheirOwnCopy)
+{
+    JET_GENUINE_OR_SKIP(nwind, "nwind.mdb");
+    // Two importer windows in two processes: each reader writes into its own private folder.
+    WorkCopyFolder first, second;
+    const jettest::Fingerprint before = jettest::fingerprint(nwind);
+    QProcess a, b;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MDB_JET3_CHARSET"), QStringLiteral("CP1252"));
+    a.setProcessEnvironment(env);
+    b.setProcessEnvironment(env);
+    a.start(jettest::reader(), {nwind, first.workCopyPath()});
+    b.start(jettest::reader(), {nwind, second.workCopyPath()});
+    ASSERT_TRUE(a.waitForFinished(60000));
+    ASSERT_TRUE(b.waitForFinished(60000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+    for (const WorkCopyFolder* f : {&first, &second})
+        EXPECT_EQ(jettest::openCopy(f->workCopyPath())
+                      ->scalar(QStringLiteral("SELECT count(*) FROM \"Order Details\""))
+                      .asLong(),
+                  2155);
+    EXPECT_EQ(jettest::fingerprint(nwind), before);
 }
