@@ -127,7 +127,7 @@ void bindValue(MdbHandle* mdb, sqlite3_stmt* st, int index, const OutColumn& c, 
     const int start = f.start;
     const int size = f.siz;
     auto need = [&](int n) {
-        if (size < n || start < 0 || start + n > int(mdb->fmt->pg_size))
+        if (n < 0 || size < n || start < 0 || start + n > int(mdb->fmt->pg_size))
             fail(str(QStringLiteral("a damaged value in column %1 of table %2").arg(c.name, table)));
     };
     switch (c.type) {
@@ -199,7 +199,7 @@ void bindValue(MdbHandle* mdb, sqlite3_stmt* st, int index, const OutColumn& c, 
         return;
     }
     case JetType::Binary:
-        need(0);
+        need(size);
         sqlite3_bind_blob(st, index, pg + start, size, SQLITE_TRANSIENT);
         return;
     case JetType::Ole: {
