@@ -183,27 +183,33 @@ TEST(JetConversion, AKilledOrCancelledReaderLeavesNoWorkCopyAndNoProcess)
     JET_GENUINE_OR_SKIP(nwind, "nwind.mdb");
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "killed");
-        testkit::TempDir dir;
-        const QString copy = dir.file(QStringLiteral("copy.sqlite"));
-        auto o = jettest::options(QStringLiteral("CP1252"));
-        qint64 pid = 0;
-        JetConversion* self = nullptr;
-        o.onStarted = [&](qint64 p) { pid = p; };
-        // At the first progress line the copy is under way: end the reader there.
-        o.onProgress = [&](const import::jet::ConversionProgress&) {
-            if (cancel)
-                self->cancel();
-            else if (pid > 0)
-                ::kill(pid_t(pid), SIGKILL);
-        };
-        JetConversion c(nwind, copy, {}, o);
-        self = &c;
-        const auto outcome = c.run();
-        EXPECT_EQ(outcome, cancel ? JetConversion::Outcome::Cancelled : JetConversion::Outcome::Failed);
-        EXPECT_FALSE(c.errorText().isEmpty());
-        EXPECT_FALSE(c.isRunning());
-        EXPECT_TRUE(processGone(pid));
-        EXPECT_EQ(jettest::entries(dir.path()), QStringList());
+        // A kill -9 from outside races the reader, which needs a fraction of a second for the whole
+        // file: a round where it had finished first is run again (a cancel always counts).
+        for (int round = 1; round <= 3; ++round) {
+            testkit::TempDir dir;
+            const QString copy = dir.file(QStringLiteral("copy.sqlite"));
+            auto o = jettest::options(QStringLiteral("CP1252"));
+            qint64 pid = 0;
+            JetConversion* self = nullptr;
+            o.onStarted = [&](qint64 p) { pid = p; };
+            // At the first progress line the copy is under way: end the reader there.
+            o.onProgress = [&](const import::jet::ConversionProgress&) {
+                if (cancel)
+                    self->cancel();
+                else if (pid > 0)
+                    ::kill(pid_t(pid), SIGKILL);
+            };
+            JetConversion c(nwind, copy, {}, o);
+            self = &c;
+            const auto outcome = c.run();
+            if (!cancel && outcome == JetConversion::Outcome::Complete && round < 3) continue;
+            EXPECT_EQ(outcome, cancel ? JetConversion::Outcome::Cancelled : JetConversion::Outcome::Failed);
+            EXPECT_FALSE(c.errorText().isEmpty());
+            EXPECT_FALSE(c.isRunning());
+            EXPECT_TRUE(processGone(pid));
+            EXPECT_EQ(jettest::entries(dir.path()), QStringList());
+            break;
+        }
     }
 }
 
@@ -227,7 +233,9 @@ TEST(JetConversion, ASilentReaderIsEndedAfterTheTimeoutAndACrashIsReported)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto o = jettest::options(QStringLiteral("CP1256"), 300);
+        // Only the hanging reader waits for the (shortened) timeout; the others must end on their own.
+        const bool hangs = QByteArray(c.name) == "hang";
+        auto o = jettest::options(QStringLiteral("CP1256"), hangs ? 300 : 20000);
         o.program = writeScript(dir, QString::fromLatin1(c.name), c.script);
         qint64 pid = 0;
         o.onStarted = [&](qint64 p) { pid = p; };
