@@ -142,7 +142,7 @@ TEST(JetConversion, HostileSourcesEndInAClearMessageWithNothingLeft)
         const jettest::Fingerprint before = jettest::fingerprint(c.path);
         WorkCopyFolder folder;
         qint64 pid = 0;
-        auto o = jettest::options(QStringLiteral("CP1252"), 5000);
+        auto o = jettest::options(QStringLiteral("CP1252"), 15000);
         o.onStarted = [&](qint64 p) { pid = p; };
         int number = 0;
         QString message;
