@@ -1,0 +1,88 @@
+// Shared helpers of the Jet reader tests: the genuine test files, the reader program, digests.
+#pragma once
+
+#include "import/jet/jet_conversion.h"
+#include "platform/data/connection.h"
+#include "testkit/testkit.h"
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+#include <sys/stat.h>
+
+namespace jettest {
+
+// A genuine Jet file of the shared test data ("<ancestor>/shared/testdata/jet/<name>"), "" when
+// this checkout has none.
+inline QString genuineFile(const QString& name)
+{
+    QDir dir(testkit::sourceDir());
+    for (int up = 0; up < 4; ++up) {
+        const QString p = dir.filePath(QStringLiteral("shared/testdata/jet/") + name);
+        if (QFileInfo(p).isFile()) return QFileInfo(p).absoluteFilePath();
+        if (!dir.cdUp()) break;
+    }
+    return {};
+}
+
+#define JET_GENUINE_OR_SKIP(var, name)                                                                       \
+    const QString var = jettest::genuineFile(QStringLiteral(name));                                          \
+    if (var.isEmpty()) GTEST_SKIP() << "the shared Jet test file " name " is missing from this checkout"
+
+inline QString reader()
+{
+    return testkit::outDir() + QStringLiteral("/TallexJetReader");
+}
+
+inline import::jet::JetConversion::Options options(const QString& codePage = QStringLiteral("CP1256"),
+                                                   int idleTimeoutMs = 10000)
+{
+    import::jet::JetConversion::Options o;
+    o.program = reader();
+    o.codePage = codePage;
+    o.idleTimeoutMs = idleTimeoutMs;
+    return o;
+}
+
+inline QByteArray sha256(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result().toHex();
+}
+
+// A file's digest and modification time, to show that it was never written.
+struct Fingerprint
+{
+    QByteArray digest;
+    qint64 mtimeNs = 0;
+    bool operator==(const Fingerprint&) const = default;
+};
+
+inline Fingerprint fingerprint(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {sha256(path), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+inline std::shared_ptr<platform::Connection> openCopy(const QString& path)
+{
+    platform::OpenOptions o;
+    o.readOnly = true;
+    return platform::Connection::open(path, o);
+}
+
+// The names in a folder (files and folders), for "nothing left behind" checks.
+inline QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+} // namespace jettest
