@@ -12,8 +12,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/message_box.h"
-#include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/accounts/FrmGaidType.h"
+#include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/accounts/GetCostNoFromTree.h"
 #include "tools/backup/FrmBackup.h"
 #include "tools/backup/FrmSendByEmail.h"
@@ -24,7 +24,9 @@
 #include "tools/hints/frmToolTips.h"
 #include "tools/labels/stkr_queue.h"
 #include "tools/language/FrmLaguage.h"
+#include "tools/lookups/FrmCopyCatg.h"
 #include "tools/lookups/GetFrmBrowse.h"
+#include "tools/lookups/bookmarks.h"
 #include "tools/options/FrmOptions.h"
 #include "tools/tools_context.h"
 #include "tools/words/Spelling.h"
@@ -94,7 +96,8 @@ QString TallexTools::GetCostNoFromTree(bool AllowAddew, bool AllowEdit, bool All
 
 void TallexTools::CopyCatg()
 {
-    notAvailable("CopyCatg");
+    connection("CopyCatg");
+    lookups::CopyCatg(context());
 }
 
 int32_t TallexTools::DelFile(const QString& vFile)
@@ -169,7 +172,8 @@ bool TallexTools::StkrOpenRec(int32_t vUserID)
 
 int32_t TallexTools::BookMarks_Bill(int16_t BillType, int32_t Bill_ID, bool SaveBill, bool DelBill)
 {
-    notAvailable("BookMarks_Bill");
+    connection("BookMarks_Bill");
+    return lookups::BookMarks_Bill(context(), BillType, Bill_ID, SaveBill, DelBill);
 }
 
 void TallexTools::FillGridSN(platform::ui::Control* Grd, bool WithOutSerial, int32_t RowColor)

@@ -236,8 +236,6 @@ TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
     handOver(t);
     platform::ui::Form form(QStringLiteral("FrmTest"));
     const QList<std::pair<const char*, std::function<void()>>> cases = {
-        {"CopyCatg", [&] { t.CopyCatg(); }},
-        {"BookMarks_Bill", [&] { t.BookMarks_Bill(1); }},
         {"ShowBudgetSetup", [&] { t.ShowBudgetSetup(1); }},
     };
     for (const auto& [member, call] : cases) {
