@@ -25,6 +25,10 @@ FrmBookMark::FrmBookMark(common::LibraryContext& ctx, const BookmarkKind& kind)
     GrdBookmark->setFixedRows(1);
     GrdBookmark->setFixedCols(1);
     GrdBookmark->move(60, 60, 5820, 3360);
+    // The narrow number and date columns hold "2026/01/01" in the grid's smaller type.
+    QFont small = GrdBookmark->font();
+    small.setPointSizeF(8);
+    GrdBookmark->setFont(small);
 
     auto button = [&](const QString& name, const QString& caption, double left) {
         auto* b = add<ui::CommandButton>(name);

@@ -66,27 +66,28 @@ FrmCopyCatg::FrmCopyCatg(common::LibraryContext& ctx) : ui::Form(QStringLiteral(
         Label1[i]->setCaption(captions[i]);
         Label1[i]->setRightToLeft(true);
         Label1[i]->setAlignment(1);
-        Label1[i]->move(3780, tops[i], 1500, 285);
+        Label1[i]->move(3600, tops[i], 1680, 285);
     }
     CboBranch = add<ui::ComboBox>(QStringLiteral("CboBranch"), {}, ui::ComboBox::DropDownList);
     CboBranch->setRightToLeft(true);
-    CboBranch->move(900, 135, 2820, 315);
+    CboBranch->move(780, 135, 2760, 315);
     CboToBranch = add<ui::ComboBox>(QStringLiteral("CboToBranch"), {}, ui::ComboBox::DropDownList);
     CboToBranch->setRightToLeft(true);
-    CboToBranch->move(900, 615, 2820, 315);
+    CboToBranch->move(780, 615, 2760, 315);
     List1 = add<ui::ListBox>(QStringLiteral("List1"), {}, false, true);
     List1->setRightToLeft(true);
-    List1->move(900, 1140, 2820, 2460);
+    List1->move(780, 1140, 2760, 2460);
     CmdSelect[0] = addItem<ui::CommandButton>(QStringLiteral("CmdSelect"), 0);
     CmdSelect[0]->setCaption(QStringLiteral("تحديد الكل"));
-    CmdSelect[0]->move(2340, 3660, 1380, 360);
+    CmdSelect[0]->move(2190, 3660, 1350, 360);
     CmdSelect[1] = addItem<ui::CommandButton>(QStringLiteral("CmdSelect"), 1);
     CmdSelect[1]->setCaption(QStringLiteral("إزالة التحديد"));
-    CmdSelect[1]->move(900, 3660, 1380, 360);
+    CmdSelect[1]->move(780, 3660, 1350, 360);
     Check1 = add<ui::CheckBox>(QStringLiteral("Check1"));
     Check1->setCaption(QStringLiteral("تحديث بيانات الصنف اذا كان موجود ."));
     Check1->setRightToLeft(true);
-    Check1->move(900, 4110, 4380, 300);
+    Check1->setAlignment(1);
+    Check1->move(780, 4110, 4500, 300);
     ProgressBar1 = add<ui::ProgressBar>(QStringLiteral("ProgressBar1"));
     ProgressBar1->setMin(0);
     ProgressBar1->setMax(100);
@@ -100,7 +101,7 @@ FrmCopyCatg::FrmCopyCatg(common::LibraryContext& ctx) : ui::Form(QStringLiteral(
     CmdExit->move(120, 4920, 1380, 420);
     Image1 = add<ui::Image>(QStringLiteral("Image1"));
     Image1->setPicture(copyIcon());
-    Image1->move(120, 180, 480, 480);
+    Image1->move(120, 150, 480, 480);
 
     CboBranch->onClick = [this] { fillClasses(); };
     CmdSelect[0]->onClick = [this] { tick(true); };
