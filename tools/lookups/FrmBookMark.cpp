@@ -27,7 +27,7 @@ FrmBookMark::FrmBookMark(common::LibraryContext& ctx, const BookmarkKind& kind)
     GrdBookmark->move(60, 60, 5820, 3360);
     // The narrow number and date columns hold "2026/01/01" in the grid's smaller type.
     QFont small = GrdBookmark->font();
-    small.setPointSizeF(8);
+    small.setPointSizeF(7.5);
     GrdBookmark->setFont(small);
 
     auto button = [&](const QString& name, const QString& caption, double left) {
