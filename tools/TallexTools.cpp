@@ -12,9 +12,9 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/message_box.h"
-#include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/accounts/FrmBudgetSetup.h"
 #include "tools/accounts/FrmGaidType.h"
+#include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/accounts/GetCostNoFromTree.h"
 #include "tools/backup/FrmBackup.h"
 #include "tools/backup/FrmSendByEmail.h"
@@ -25,7 +25,9 @@
 #include "tools/hints/frmToolTips.h"
 #include "tools/labels/stkr_queue.h"
 #include "tools/language/FrmLaguage.h"
+#include "tools/lookups/FrmCopyCatg.h"
 #include "tools/lookups/GetFrmBrowse.h"
+#include "tools/lookups/bookmarks.h"
 #include "tools/options/FrmOptions.h"
 #include "tools/tools_context.h"
 #include "tools/words/Spelling.h"
@@ -37,12 +39,6 @@ namespace {
 // "Object doesn't support this property or method": a member whose window or procedure this build
 // does not carry.
 constexpr int ErrNotAvailable = 438;
-
-[[noreturn]] void notAvailable(const char* member)
-{
-    const QString name = QString::fromLatin1(member);
-    throw platform::Error(ErrNotAvailable, name + QStringLiteral(": not available in this build"), name);
-}
 
 const QString& settingsName(const char* member)
 {
@@ -95,7 +91,8 @@ QString TallexTools::GetCostNoFromTree(bool AllowAddew, bool AllowEdit, bool All
 
 void TallexTools::CopyCatg()
 {
-    notAvailable("CopyCatg");
+    connection("CopyCatg");
+    lookups::CopyCatg(context());
 }
 
 int32_t TallexTools::DelFile(const QString& vFile)
@@ -170,7 +167,8 @@ bool TallexTools::StkrOpenRec(int32_t vUserID)
 
 int32_t TallexTools::BookMarks_Bill(int16_t BillType, int32_t Bill_ID, bool SaveBill, bool DelBill)
 {
-    notAvailable("BookMarks_Bill");
+    connection("BookMarks_Bill");
+    return lookups::BookMarks_Bill(context(), BillType, Bill_ID, SaveBill, DelBill);
 }
 
 void TallexTools::FillGridSN(platform::ui::Control* Grd, bool WithOutSerial, int32_t RowColor)

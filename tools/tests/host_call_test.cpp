@@ -71,10 +71,16 @@ TEST_F(HostCallTest, GetFieldValuePrintsTheValueOfTheDemoCompany)
     EXPECT_EQ(run.out, cards);
 }
 
-TEST_F(HostCallTest, AMemberWhoseWorkIsMissingFailsWithItsName)
+TEST_F(HostCallTest, AFailingOrUnknownMemberSaysWhyAndExitsNonZero)
 {
-    const HostRun run = call({QStringLiteral("CopyCatg")});
+    // A required argument left out is the member's own error, reported with its number.
+    HostRun run = call({QStringLiteral("GetFieldValue"), QStringLiteral("SysInfo")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("CopyCatg: not available in this build")))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("449"))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+
+    run = call({QStringLiteral("NoSuchMember")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("no member named \"NoSuchMember\"")))
         << run.err.toStdString();
 }

@@ -230,21 +230,9 @@ TEST_F(ToolsTest, HardLockTable000ForwardsToTheFlagLock)
         cnn->scalar(QStringLiteral("SELECT fLocked FROM LockTables WHERE TableName = 'Class'")).toLong(), 0);
 }
 
-TEST_F(ToolsTest, MembersWhoseWorkIsNotInThisBuildSayWhich)
+TEST_F(ToolsTest, SkipGridClickAnswersFalse)
 {
     TallexTools t;
     handOver(t);
-    platform::ui::Form form(QStringLiteral("FrmTest"));
-    const QList<std::pair<const char*, std::function<void()>>> cases = {
-        {"CopyCatg", [&] { t.CopyCatg(); }},
-        {"BookMarks_Bill", [&] { t.BookMarks_Bill(1); }},
-    };
-    for (const auto& [member, call] : cases) {
-        SCOPED_TRACE(member);
-        const Error e = errorOf(call);
-        EXPECT_EQ(e.number(), 438);
-        EXPECT_EQ(e.description(),
-                  QString::fromLatin1(member) + QStringLiteral(": not available in this build"));
-    }
     EXPECT_FALSE(t.SkipGridClick());
 }
