@@ -420,3 +420,94 @@ TEST_F(LabelHostTest, EveryBarcodeStyleScansBackLabelByLabel)
         }
     }
 }
+
+TEST_F(LabelHostTest, ArabicTextPrintsInsideItsElementsRectangle)
+{
+    cnn->execute(QStringLiteral("UPDATE SysInfo SET Name = ?"), {QStringLiteral("مؤسسة النور")});
+    queue(QStringLiteral("1234567"), 1, QStringLiteral("حليب طازج كامل الدسم"));
+    layout(QStringLiteral("21.00"), QStringLiteral("29.70"), 3);
+    // The title right-aligned on the top, the company centred below it, the bars under them.
+    struct Element
+    {
+        const char* name;
+        double left, top, width, height;
+        int align; // 0 left, 1 right, 2 centre
+        const char* size;
+    };
+    const Element title{"LblTitle1", 100, 100, 3200, 420, 1, "12"};
+    const Element company{"lblCompany1", 100, 540, 3200, 320, 2, "9"};
+    platform::SettingsStore store(QStringLiteral("QUORVEX\\TALLEX2"));
+    const QString sec = QStringLiteral("BarCode\\0");
+    for (const Element& e : {title, company}) {
+        const QString n = QString::fromLatin1(e.name);
+        store.setValue(sec, n + QStringLiteral("Left"), QString::number(e.left));
+        store.setValue(sec, n + QStringLiteral("Top"), QString::number(e.top));
+        store.setValue(sec, n + QStringLiteral("Width"), QString::number(e.width));
+        store.setValue(sec, n + QStringLiteral("Height"), QString::number(e.height));
+        store.setValue(sec, n + QStringLiteral("Align"), QString::number(e.align));
+        store.setValue(sec, n + QStringLiteral("FontName"), QStringLiteral("DejaVu Sans"));
+        store.setValue(sec, n + QStringLiteral("FontSize"), QString::fromLatin1(e.size));
+    }
+    store.setValue(sec, QStringLiteral("ChkTitle"), QStringLiteral("True"));
+    store.setValue(sec, QStringLiteral("ChkCompany"), QStringLiteral("True"));
+    const QString out = dir.file(QStringLiteral("pdf"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const HostRun r = host(printScript(false), out);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString pdf = out + QStringLiteral("/job-001.pdf");
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    // The texts are in the PDF as text, in reading order.
+    // pdftotext gives the letters in their joined (presentation) forms between direction marks.
+    QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                       .normalized(QString::NormalizationForm_KC);
+    text.remove(QChar(0x202B)).remove(QChar(0x202C));
+    EXPECT_TRUE(text.contains(QStringLiteral("حليب طازج كامل الدسم"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("مؤسسة النور"))) << text.toStdString();
+
+    const Page page = render(pdf, 1, 600);
+    ASSERT_FALSE(page.img.isNull());
+    if (const QString keep = qEnvironmentVariable("TALLEX_SNAP_DIR"); !keep.isEmpty())
+        page.img.copy(QRect(page.px(L), page.px(T), page.px(W), page.px(H)))
+            .save(keep + QStringLiteral("/label_arabic.png"));
+    auto area = [&](double left, double top, double width, double height) {
+        return QRect(page.px(L + left), page.px(T + top), page.px(width), page.px(height));
+    };
+    // Inside the frame and above the bars, ink only within the two rectangles.
+    const QRect interior = area(40, 40, W - 80, 900 - 40 - 20);
+    for (const QRect& gap : {area(40, 40, W - 80, 60), area(40, 520, W - 80, 20), area(40, 860, W - 80, 20)})
+        EXPECT_TRUE(page.ink(gap).isEmpty()) << "ink between the elements";
+    for (const Element& e : {title, company}) {
+        SCOPED_TRACE(e.name);
+        const QRect band(interior.left(), page.px(T + e.top), interior.width(), page.px(e.height));
+        const QRect ink = page.ink(band);
+        ASSERT_FALSE(ink.isEmpty());
+        const QRect rect = area(e.left, e.top, e.width, e.height);
+        EXPECT_TRUE(rect.contains(ink))
+            << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+        // An element sizes itself to its text and keeps its left: the ink starts near it (the
+        // slack between the screen's and the printer's font widths goes to the alignment's side).
+        EXPECT_LT(page.mm(ink.left() - rect.left()), 3.0);
+    }
+}
+
+TEST_F(LabelHostTest, ThePrinterChoiceOffersThePdfPrinterAndACancelChangesNothing)
+{
+    queue(QStringLiteral("1234567"), 1);
+    layout(QStringLiteral("10.00"), QStringLiteral("12.00"), 3);
+    const QString out = dir.file(QStringLiteral("pdf"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString snaps = qEnvironmentVariable("TALLEX_SNAP_DIR", dir.path());
+    const HostRun r = host(QStringLiteral("in FrmPrnStkr\npick SSTab1 1\nclick CmdPrinter\n"
+                                          "in FrmPrinterChoice\nexpect cboPrinter PDF\n"
+                                          "expect lblPaper \"21 × 29.7 cm\"\nsnap %1/FrmPrinterChoice_A.png\n"
+                                          "click cmdCancel\n"
+                                          "in FrmPrnStkr\nexpect SizeW 10.0\nexpect SizeH 12.0\n"
+                                          "click CmdPrinter\nin FrmPrinterChoice\nclick cmdOK\n"
+                                          "in FrmPrnStkr\nexpect SizeW 21\nexpect SizeH 29.7\n"
+                                          "expect lblPrinter \"الطابعة الحالية : PDF\"\nclick Cmd_Exit\n")
+                               .arg(snaps),
+                           out);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QImage(snaps + QStringLiteral("/FrmPrinterChoice_A.png")).width() > 0);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty()); // nothing printed
+}
