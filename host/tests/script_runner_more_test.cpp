@@ -1,5 +1,6 @@
 // The host's script: a box line may name a text the box it answers must hold, whether its answer
 // was queued before the box came or taken when it came; picks gather a multiple choice.
+#include "host/host_app.h"
 #include "host/script_runner.h"
 
 #include "platform/ui/controls.h"
@@ -98,4 +99,23 @@ TEST(ScriptPick, PicksInAMultipleChoiceListKeepTheEntriesPickedBefore)
     EXPECT_TRUE(multi->selected(1) && multi->selected(3));
     EXPECT_EQ(one->listIndex(), 2);
     EXPECT_TRUE(one->selected(2) && !one->selected(1));
+}
+
+TEST(HostCommandLine, ThenStartsTheNextCallOfTheSameProcess)
+{
+    const host::CommandLine cmd = host::parseCommandLine(
+        {QStringLiteral("--call"), QStringLiteral("StkrOpenRec"), QStringLiteral("1"),
+         QStringLiteral("--then"), QStringLiteral("StkrShowForm"), QStringLiteral("--then"),
+         QStringLiteral("StkrCloseRec"), QStringLiteral("1")});
+    ASSERT_TRUE(cmd.error.isEmpty()) << cmd.error.toStdString();
+    EXPECT_EQ(cmd.member, QStringLiteral("StkrOpenRec"));
+    EXPECT_EQ(cmd.args, QStringList{QStringLiteral("1")});
+    ASSERT_EQ(cmd.then.size(), 2);
+    EXPECT_EQ(cmd.then[0], QStringList{QStringLiteral("StkrShowForm")});
+    EXPECT_EQ(cmd.then[1], (QStringList{QStringLiteral("StkrCloseRec"), QStringLiteral("1")}));
+    EXPECT_FALSE(
+        host::parseCommandLine({QStringLiteral("--call"), QStringLiteral("A"), QStringLiteral("--then")})
+            .error.isEmpty());
+    EXPECT_TRUE(host::parseCommandLine({QStringLiteral("--call"), QStringLiteral("A"), QStringLiteral("x")})
+                    .then.isEmpty());
 }
