@@ -7,6 +7,7 @@
 #include "platform/data/connection.h"
 #include "platform/store/data_sources.h"
 #include "platform/store/settings_store.h"
+#include "platform/sys/printers.h"
 #include "platform/ui/form.h"
 #include "platform/ui/input_box.h"
 #include "platform/ui/message_box.h"
@@ -118,8 +119,11 @@ QString usage()
         "shows)\n"
         "  --script FILE   with --call: answer the windows, boxes and menus the member shows, one step a\n"
         "                  line (box, input, input-cancel, in, set, click, key, pick, menu, expect, snap,\n"
-        "                  wait); a step that cannot be done ends the run with exit code 3\n"
-        "  --call Member   run one member with the arguments that follow, print its result and exit");
+        "                  wait); a step that cannot be done ends the run with exit code 3; \"box OK TEXT\"\n"
+        "                  also checks that the box answered says TEXT\n"
+        "  --call Member   run one member with the arguments that follow, print its result and exit\n"
+        "  --then Member   after --call's arguments: call another member in the same process, then\n"
+        "                  print its result on the next line (the script runs across all of them)");
 }
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -142,6 +146,21 @@ CommandLine parseCommandLine(const QStringList& arguments)
             cmd.call = true;
             cmd.member = arguments[i + 1];
             cmd.args = arguments.mid(i + 2);
+            if (const qsizetype t = cmd.args.indexOf(QStringLiteral("--then")); t >= 0) {
+                QStringList rest = cmd.args.mid(t);
+                cmd.args = cmd.args.mid(0, t);
+                for (const QString& a : rest) {
+                    if (a == QLatin1String("--then"))
+                        cmd.then.append(QStringList());
+                    else
+                        cmd.then.last().append(a);
+                }
+                for (const QStringList& c : cmd.then)
+                    if (c.isEmpty()) {
+                        cmd.error = QStringLiteral("--then needs a member name");
+                        return cmd;
+                    }
+            }
             break;
         } else if (a == QLatin1String("--dsn")) {
             value(cmd.dataSourceName);
@@ -328,6 +347,67 @@ void HostWindow::updateStatus()
     statusBar()->showMessage(m_context.dataFile.isEmpty() ? tr("No data file open") : m_context.dataFile);
 }
 
+// --- the PDF printer ---
+
+namespace {
+
+// The system's printers plus "PDF", whose jobs the label runs write as PDF files into a folder.
+class PdfPrinterOffer : public platform::PrintSystem
+{
+public:
+    PdfPrinterOffer(std::shared_ptr<platform::PrintSystem> inner, QString folder)
+        : m_inner(std::move(inner)), m_folder(std::move(folder))
+    {
+    }
+    QStringList printerNames() const override
+    {
+        QStringList names = m_inner->printerNames();
+        if (!names.contains(PdfPrinterName)) names.append(PdfPrinterName);
+        return names;
+    }
+    QString defaultPrinterName() const override
+    {
+        if (m_pdfIsDefault) return PdfPrinterName;
+        const QString d = m_inner->defaultPrinterName();
+        return d.isEmpty() ? PdfPrinterName : d;
+    }
+    bool setDefaultPrinter(const QString& name) override
+    {
+        if (name == PdfPrinterName) return m_pdfIsDefault = true;
+        const bool done = m_inner->setDefaultPrinter(name);
+        if (done) m_pdfIsDefault = false;
+        return done;
+    }
+    std::optional<QString> printerPort(const QString& name) const override
+    {
+        if (name == PdfPrinterName) return m_folder;
+        return m_inner->printerPort(name);
+    }
+    std::optional<platform::PrinterPage> printerPage(const QString& name) const override
+    {
+        if (name == PdfPrinterName) return platform::PrinterPage{11906, 16838, 11906}; // A4
+        return m_inner->printerPage(name);
+    }
+
+private:
+    // The name the label layer gives the printer that writes PDF files.
+    inline static const QString PdfPrinterName = QStringLiteral("PDF");
+    std::shared_ptr<platform::PrintSystem> m_inner;
+    QString m_folder;
+    bool m_pdfIsDefault = false;
+};
+
+} // namespace
+
+bool offerPdfPrinter()
+{
+    const QString folder = qEnvironmentVariable("TALLEX_PDF_PRINTER_DIR");
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
+    platform::setPrintSystem(
+        std::make_shared<PdfPrinterOffer>(std::make_shared<platform::CupsPrintSystem>(), folder));
+    return true;
+}
+
 // --- the program ---
 
 namespace {
@@ -363,6 +443,7 @@ int runHost(int argc, char** argv)
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
 
+    offerPdfPrinter();
     const CommandLine cmd = parseCommandLine(app.arguments().mid(1));
     if (cmd.help) {
         writeOut(stdout, usage());
@@ -424,13 +505,16 @@ int runHost(int argc, char** argv)
     HostWindow window(registry, context);
 
     if (cmd.call) {
-        if (!registry.contains(cmd.member)) {
-            writeOut(stderr, QStringLiteral(
-                                 "TallexHost: no member named \"%1\" (see the menus of the host's window for "
-                                 "the members it offers)")
-                                 .arg(cmd.member));
-            return 2;
-        }
+        QList<QStringList> calls{QStringList{cmd.member} + cmd.args};
+        calls += cmd.then;
+        for (const QStringList& c : calls)
+            if (!registry.contains(c[0])) {
+                writeOut(stderr,
+                         QStringLiteral("TallexHost: no member named \"%1\" (see the menus of the host's "
+                                        "window for the members it offers)")
+                             .arg(c[0]));
+                return 2;
+            }
         if (snapper && !cmd.snapFile.isEmpty()) snapper->setSnapFile(cmd.snapFile);
         std::unique_ptr<ScriptRunner> runner;
         if (scripted) {
@@ -445,18 +529,22 @@ int runHost(int argc, char** argv)
             runner->start();
         }
         int code = 0;
-        QString result;
-        bool answered = false;
-        try {
-            result = registry.call(cmd.member, cmd.args);
-            answered = true;
-        } catch (const platform::Error& e) {
-            writeOut(stderr, errorText(e));
-            code = 1;
-        } catch (const std::exception& e) {
-            writeOut(stderr, QStringLiteral("Error: %1").arg(QString::fromUtf8(e.what())));
-            code = 1;
+        QStringList results;
+        // The calls in order; the first that raises an error ends the sequence.
+        for (const QStringList& c : calls) {
+            try {
+                results << registry.call(c[0], c.mid(1));
+            } catch (const platform::Error& e) {
+                writeOut(stderr, errorText(e));
+                code = 1;
+            } catch (const std::exception& e) {
+                writeOut(stderr, QStringLiteral("Error: %1").arg(QString::fromUtf8(e.what())));
+                code = 1;
+            }
+            if (code) break;
         }
+        const bool answered = !results.isEmpty();
+        const QString result = results.join(QLatin1Char('\n'));
         if (runner) {
             const QString failure = runner->finish();
             if (!failure.isEmpty()) {

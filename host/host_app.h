@@ -14,8 +14,8 @@ class QPlainTextEdit;
 namespace host {
 
 // TallexHost [--dsn NAME | --data FILE] [--product DIR] [--snap FILE.png | --script FILE]
-//            [--call Member args...]
-// Everything after the member's name is its arguments.
+//            [--call Member args... [--then Member args...]...]
+// Everything after the member's name is its arguments, up to a "--then" that starts the next call.
 struct CommandLine
 {
     QString dataSourceName;
@@ -27,6 +27,9 @@ struct CommandLine
     bool call = false;
     QString member;
     QStringList args;
+    // "--then Member args..." after a call's arguments: members called next in the same process
+    // (a queue opened by one member and shown by the next), each as its name and arguments.
+    QList<QStringList> then;
     bool help = false;
     QString error; // non-empty when the command line cannot be used
 };
@@ -41,6 +44,11 @@ void openDataFile(const CommandLine& cmd, HostContext& context);
 // product's main program does: when it is missing or names no branch of the open data file, it is
 // set to the file's first branch. Does nothing without a data file or when the file has no branch.
 void ensureCurrentBranch(const HostContext& context);
+
+// When TALLEX_PDF_PRINTER_DIR names a folder, the host offers a printer named "PDF" besides the
+// system's (the default when the system has none): the label runs write its jobs as PDF files into
+// that folder, so a run driven from outside prints to files. Answers whether it was offered.
+bool offerPdfPrinter();
 
 // Adds the host's own members (group "Host"): DataFile, DataSourceName, SettingsName, ProductPath.
 void registerHostMembers(MemberRegistry& registry, HostContext& context);

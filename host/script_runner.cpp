@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -197,6 +198,8 @@ Script parseScript(const QString& text)
             if (!answerFromName(a))
                 bad(QStringLiteral("the answer must be OK, Cancel, Abort, Retry, Ignore, Yes or No"));
             step.args << a;
+            // Optionally, a text the box's prompt must hold.
+            if (!r.atEnd()) step.args << r.rest(ok);
         } else if (v == QLatin1String("input")) {
             step.args << r.rest(ok);
         } else if (v == QLatin1String("input-cancel")) {
@@ -347,6 +350,7 @@ int ScriptRunner::answerBox(int, const QString&)
     if (failed() || m_next >= m_script.steps.size()) return 0;
     const ScriptStep& step = m_script.steps[m_next];
     if (step.verb != QLatin1String("box")) return 0;
+    m_boxSteps.append(m_next);
     m_lastRun = m_next++;
     m_trying = false;
     return answerFromName(step.args[0]);
@@ -430,6 +434,7 @@ void ScriptRunner::tick()
         ~Reset() { flag = false; }
     } reset{m_inTick};
 
+    checkBoxTexts();
     if (failed()) {
         closeEverything();
         if (m_failedAt.elapsed() > m_timeoutMs && !m_stuckReported && onStuck) {
@@ -525,6 +530,7 @@ ScriptRunner::Outcome ScriptRunner::tryStep(const ScriptStep& step, QString& rea
     if (v == QLatin1String("box")) {
         ui::TestDriver::queueAnswer(answerFromName(step.args[0]));
         m_answerSteps.append(m_next);
+        m_boxSteps.append(m_next);
         return Outcome::Done;
     }
     if (v == QLatin1String("input")) {
@@ -587,8 +593,16 @@ void setEntry(ui::Control* c, int i)
     if (auto* combo = qobject_cast<ui::ComboBox*>(c))
         combo->setListIndex(i);
     else if (auto* list = qobject_cast<ui::ListBox*>(c)) {
+        // A multiple-choice or check-box list takes the entry into its choice, as a user's click
+        // does, and keeps the entries chosen before (moving the current entry alone would clear
+        // them in a multiple-choice list).
+        QList<int> kept;
+        if (list->listWidget()->selectionMode() == QAbstractItemView::MultiSelection)
+            for (int k = 0; k < list->listCount(); ++k)
+                if (list->selected(k)) kept.append(k);
         list->setListIndex(i);
-        // A multiple-choice or check-box list takes the entry into its choice, as a user's click does.
+        for (int k : kept)
+            if (!list->selected(k)) list->setSelected(k, true);
         if (!list->selected(i)) list->setSelected(i, true);
     }
 }
@@ -850,9 +864,31 @@ ScriptRunner::Outcome ScriptRunner::act(const ScriptStep& step, QString& reason)
     return Outcome::Failed;
 }
 
+void ScriptRunner::checkBoxTexts()
+{
+    // Queued answers are taken first, in order, and the handler answers only when none is queued:
+    // the message boxes shown are answered by the box lines in the order those were taken.
+    const QList<ui::ShownBox>& shown = ui::TestDriver::shown();
+    int box = 0;
+    for (const ui::ShownBox& b : shown) {
+        if (b.kind != ui::ShownBox::Kind::MessageBox) continue;
+        const int k = box++;
+        if (k < m_boxesChecked) continue;
+        if (k >= m_boxSteps.size() || failed()) return;
+        m_boxesChecked = k + 1;
+        const ScriptStep& step = m_script.steps[m_boxSteps[k]];
+        if (step.args.size() > 1 && !b.prompt.contains(step.args[1])) {
+            failAt(step, QStringLiteral("the message box says %1, not %2")
+                             .arg(quoted(b.prompt), quoted(step.args[1])));
+            return;
+        }
+    }
+}
+
 QString ScriptRunner::finish()
 {
     m_timer.stop();
+    checkBoxTexts();
     if (failed()) return m_failure;
     if (m_actionPending && m_pendingActionStep >= 0) {
         failAt(m_script.steps[m_pendingActionStep],

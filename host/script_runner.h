@@ -24,7 +24,8 @@ struct ScriptStep
 {
     int line = 0; // 1-based line number in the file
     QString text; // the line as written, without its comment
-    QString verb; // box, input, input-cancel, in, set, click, key, pick, menu, expect, snap, wait
+    QString verb; // box (answer [text the prompt holds]), input, input-cancel, in, set, click, key, pick,
+                  // menu, expect, snap, wait
     QStringList args;
 };
 
@@ -69,6 +70,8 @@ private:
     Outcome tryStep(const ScriptStep& step, QString& reason);
     Outcome act(const ScriptStep& step, QString& reason);
     bool checkUnanswered();
+    // Box lines that carry a text: the prompt of the box each answered must hold it.
+    void checkBoxTexts();
     const ScriptStep* nextAnsweringStep() const;
     void fail(const QString& message);
     void failAt(const ScriptStep& step, const QString& message);
@@ -96,6 +99,8 @@ private:
     int m_pendingActionStep = -1;
     QList<int> m_answerSteps; // steps whose answers were queued, in order
     QList<int> m_inputSteps;
+    QList<int> m_boxSteps; // box lines in the order their answers were taken
+    int m_boxesChecked = 0;
     QString m_failure;
     QElapsedTimer m_failedAt;
     std::function<void(const QString&)> m_previousFailureHandler;

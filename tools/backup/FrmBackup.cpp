@@ -879,8 +879,17 @@ void FrmBackup::CmdDialogB_Click(int index)
     }
 }
 
+void FrmBackup::setRestoreInputsEnabled(bool on)
+{
+    for (Control* c :
+         std::initializer_list<Control*>{txtRestoreFrom, CmdDialogB[1], FileRestore, txtPW1[2], CmdOpen,
+                                         lstFiles[1], txtFilesPath, CmdDialogB[2], CmdStartRestore})
+        c->setEnabled(on);
+}
+
 void FrmBackup::SSTab1_Click(int previousTab)
 {
+    if (m_runActive) return; // the lists are not refreshed under a run
     if (previousTab == 1) {
         try {
             refreshFileRestore();
@@ -1029,6 +1038,7 @@ void FrmBackup::CmdStartRestore_Click()
             f->ProgressBar1->setValue(0);
             f->ProgressBar1->setVisible(false);
             f->Frame1->setEnabled(true);
+            f->setRestoreInputsEnabled(true);
             f->CmdExit->setCaption(f->msg(QStringLiteral("خروج")));
             f->CmdExit->setEnabled(true);
             f->vBackupCnn.reset();
@@ -1044,6 +1054,9 @@ void FrmBackup::CmdStartRestore_Click()
     }
     vStopRequested = false;
     Frame1->setEnabled(false);
+    // The restore tab's choices stay as they are until the run ends: another container opened,
+    // the listing emptied or the tab refreshed mid-run would end the run early or mix listings.
+    setRestoreInputsEnabled(false);
     ProgressBar1->setValue(0);
     ProgressBar1->setVisible(true);
     lblStatus[1]->setVisible(true);

@@ -151,6 +151,7 @@ private:
     std::shared_ptr<platform::Connection> vBackupCnn;
     QStringList m_backupDiskNames; // cboBackupFile's entries as named on disk
     bool m_runActive = false;
+    void setRestoreInputsEnabled(bool on);
     bool m_passwordTakenOver = false;
     QString m_containerPW;                // TB2.fPW of the container being added to
     std::optional<QString> m_recordInUse; // the fPW the run writes, made once per run

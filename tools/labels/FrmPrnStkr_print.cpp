@@ -7,6 +7,7 @@
 #include "platform/data/recordset.h"
 #include "platform/sys/printers.h"
 #include "platform/ui/message_box.h"
+#include "tools/labels/printer_choice.h"
 #include "tools/labels/stkr_queue.h"
 
 #include <QApplication>
@@ -32,9 +33,18 @@ PrinterChooser& printerChooser()
     return chooser;
 }
 
-bool choosePrinter(QString& name, QSizeF& paper, QWidget* parent)
+bool choosePrinter(const common::LibraryContext& ctx, QString& name, QSizeF& paper, QWidget* parent)
 {
     if (printerChooser()) return printerChooser()(name, paper, parent);
+    if (pdfPrinterOffered()) {
+        // The system's dialog knows only the system's printers: the host's list instead.
+        FrmPrinterChoice choice(ctx, name, parent);
+        choice.showModal();
+        if (!choice.accepted()) return false;
+        name = choice.printer();
+        paper = choice.paper();
+        return true;
+    }
     QPrinter printer;
     if (!name.isEmpty()) printer.setPrinterName(name);
     QPrintDialog dialog(&printer, parent);
@@ -357,7 +367,7 @@ void FrmPrnStkr::CmdPrinter_Click()
 {
     QString name = m_printerName;
     QSizeF paper;
-    if (!choosePrinter(name, paper, this)) return;
+    if (!choosePrinter(m_ctx, name, paper, this)) return;
     m_printerName = name;
     if (paper.width() > 0 && paper.height() > 0) {
         SizeW->setText(singleText(ConvertTOCm(static_cast<float>(std::round(paper.width())))));

@@ -13,6 +13,9 @@
 #include "platform/ui/message_box.h"
 #include "tools/options/options_model.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QImage>
 #include <QRadioButton>
@@ -20,6 +23,30 @@
 #include <QTemporaryDir>
 
 namespace tools::options {
+
+namespace {
+
+// Runs an action when the popup it watches is shown (a combo box's list dropping down).
+class DropDownWatcher : public QObject
+{
+public:
+    DropDownWatcher(QObject* parent, std::function<void()> action)
+        : QObject(parent), m_action(std::move(action))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) m_action();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
 
 namespace ui = platform::ui;
 
@@ -501,6 +528,9 @@ void FrmOptions::buildPage4()
     CmdSaveWave->onClick = [this] { chooseSoundFile(); };
     CboBackGrd->onClick = [this] { showBackground(false); };
     CboBackGrd->onLostFocus = [this] { Picture1->setVisible(false); };
+    // The list dropped down: its popup window is being shown.
+    QWidget* popup = CboBackGrd->comboBox()->view()->window();
+    popup->installEventFilter(new DropDownWatcher(popup, [this] { showBackground(true); }));
 }
 
 // --- the company columns and their controls ---
