@@ -51,7 +51,7 @@ OldFileHandler::OldFileHandler(Edition edition, Hooks hooks, const QString& prod
                                const QString& folderParent)
     : m_edition(edition), m_hooks(std::move(hooks)), m_folder(std::make_unique<WorkCopyFolder>(folderParent))
 {
-    m_options.idleTimeoutMs = kDefaultReaderTimeoutSeconds * 1000;
+    m_options.idleTimeoutMs = readerTimeoutSeconds(m_hooks.settingsAppName) * 1000;
     m_state.openCaption = tr(opening());
     if (m_edition == Edition::Stock && !productFolder.isEmpty()) m_oldDbFile = stockFileIn(productFolder);
 }

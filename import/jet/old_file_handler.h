@@ -55,6 +55,9 @@ public:
         std::function<void()> closeNewRs;
         // Right-to-left layout of the progress window.
         bool rightToLeft = true;
+        // The importer's settings name: the reader's silence allowed ("Import", "JetReaderTimeout")
+        // is read under it; the default when empty.
+        QString settingsAppName;
     };
 
     // folderParent: where the private folder is made (the temporary folder when empty).

@@ -4,11 +4,15 @@
 #include "jet_fixtures.h"
 #include "jet_test_support.h"
 #include "platform/core/error.h"
+#include "platform/store/settings_store.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/mouse_pointer.h"
 #include "platform/ui/test_driver.h"
 #include "product/fixtures.h"
+#include <QCoreApplication>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <cerrno>
 #include <csignal>
 
@@ -418,4 +422,209 @@ TEST(OldFileHandler, EachWindowHasItsOwnFolderGoneAtClose)
     EXPECT_FALSE(QFileInfo::exists(folderA));
     EXPECT_EQ(a.newRsClosed, 1);
     EXPECT_TRUE(ui::TestDriver::shown().isEmpty());
+}
+
+TEST(OldFileHandler, RetryRunsTheFailedStepAgainAndTheReaderTimeoutIsTheSetting)
+{
+    ui::ExpectUiFailures guard;
+    testkit::ScopedSettingsRoot root;
+    testkit::TempDir product, tools;
+    // A work copy without its branches table: the branch list fails until the table is there.
+    {
+        fx::WorkCopyWriter w(product.file(QStringLiteral("TALLEX001.MDB")), fx::stockSchema());
+        w.connection()->execute(QStringLiteral("DROP TABLE \"الفروع\""));
+    }
+    WindowLog log;
+    const QString app = QStringLiteral("QUORVEX\\TEST");
+    platform::SettingsStore(app).setValue(QStringLiteral("Import"), QStringLiteral("JetReaderTimeout"), 1);
+    auto hk = hooks(log);
+    hk.settingsAppName = app;
+    OldFileHandler h(OldFileHandler::Edition::Stock, hk, product.path());
+    EXPECT_EQ(h.conversionOptions().idleTimeoutMs, 1000);
+    h.conversionOptions().program = copyReader(tools);
+
+    int boxes = 0;
+    ui::TestDriver::setMessageBoxHandler([&](const ui::ShownBox& box) {
+        ++boxes;
+        EXPECT_TRUE(box.prompt.startsWith(QStringLiteral("Err:"))) << box.prompt.toStdString();
+        // The user mends the cause before answering Retry.
+        auto fix = fx::stockSchema();
+        for (const auto& t : fix)
+            if (t.name == QStringLiteral("الفروع")) h.oldDb()->execute(fx::createTableSql(t));
+        h.oldDb()->execute(
+            QStringLiteral("INSERT INTO \"الفروع\" (\"رقم_الفرع\", \"الاسم\") VALUES (7, 'x')"));
+        return int(ui::vbRetry);
+    });
+    h.cmdOpenOldDbClick();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(h.state().openCaption, kClose);
+    EXPECT_EQ(numbers(h.state().branches), QList<qint64>{7});
+    EXPECT_EQ(h.state().chosenBranch, 0);
+    h.cmdOpenOldDbClick();
+
+    // A reader that stops answering is ended after the setting's silence; Abort leaves nothing.
+    ui::TestDriver::setMessageBoxHandler([](const ui::ShownBox&) { return int(ui::vbAbort); });
+    ui::TestDriver::clearShown();
+    h.conversionOptions().program =
+        writeScript(tools, QStringLiteral("hang"), "printf '0\\t10\\tT\\n'\nexec sleep 60\n");
+    // (another source: the unchanged one would be served from the kept conversion)
+    {
+        QFile other(tools.file(QStringLiteral("OTHER.MDB")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("x");
+    }
+    h.setOldDbFile(tools.file(QStringLiteral("OTHER.MDB")));
+    h.cmdOpenOldDbClick();
+    ASSERT_EQ(ui::TestDriver::shown().size(), 1);
+    EXPECT_TRUE(ui::TestDriver::shown().at(0).prompt.contains(QStringLiteral("stopped answering")))
+        << ui::TestDriver::shown().at(0).prompt.toStdString();
+    EXPECT_EQ(h.state().openCaption, kOpen);
+    EXPECT_FALSE(QFileInfo::exists(h.workCopyPath()));
+    EXPECT_FALSE(h.oldDb());
+}
+
+TEST(OldFileHandler, HostileFilesEndInTheBoxWithNothingLeft)
+{
+    JET_GENUINE_OR_SKIP(nwind, "nwind.mdb");
+    ui::ExpectUiFailures guard;
+    testkit::TempDir tools;
+    fixtures::CompanyFile company;
+    const auto companyBefore = jettest::fingerprint(company.path());
+    QFile in(nwind);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray whole = in.readAll();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        bool notFound; // not a file: the not-found message instead of the failure box
+    };
+    auto bytes = [](QByteArray b) {
+        return [b](const QString& p) {
+            QFile f(p);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(b);
+        };
+    };
+    const Case cases[] = {
+        {"empty", bytes({}), false},
+        {"100 bytes", bytes(whole.left(100)), false},
+        {"half", bytes(whole.left(whole.size() / 2)), false},
+        {"text", bytes("not a database\n"), false},
+        {"sqlite", [](const QString& p) { fx::WorkCopyWriter w(p, fx::generalFileSchema()); }, false},
+        {"genuine, not the edition's", bytes(whole), false},
+        {"folder", [](const QString& p) { QDir().mkpath(p); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Quotes, blanks and Arabic letters in the path change nothing.
+        testkit::TempDir product;
+        const QString folder = product.file(QStringLiteral("it's \"old\" نسخة"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        c.make(folder + QStringLiteral("/TALLEX001.MDB"));
+        ui::TestDriver::clearShown();
+        ui::TestDriver::setMessageBoxHandler([](const ui::ShownBox&) { return int(ui::vbIgnore); });
+        QString privateFolder;
+        {
+            WindowLog log;
+            OldFileHandler h(OldFileHandler::Edition::Stock, hooks(log), folder);
+            h.conversionOptions().program = jettest::reader();
+            h.cmdOpenOldDbClick();
+            ASSERT_EQ(ui::TestDriver::shown().size(), 1);
+            const QString prompt = ui::TestDriver::shown().at(0).prompt;
+            if (c.notFound) {
+                EXPECT_EQ(prompt, QStringLiteral("ملف قاعدة بيانات الإصدار الأول غير موجود"));
+            } else {
+                EXPECT_TRUE(prompt.startsWith(QStringLiteral("Err:%1\n").arg(platform::err::DataEngine)));
+                EXPECT_GT(prompt.size(), 20) << prompt.toStdString();
+            }
+            EXPECT_EQ(h.state().openCaption, kOpen);
+            EXPECT_FALSE(h.oldDb());
+            EXPECT_EQ(jettest::entries(h.privateFolder()), QStringList());
+            privateFolder = h.privateFolder();
+        }
+        EXPECT_FALSE(QFileInfo::exists(privateFolder));
+    }
+    EXPECT_EQ(jettest::fingerprint(company.path()), companyBefore);
+}
+
+// One importer window in a process of its own (run by the test below): opens the stock file,
+// reports its work copy, private folder and item count, deletes the items from its copy, and
+// closes when told to.
+TEST(OldFileHandlerChild, HoldsAWorkCopy)
+{
+    const QString folder = qEnvironmentVariable("TALLEX_OLDFILE_CHILD_FOLDER");
+    if (folder.isEmpty()) GTEST_SKIP() << "run by OldFileHandler.TwoWindowsInTwoProcessesHaveTheirOwnCopies";
+    ui::ExpectUiFailures guard;
+    WindowLog log;
+    OldFileHandler h(OldFileHandler::Edition::Stock, hooks(log), folder);
+    h.conversionOptions().program = qEnvironmentVariable("TALLEX_OLDFILE_CHILD_READER");
+    h.cmdOpenOldDbClick();
+    ASSERT_TRUE(h.oldDb());
+    const qint64 items = count(*h.oldDb(), QStringLiteral("الاصناف"));
+    h.oldDb()->execute(QStringLiteral("DELETE FROM \"الاصناف\""));
+    {
+        QFile out(qEnvironmentVariable("TALLEX_OLDFILE_CHILD_OUT") + QStringLiteral(".part"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write((h.workCopyPath() + u'\n' + h.privateFolder() + u'\n' + QString::number(items)).toUtf8());
+    }
+    QFile::rename(qEnvironmentVariable("TALLEX_OLDFILE_CHILD_OUT") + QStringLiteral(".part"),
+                  qEnvironmentVariable("TALLEX_OLDFILE_CHILD_OUT"));
+    const QString go = qEnvironmentVariable("TALLEX_OLDFILE_CHILD_GO");
+    for (int i = 0; i < 1500 && !QFileInfo::exists(go); ++i)
+        QThread::msleep(20);
+}
+
+TEST(OldFileHandler, TwoWindowsInTwoProcessesHaveTheirOwnCopies)
+{
+    testkit::TempDir product, tools;
+    fx::writeStockFile(product.file(QStringLiteral("TALLEX001.MDB")));
+    const auto before = jettest::fingerprint(product.file(QStringLiteral("TALLEX001.MDB")));
+    const QString reader = copyReader(tools);
+    const QString go = tools.file(QStringLiteral("go"));
+    auto waitFor = [](const QString& path) {
+        for (int i = 0; i < 1500 && !QFileInfo::exists(path); ++i)
+            QThread::msleep(20);
+        return QFileInfo::exists(path);
+    };
+    auto readOut = [](const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll()).split(u'\n');
+    };
+    QProcess children[2];
+    QList<QStringList> outs;
+    for (int i = 0; i < 2; ++i) {
+        const QString out = tools.file(QStringLiteral("out%1").arg(i));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TALLEX_OLDFILE_CHILD_FOLDER"), product.path());
+        env.insert(QStringLiteral("TALLEX_OLDFILE_CHILD_READER"), reader);
+        env.insert(QStringLiteral("TALLEX_OLDFILE_CHILD_OUT"), out);
+        env.insert(QStringLiteral("TALLEX_OLDFILE_CHILD_GO"), go);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        children[i].setProcessEnvironment(env);
+        children[i].start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_filter=OldFileHandlerChild.HoldsAWorkCopy")});
+        ASSERT_TRUE(children[i].waitForStarted());
+        // The second starts once the first has emptied its copy's items: a shared copy would show.
+        ASSERT_TRUE(waitFor(out)) << children[i].readAllStandardOutput().toStdString();
+        outs << readOut(out);
+        ASSERT_EQ(outs.last().size(), 3);
+    }
+    EXPECT_NE(outs[0][0], outs[1][0]);
+    EXPECT_NE(outs[0][1], outs[1][1]);
+    EXPECT_EQ(outs[0][2], outs[1][2]);
+    EXPECT_GT(outs[1][2].toLongLong(), 0);
+    EXPECT_TRUE(QFileInfo(outs[0][0]).isFile());
+    EXPECT_TRUE(QFileInfo(outs[1][0]).isFile());
+
+    QFile(go).open(QIODevice::WriteOnly);
+    for (auto& c : children) {
+        ASSERT_TRUE(c.waitForFinished(30000));
+        EXPECT_EQ(c.exitCode(), 0) << c.readAllStandardOutput().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(outs[0][1]));
+    EXPECT_FALSE(QFileInfo::exists(outs[1][1]));
+    EXPECT_EQ(jettest::fingerprint(product.file(QStringLiteral("TALLEX001.MDB"))), before);
 }
