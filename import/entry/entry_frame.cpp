@@ -310,8 +310,9 @@ void EntryFrame::spread(double D, double T, int N, int decimals, const std::func
     }
     if (!stoppedShort || D == 0) return;
 
-    // Take what the passes left missing from the largest nets, in the amount format's units, so
-    // that the line discounts add up to the asked amount while every line's gross stays.
+    // Take what the passes left missing from the largest nets (or give back what the rounding of
+    // each line took too much), in units of the cells' precision, so that the line discounts add
+    // up to the asked amount while every line's gross stays.
     const double unit = std::pow(10.0, decimals);
     auto units = [&](double v) { return static_cast<int64_t>(std::llround(v * unit)); };
     // Each line is stored rounded to these places: count what is missing from the rounded discounts.
@@ -322,19 +323,33 @@ void EntryFrame::spread(double D, double T, int N, int decimals, const std::func
         return sum;
     };
     int64_t missing = units(D) - roundedSum();
-    if (missing <= 0) return;
+    if (missing == 0) return;
     QVector<int> order = lines;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cell(a, N) > cell(b, N); });
-    for (int r : order) {
-        if (missing <= 0) break;
-        const int64_t net = units(cell(r, N));
-        const int64_t take = std::min(net, missing);
-        if (take <= 0) continue;
-        Grid1.setTextMatrix(r, N, write(static_cast<double>(net - take) / unit));
-        Grid1.setTextMatrix(r, 7, write(static_cast<double>(units(cell(r, 7)) + take) / unit));
-        missing -= take;
-        if (!marked(r) && cell(r, N) == 0)
-            Grid1.setTextMatrix(r, 0, Grid1.TextMatrix(r, 0) + QLatin1Char('*'));
+    if (missing > 0) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cell(a, N) > cell(b, N); });
+        for (int r : order) {
+            if (missing <= 0) break;
+            const int64_t net = units(cell(r, N));
+            const int64_t take = std::min(net, missing);
+            if (take <= 0) continue;
+            Grid1.setTextMatrix(r, N, write(static_cast<double>(net - take) / unit));
+            Grid1.setTextMatrix(r, 7, write(static_cast<double>(units(cell(r, 7)) + take) / unit));
+            missing -= take;
+            if (!marked(r) && cell(r, N) == 0)
+                Grid1.setTextMatrix(r, 0, Grid1.TextMatrix(r, 0) + QLatin1Char('*'));
+        }
+    } else {
+        // Rounding each line may overshoot by a few units: give them back from the largest discounts.
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cell(a, 7) > cell(b, 7); });
+        for (int r : order) {
+            if (missing >= 0) break;
+            const int64_t disc = units(cell(r, 7));
+            const int64_t back = std::min(disc, -missing);
+            if (back <= 0) continue;
+            Grid1.setTextMatrix(r, 7, write(static_cast<double>(disc - back) / unit));
+            Grid1.setTextMatrix(r, N, write(static_cast<double>(units(cell(r, N)) + back) / unit));
+            missing += back;
+        }
     }
     if (roundedSum() == units(D)) fillActualPrices();
 }
