@@ -24,6 +24,14 @@ FrmInvSales::FrmInvSales(EntryContext ctx)
 {
 }
 
+TextBox* FrmInvSales::textBox(const QString& name)
+{
+    if (name == QLatin1String("txtCusNo")) return &txtCusNo;
+    if (name == QLatin1String("txtCustomerName")) return &txtCustomerName;
+    if (name == QLatin1String("lblDiscount")) return &lblDiscount;
+    return EntryFrame::textBox(name);
+}
+
 void FrmInvSales::ClearForm()
 {
     ResetGrid();

@@ -14,6 +14,7 @@ public:
     TextBox txtCusNo, txtCustomerName, lblDiscount;
 
     void ClearForm() override;
+    TextBox* textBox(const QString& name) override;
     void DetailRows(int64_t id, const QString& action) override;
     void Exit() override;
     void txtDiscount2_KeyPress(int KeyAscii) override;

@@ -25,6 +25,14 @@ FrmInvSales_R::FrmInvSales_R(EntryContext ctx)
 {
 }
 
+TextBox* FrmInvSales_R::textBox(const QString& name)
+{
+    if (name == QLatin1String("txtSaleNo")) return &txtSaleNo;
+    if (name == QLatin1String("txtCusNo")) return &txtCusNo;
+    if (name == QLatin1String("TxtCusName")) return &TxtCusName;
+    return EntryFrame::textBox(name);
+}
+
 void FrmInvSales_R::ClearForm()
 {
     ResetGrid();

@@ -16,6 +16,7 @@ public:
     TimeBox TxtTimeSale;
 
     void ClearForm() override;
+    TextBox* textBox(const QString& name) override;
     void DetailRows(int64_t id, const QString& action) override;
     void Exit() override;
     void txtDiscount2_KeyPress(int KeyAscii) override;

@@ -170,6 +170,18 @@ void EntryFrame::SetFormState(int state)
     m_state = state;
 }
 
+TextBox* EntryFrame::textBox(const QString& name)
+{
+    const std::pair<const char*, TextBox*> boxes[] = {{"txtfNo", &txtfNo},
+                                                      {"txtNote", &txtNote},
+                                                      {"lblTotal", &lblTotal},
+                                                      {"txtDiscount2", &txtDiscount2},
+                                                      {"lblAmount", &lblAmount}};
+    for (const auto& [n, box] : boxes)
+        if (name == QLatin1String(n)) return box;
+    return nullptr;
+}
+
 void EntryFrame::txtDiscount2_KeyPress(int) {}
 
 void EntryFrame::Form_KeyDown(int) {}

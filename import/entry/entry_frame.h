@@ -150,6 +150,9 @@ public:
     virtual void txtDiscount2_KeyPress(int KeyAscii);
     virtual void Form_KeyDown(int KeyCode);
 
+    // The box or label of this name, or nullptr (for the scripted fill).
+    virtual TextBox* textBox(const QString& name);
+
     // True once an Exit unloaded the form: the registry drops it.
     bool unloadRequested() const { return m_unloadRequested; }
 
