@@ -107,6 +107,7 @@ void FrmInvSales_R::DetailRows(int64_t id, const QString& action)
                    currency(num(r, 5)), currency(num(r, 6)),
                    platform::yesNo(Grid1.TextMatrix(r, 12) == QLatin1String("H")), num(r, 14),
                    currency(num(r, 13)), currency(num(r, 15)), currency(num(r, 6)), Grid1.TextMatrix(r, 16)});
+        probe("line");
     }
 }
 

@@ -31,6 +31,9 @@ struct EntryContext
     // Asks a question in a message box of the given style and answers the button (vbYes, vbNo...);
     // empty: the platform's message box.
     std::function<int(const QString& prompt, int style)> prompter;
+    // Called at the points of a save ("replaced", "header", "line", "balance", "commit"), so that a
+    // crash test can stop a process there; empty in the product.
+    std::function<void(const char* point)> probe;
 
     // What the importer's engine hands over: its context and the module values StartUpdate set.
     static EntryContext fromImporter();

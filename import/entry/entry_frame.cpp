@@ -218,12 +218,18 @@ int64_t EntryFrame::runSave(int64_t oldID)
     int64_t id = 0;
     try {
         c.beginImmediate();
-        if (oldID != 0) replaceDocument(oldID);
+        if (oldID != 0) {
+            replaceDocument(oldID);
+            probe("replaced");
+        }
         id = insertHeader();
+        probe("header");
         if (releasePoint() == Release::AfterHeader)
             common::LockTable(lib, QStringLiteral("UnLock"), m_kind.lockName, m_ctx.lockServices);
         DetailRows(id, QStringLiteral("SAVE"));
         afterLines(id);
+        probe("balance");
+        probe("commit");
         c.commit();
     } catch (...) {
         // Roll back first: a release made inside the transaction is rolled back with it.

@@ -187,6 +187,10 @@ protected:
     QVector<int> discountLines() const;
 
     platform::Connection& cnn() const { return m_ctx.cnn(); }
+    void probe(const char* point) const
+    {
+        if (m_ctx.probe) m_ctx.probe(point);
+    }
     void unload() { m_unloadRequested = true; }
     int m_lastPasses = 0;
 
