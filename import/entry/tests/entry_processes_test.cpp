@@ -79,10 +79,11 @@ TEST_F(EntryProcesses, AProcessKilledInsideASaveLeavesWholeDocumentsAndItsFlagIs
         const char* point;
         int k;
         const char* flag;
-    } stops[] = {{"sales", "header", 3, "Sales"},    {"sales", "line", 5, "Sales"},
-                 {"sales", "balance", 2, "Sales"},   {"sales", "commit", 3, "Sales"},
-                 {"returns", "line", 4, "RSales"},   {"replace", "replaced", 2, "Sales"},
-                 {"replace", "balance", 3, "Sales"}, {"replace", "commit", 3, "Sales"}};
+    } stops[] = {{"sales", "header", 3, "Sales"},   {"sales", "line", 5, "Sales"},
+                 {"sales", "balance", 2, "Sales"},  {"sales", "commit", 3, "Sales"},
+                 {"returns", "line", 4, "RSales"},  {"replace", "replaced", 2, "Sales"},
+                 {"replace", "header", 3, "Sales"}, {"replace", "balance", 3, "Sales"},
+                 {"replace", "commit", 3, "Sales"}};
     // Each step of "replace" saves an invoice and then a return, and both pass every point: the
     // k-th time of a point counts both.
     int number = 1;
