@@ -130,6 +130,7 @@ int main(int argc, char** argv)
         const double sql = viaSql(n);
         const double forms = viaForms(n, QStringLiteral(TALLEX_BENCH_PRODUCT_DIR));
         std::printf("%6d invoices: forms %.2f s, plain SQL %.2f s, ratio %.2f\n", n, forms, sql, forms / sql);
+        std::fflush(stdout);
     }
     return 0;
 }
