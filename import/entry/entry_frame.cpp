@@ -1,0 +1,382 @@
+#include "import/entry/entry_frame.h"
+
+#include "controls/dates/HijriCalendar.h"
+#include "import/entry/entry_numbers.h"
+#include "import/import_module.h"
+#include "platform/data/connection.h"
+#include "platform/ui/message_box.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace import::entry {
+
+namespace ui = platform::ui;
+
+// ---- holders
+
+void DateBox::setDateValue(const QString& text)
+{
+    DateValue = text;
+    Value = text;
+}
+
+void TimeBox::setTimeValue(const QString& text)
+{
+    TimeValue = text;
+    Value = text;
+}
+
+void TextGrid::setRows(int rows)
+{
+    if (rows < 0) throw EntryError(QStringLiteral("Invalid row count %1").arg(rows));
+    const int old = Rows();
+    m_cells.resize(rows);
+    for (int r = old; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < m_cols; ++c)
+            row.append(QString());
+        m_cells[r] = row;
+    }
+    if (Row >= rows) Row = rows > 0 ? rows - 1 : 0;
+}
+
+void TextGrid::check(int row, int col) const
+{
+    if (row < 0 || row >= Rows() || col < 0 || col >= m_cols)
+        throw platform::Error(381, QStringLiteral("Subscript out of range"));
+}
+
+QString TextGrid::TextMatrix(int row, int col) const
+{
+    check(row, col);
+    return m_cells[row][col];
+}
+
+void TextGrid::setTextMatrix(int row, int col, const QString& text)
+{
+    check(row, col);
+    m_cells[row][col] = text;
+}
+
+void TextGrid::clearCells()
+{
+    for (QStringList& row : m_cells)
+        for (QString& cell : row)
+            cell.clear();
+}
+
+void Button::press(const char* name)
+{
+    if (!Enabled) throw EntryError(QStringLiteral("%1 is not enabled").arg(QLatin1String(name)));
+    if (handler) handler();
+}
+
+QString descriptionOf(const QString& itemText)
+{
+    const qsizetype hash = itemText.indexOf(QLatin1Char('#'));
+    return hash < 0 ? QString() : itemText.mid(hash + 1);
+}
+
+// ---- the frame
+
+EntryFrame::EntryFrame(EntryContext ctx, FormKind kind)
+    : Grid1(kind.gridCols > 0 ? kind.gridCols : 1), m_ctx(std::move(ctx)), m_kind(std::move(kind))
+{
+    Cmd_Add.Caption = QStringLiteral("جديد  F2");
+    Cmd_Save.Caption = QStringLiteral("حفظ  F5");
+    Cmd_Exit.Caption = QStringLiteral("خروج  Esc");
+    Cmd_Add.handler = [this] { New(); };
+    Cmd_Save.handler = [this] { Save(); };
+    Cmd_Exit.handler = [this] { Exit(); };
+}
+
+EntryFrame::~EntryFrame() = default;
+
+QString EntryFrame::amount(double value) const
+{
+    return amountText(value, m_ctx.AmountFormat);
+}
+
+void EntryFrame::Load()
+{
+    if (m_loaded) return;
+    // A company row without these values counts as the Gregorian calendar without auto change.
+    CalndrAutoChange = wholeNumber(import::GetFieldValue(QStringLiteral("SysInfo"),
+                                                         QStringLiteral("CalndrAutoChange"))) != 0;
+    const QString type = import::GetFieldValue(QStringLiteral("SysInfo"), QStringLiteral("CalndrType"));
+    CalndrType = wholeNumber(type) == 1 ? 1 : 0;
+    dates::setCalendarSetting(CalndrType == 1 ? dates::HijriCode : dates::GregorianCode);
+    txtDate1.CalendarType = CalndrType;
+    txtDate1.AutoChange = CalndrAutoChange;
+    CboPayment.Clear();
+    CboPayment.AddItem(import::GetLangMsg(QStringLiteral("نقدي")));
+    CboPayment.AddItem(import::GetLangMsg(QStringLiteral("آجل")));
+    CboPayment.ListIndex = 0;
+    SetFormState(0);
+    m_loaded = true;
+}
+
+void EntryFrame::OpenMyRec()
+{
+    // The header rows of the branch are never read: Save inserts one row and takes its ID from the
+    // connection, so an import of n documents does not read n headers n times.
+    m_openBranch = vBrnID;
+    m_opened = true;
+    EditMode.clear();
+    SetFormState(2);
+}
+
+void EntryFrame::New()
+{
+    ClearForm();
+    const QDateTime now = m_ctx.currentTime();
+    const int16_t calendar = CalndrType == 1 ? dates::HijriCode : dates::GregorianCode;
+    const int64_t jdn = dates::gregorianToJdn(now.date().year(), now.date().month(), now.date().day());
+    txtDate1.setDateValue(dates::writeDate(jdn, dates::DateForm::Full, calendar));
+    txtTime1.setTimeValue(now.time().toString(QStringLiteral("HH:mm")));
+    SetFormState(1);
+    EditMode = QStringLiteral("Add");
+    txtfNo.Text.clear();
+    afterNew();
+}
+
+void EntryFrame::ResetGrid()
+{
+    Grid1.clearCells();
+    Grid1.setRows(2);
+    Grid1.Row = 0;
+}
+
+void EntryFrame::SetFormState(int state)
+{
+    switch (state) {
+    case 0:
+    case 2:
+        Cmd_Add.Enabled = true;
+        Cmd_Save.Enabled = false;
+        Cmd_Exit.Caption = import::GetLangMsg(QStringLiteral("خروج  Esc"));
+        if (state == 2) framesEnabled = false;
+        break;
+    case 1:
+        Cmd_Add.Enabled = false;
+        Cmd_Save.Enabled = true;
+        Cmd_Exit.Caption = import::GetLangMsg(QStringLiteral("تراجع Esc"));
+        framesEnabled = true;
+        break;
+    default:
+        return;
+    }
+    m_state = state;
+}
+
+TextBox* EntryFrame::textBox(const QString& name)
+{
+    const std::pair<const char*, TextBox*> boxes[] = {{"txtfNo", &txtfNo},
+                                                      {"txtNote", &txtNote},
+                                                      {"lblTotal", &lblTotal},
+                                                      {"txtDiscount2", &txtDiscount2},
+                                                      {"lblAmount", &lblAmount}};
+    for (const auto& [n, box] : boxes)
+        if (name == QLatin1String(n)) return box;
+    return nullptr;
+}
+
+void EntryFrame::txtDiscount2_KeyPress(int) {}
+
+void EntryFrame::Form_KeyDown(int) {}
+
+void EntryFrame::replaceDocument(int64_t)
+{
+    throw EntryError(QStringLiteral("%1 documents are not replaced on their own").arg(m_kind.name));
+}
+
+int64_t EntryFrame::Save()
+{
+    return runSave(0);
+}
+
+int64_t EntryFrame::SaveReplacing(int64_t oldID)
+{
+    if (oldID <= 0) throw EntryError(QStringLiteral("No document %1 to replace").arg(oldID));
+    return runSave(oldID);
+}
+
+int64_t EntryFrame::runSave(int64_t oldID)
+{
+    if (!m_opened) throw EntryError(QStringLiteral("%1: OpenMyRec was not called").arg(m_kind.name));
+    if (EditMode != QLatin1String("Add"))
+        throw EntryError(QStringLiteral("%1: no new document to save").arg(m_kind.name));
+    platform::Connection& c = cnn();
+    // The form's commit must mean the document is stored: no caller's transaction around it.
+    if (c.inTransaction())
+        throw EntryError(QStringLiteral("%1: a transaction is already open on the importer's connection")
+                             .arg(m_kind.name));
+
+    const common::LibraryContext& lib = m_ctx.library();
+    common::LockTable(lib, QStringLiteral("Lock"), m_kind.lockName, m_ctx.lockServices);
+    int64_t id = 0;
+    try {
+        c.beginImmediate();
+        if (oldID != 0) {
+            replaceDocument(oldID);
+            probe("replaced");
+        }
+        id = insertHeader();
+        probe("header");
+        if (releasePoint() == Release::AfterHeader)
+            common::LockTable(lib, QStringLiteral("UnLock"), m_kind.lockName, m_ctx.lockServices);
+        DetailRows(id, QStringLiteral("SAVE"));
+        afterLines(id);
+        probe("balance");
+        probe("commit");
+        c.commit();
+    } catch (...) {
+        // Roll back first: a release made inside the transaction is rolled back with it.
+        try {
+            while (c.inTransaction())
+                c.rollback();
+        } catch (...) {
+        }
+        try {
+            common::LockTable(lib, QStringLiteral("UnLock"), m_kind.lockName, m_ctx.lockServices);
+        } catch (...) {
+        }
+        throw;
+    }
+    if (releasePoint() == Release::AfterCommit)
+        common::LockTable(lib, QStringLiteral("UnLock"), m_kind.lockName, m_ctx.lockServices);
+    m_savedId = id;
+    SetFormState(2);
+    afterSave(id);
+    return id;
+}
+
+QVector<int> EntryFrame::discountLines() const
+{
+    QVector<int> rows;
+    for (int r = 1; r < Grid1.Rows(); ++r)
+        if (readNumber(Grid1.TextMatrix(r, 11)) != 0) rows.append(r);
+    return rows;
+}
+
+void EntryFrame::spread(double D, double T, int N, int decimals, const std::function<QString(double)>& write)
+{
+    auto cell = [this](int r, int c) { return readNumber(Grid1.TextMatrix(r, c)); };
+    auto marked = [this](int r) { return Grid1.TextMatrix(r, 0).contains(QLatin1Char('*')); };
+    const QVector<int> lines = discountLines();
+    auto sumDiscount = [&] {
+        double S = 0;
+        for (int r = 1; r < Grid1.Rows(); ++r)
+            S += cell(r, 7);
+        return S;
+    };
+    auto fillActualPrices = [&] {
+        for (int r = 1; r < Grid1.Rows(); ++r)
+            if (cell(r, 4) > 0) Grid1.setTextMatrix(r, 13, amount(cell(r, N) / cell(r, 4)));
+    };
+
+    double p = (D != 0 && T > 0) ? D / T * 100.0 : 0.0;
+    double L = 0;
+    int k = 0;
+    m_lastPasses = 0;
+    bool stoppedShort = false;
+    for (;;) {
+        ++m_lastPasses;
+        for (int r : lines) {
+            if (p == 0) {
+                Grid1.setTextMatrix(r, 7, zeroAmount());
+                Grid1.setTextMatrix(r, N, Grid1.TextMatrix(r, 6));
+                Grid1.setTextMatrix(r, 0, QString::number(r));
+            } else if (!marked(r)) {
+                const double s = readNumber(plainText(cell(r, N) / 100.0));
+                const double n = cell(r, N) - readNumber(write(s * p));
+                if (n < 0) {
+                    Grid1.setTextMatrix(r, N, write(0));
+                    Grid1.setTextMatrix(r, 7, write(cell(r, 6) - cell(r, N)));
+                } else {
+                    Grid1.setTextMatrix(r, N, write(n));
+                    // The discount is taken from the gross the line shows, so that discount and net
+                    // always add up to it (quantity times an unrounded price may differ from it).
+                    Grid1.setTextMatrix(r, 7, write(cell(r, 6) - n));
+                }
+            }
+            if (!marked(r) && cell(r, N) == 0)
+                Grid1.setTextMatrix(r, 0, Grid1.TextMatrix(r, 0) + QLatin1Char('*'));
+        }
+        const double S = sumDiscount();
+        if (S == 0 || !(T > S)) break;
+        if (S == D) {
+            fillActualPrices();
+            return;
+        }
+        p = readNumber(write((D - S) / T * 100.0));
+        if (!(p > 0)) {
+            stoppedShort = true;
+            break;
+        }
+        if (p != L)
+            L = p;
+        else
+            ++k;
+        // The missing percentage may alternate between two values and never repeat: stop after
+        // 15 passes in all.
+        if (k >= 15 || m_lastPasses >= 15) {
+            stoppedShort = true;
+            break;
+        }
+    }
+    if (!stoppedShort || D == 0) return;
+
+    // Take what the passes left missing from the largest nets (or give back what the rounding of
+    // each line took too much), in units of the cells' precision, so that the line discounts add
+    // up to the asked amount while every line's gross stays.
+    const double unit = std::pow(10.0, decimals);
+    auto units = [&](double v) { return static_cast<int64_t>(std::llround(v * unit)); };
+    // Each line is stored rounded to these places: count what is missing from the rounded discounts.
+    auto roundedSum = [&] {
+        int64_t sum = 0;
+        for (int r = 1; r < Grid1.Rows(); ++r)
+            sum += units(cell(r, 7));
+        return sum;
+    };
+    int64_t missing = units(D) - roundedSum();
+    if (missing == 0) return;
+    QVector<int> order = lines;
+    if (missing > 0) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cell(a, N) > cell(b, N); });
+        for (int r : order) {
+            if (missing <= 0) break;
+            const int64_t net = units(cell(r, N));
+            const int64_t take = std::min(net, missing);
+            if (take <= 0) continue;
+            Grid1.setTextMatrix(r, N, write(static_cast<double>(net - take) / unit));
+            Grid1.setTextMatrix(r, 7, write(static_cast<double>(units(cell(r, 7)) + take) / unit));
+            missing -= take;
+            if (!marked(r) && cell(r, N) == 0)
+                Grid1.setTextMatrix(r, 0, Grid1.TextMatrix(r, 0) + QLatin1Char('*'));
+        }
+    } else {
+        // Rounding each line may overshoot by a few units: give them back from the largest discounts.
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cell(a, 7) > cell(b, 7); });
+        for (int r : order) {
+            if (missing >= 0) break;
+            const int64_t disc = units(cell(r, 7));
+            const int64_t back = std::min(disc, -missing);
+            if (back <= 0) continue;
+            Grid1.setTextMatrix(r, 7, write(static_cast<double>(disc - back) / unit));
+            Grid1.setTextMatrix(r, N, write(static_cast<double>(units(cell(r, N)) + back) / unit));
+            missing += back;
+        }
+    }
+    if (roundedSum() == units(D)) fillActualPrices();
+}
+
+void EntryFrame::SpreadDiscount(double D, int N)
+{
+    const double T = readNumber(lblTotal.Text);
+    if (T == 0) return;
+    spread(D, T, N, formatDecimals(m_ctx.AmountFormat), [this](double v) { return amount(v); });
+}
+
+} // namespace import::entry

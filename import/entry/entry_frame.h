@@ -1,0 +1,212 @@
+// The frame shared by the hidden document entry forms through which the importer stores documents:
+// the controls as value holders under their names, the grid of texts, the three buttons, and the
+// operations Load, OpenMyRec, New, ClearForm, ResetGrid, SetFormState, Save, DetailRows and Exit.
+// A form has no window: the importer fills its holders and presses its buttons.
+#pragma once
+
+#include "import/entry/entry_context.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <cstdint>
+#include <functional>
+
+namespace import::entry {
+
+// A text box or label: its text and its tag.
+struct TextBox
+{
+    QString Text;
+    QString Tag;
+};
+
+// A combo: its items and the chosen position (-1 for none).
+struct ComboBox
+{
+    QStringList items;
+    int ListIndex = -1;
+    void Clear()
+    {
+        items.clear();
+        ListIndex = -1;
+    }
+    void AddItem(const QString& item) { items.append(item); }
+};
+
+// The date box and the time box as the forms use them: what the importer writes (DateValue,
+// TimeValue) and what is stored (Value).
+struct DateBox
+{
+    QString DateValue;
+    QString Value;
+    int16_t CalendarType = 0;
+    bool AutoChange = false;
+    void setDateValue(const QString& text);
+};
+struct TimeBox
+{
+    QString TimeValue;
+    QString Value;
+    void setTimeValue(const QString& text);
+};
+
+// A grid of texts with one fixed header row.
+class TextGrid
+{
+public:
+    explicit TextGrid(int cols) : m_cols(cols) { setRows(2); }
+    int Cols() const { return m_cols; }
+    int Rows() const { return static_cast<int>(m_cells.size()); }
+    void setRows(int rows); // keeps the cells of the rows that stay
+    QString TextMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+    void clearCells();
+    int Row = 0;
+
+private:
+    void check(int row, int col) const;
+    int m_cols;
+    QVector<QStringList> m_cells;
+};
+
+// A button: enabled, visible, caption, and the handler that press() runs.
+struct Button
+{
+    bool Enabled = true;
+    bool Visible = true;
+    QString Caption;
+    std::function<void()> handler;
+    // Runs the handler; a disabled button refuses the press with an EntryError.
+    void press(const char* name);
+};
+
+// What tells the six forms apart (the frame's table of windows).
+struct FormKind
+{
+    QString name;      // "FrmInvSales"
+    QString caption;   // the window's caption
+    QString header;    // header table
+    QString lines;     // line table
+    QString lockName;  // flag lock of LockTables
+    int gridCols = 17; // 0 for the voucher forms
+};
+
+class EntryFrame
+{
+public:
+    EntryFrame(EntryContext ctx, FormKind kind);
+    virtual ~EntryFrame();
+    EntryFrame(const EntryFrame&) = delete;
+    EntryFrame& operator=(const EntryFrame&) = delete;
+
+    const FormKind& kind() const { return m_kind; }
+    const EntryContext& ctx() const { return m_ctx; }
+
+    // Public values.
+    int32_t vBrnID = 0;
+    int32_t vCashierID = 0;
+    int32_t vCustomerID = -1;
+
+    // Controls every form has.
+    TextBox txtfNo, txtNote;
+    // The footer: gross total, discount box, net amount.
+    TextBox lblTotal, txtDiscount2, lblAmount;
+    DateBox txtDate1;
+    TimeBox txtTime1;
+    ComboBox CboPayment;
+    TextGrid Grid1;
+    Button Cmd_Add, Cmd_Save, Cmd_Exit;
+    bool framesEnabled = true; // the input frames
+
+    QString EditMode;
+    QString Tag;
+    bool Visible = false;
+
+    // The company's calendar as Load read it.
+    int16_t CalndrType = 0;
+    bool CalndrAutoChange = false;
+
+    // Runs once; later calls do nothing.
+    void Load();
+    bool isLoaded() const { return m_loaded; }
+    void OpenMyRec();
+    void New();
+    virtual void ClearForm() = 0;
+    void ResetGrid();
+    void SetFormState(int state);
+    int formState() const { return m_state; }
+
+    // Save as pressing Cmd_Save does; answers the ID of the stored header.
+    int64_t Save();
+    // The same save with the document oldID of the form's header table replaced inside the
+    // document's transaction. Forms that cannot be replaced refuse with an EntryError.
+    int64_t SaveReplacing(int64_t oldID);
+    // The ID of the header the last save stored (0 before any).
+    int64_t savedId() const { return m_savedId; }
+
+    virtual void DetailRows(int64_t id, const QString& action) = 0;
+    virtual void Exit() = 0;
+    virtual void txtDiscount2_KeyPress(int KeyAscii);
+    virtual void Form_KeyDown(int KeyCode);
+
+    // The box or label of this name, or nullptr (for the scripted fill).
+    virtual TextBox* textBox(const QString& name);
+
+    // True once an Exit unloaded the form: the registry drops it.
+    bool unloadRequested() const { return m_unloadRequested; }
+
+    // The zero amount text: the amount format itself.
+    QString zeroAmount() const { return m_ctx.AmountFormat; }
+    QString amount(double value) const;
+
+    // The frame's discount spread over the lines, net column N (8 or 17).
+    void SpreadDiscount(double D, int N);
+    // Number of passes the last spread made.
+    int lastSpreadPasses() const { return m_lastPasses; }
+
+protected:
+    enum class Release { AfterHeader, AfterCommit };
+    virtual Release releasePoint() const = 0;
+    // Inserts the header row and answers its ID.
+    virtual int64_t insertHeader() = 0;
+    // Runs inside the transaction after the lines, before the commit (a balance change).
+    virtual void afterLines(int64_t /*id*/) {}
+    // Replaces the document oldID inside the transaction (before the new header is written).
+    virtual void replaceDocument(int64_t oldID);
+    // What a save leaves in the form after its commit.
+    virtual void afterSave(int64_t id) = 0;
+    // Where the caret would go after New: hidden forms ignore the focus.
+    virtual void afterNew() {}
+    // One discount spread: the percentage passes, at most 15 of them, then the completion that
+    // takes what the passes left missing from the largest nets. `write` turns a number into the
+    // text of a cell (the amount format, or the plain text of the sales invoice); the completion
+    // works in units of `decimals` places.
+    void spread(double D, double T, int netCol, int decimals, const std::function<QString(double)>& write);
+    // The lines the spreads walk: rows 1 to Rows-1 whose item ID does not read 0.
+    QVector<int> discountLines() const;
+
+    platform::Connection& cnn() const { return m_ctx.cnn(); }
+    void probe(const char* point) const
+    {
+        if (m_ctx.probe) m_ctx.probe(point);
+    }
+    void unload() { m_unloadRequested = true; }
+    int m_lastPasses = 0;
+
+private:
+    int64_t runSave(int64_t oldID);
+    EntryContext m_ctx;
+    FormKind m_kind;
+    bool m_loaded = false;
+    bool m_unloadRequested = false;
+    int m_state = -1;
+    int32_t m_openBranch = 0;
+    bool m_opened = false;
+    int64_t m_savedId = 0;
+};
+
+// The mid-text of an item cell that is stored as the description: what follows its first "#".
+QString descriptionOf(const QString& itemText);
+
+} // namespace import::entry

@@ -1,0 +1,126 @@
+// entry_agent: one importing workstation for the crash and concurrency tests of the entry forms.
+//
+//   entry_agent <data file> <product folder> <kind> <count> <first number> [stop point] [k]
+//
+// kind: "sales" (credit invoices of customer 12, two lines each), "returns" (returns of two lines),
+// "both" (an invoice and a return per step) or "replace" (each invoice after the first replaces the
+// previous one, which has a return). Numbers run from the first number on. With a stop point
+// ("replaced", "header", "line", "balance", "commit") the agent prints "stopped" when the k-th
+// time of that point is reached (k defaults to 1) and waits there to be killed. A failed save prints
+// "error <description>" and exits 1; the end prints "done <ids>".
+#include "common/language.h"
+#include "import/entry/FrmInvSales.h"
+#include "import/entry/FrmInvSales_R.h"
+#include "import/import_context.h"
+#include "import/import_module.h"
+#include "platform/core/error.h"
+#include "platform/data/connection.h"
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+using namespace import::entry;
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void fill(EntryFrame& f, int number, bool credit, int64_t saleId)
+{
+    f.vBrnID = 1;
+    f.OpenMyRec();
+    f.Cmd_Add.press("Cmd_Add");
+    f.CboPayment.ListIndex = credit ? 1 : 0;
+    if (credit) f.vCustomerID = 12;
+    f.vCashierID = 5;
+    f.txtfNo.Text = QString::number(number);
+    if (auto* tag = f.textBox(QStringLiteral("txtSaleNo"))) tag->Tag = QString::number(saleId);
+    f.Grid1.setRows(4);
+    for (int r = 1; r <= 2; ++r) {
+        const double price = number % 7 + r + 0.25;
+        f.Grid1.setTextMatrix(r, 11, QString::number(r));
+        f.Grid1.setTextMatrix(r, 4, QStringLiteral("2"));
+        f.Grid1.setTextMatrix(r, 5, f.amount(price));
+        f.Grid1.setTextMatrix(r, 6, f.amount(2 * price));
+        f.Grid1.setTextMatrix(r, 8, f.amount(2 * price));
+        f.Grid1.setTextMatrix(r, 9, QStringLiteral("1"));
+    }
+    f.lblTotal.Text = f.amount(2 * (number % 7 + 1.25) + 2 * (number % 7 + 2.25));
+    f.txtDiscount2.Text = QStringLiteral("1");
+    f.txtDiscount2_KeyPress(13);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() < 6) {
+        say(QStringLiteral("usage"));
+        return 2;
+    }
+    const QString kind = a[3];
+    const int count = a[4].toInt();
+    const int first = a[5].toInt();
+    const QString stopAt = a.size() > 6 ? a[6] : QString();
+    const int stopK = a.size() > 7 ? a[7].toInt() : 1;
+    int seen = 0;
+
+    common::LibraryContext& ctx = import::context();
+    ctx.appPath = a[2];
+    ctx.iniPath = QStringLiteral("ENTRY\\AGENT");
+    if (!common::OpenProductLang(ctx)) return 2;
+    ctx.cnn = platform::Connection::open(a[1]);
+    ctx.cnn->setBusyTimeout(60000);
+
+    common::SteadyLockClock clock(100); // the 15-second takeover passes in 0.15 s
+    EntryContext ec = EntryContext::fromImporter();
+    ec.lockServices.clock = &clock;
+    ec.probe = [&](const char* point) {
+        if (stopAt.isEmpty() || stopAt != QLatin1String(point) || ++seen != stopK) return;
+        say(QStringLiteral("stopped"));
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    };
+    FrmInvSales sales(ec);
+    sales.Load();
+    FrmInvSales_R returns(ec);
+    returns.Load();
+    QStringList ids;
+    int64_t previous = 0;
+    try {
+        for (int i = 0; i < count; ++i) {
+            const int number = first + i;
+            if (kind == QLatin1String("sales") || kind == QLatin1String("both")) {
+                fill(sales, number, true, 0);
+                sales.Cmd_Save.press("Cmd_Save");
+                ids << QString::number(sales.savedId());
+            }
+            if (kind == QLatin1String("returns") || kind == QLatin1String("both")) {
+                fill(returns, number, false, 0);
+                returns.Cmd_Save.press("Cmd_Save");
+                ids << QString::number(returns.savedId());
+            }
+            if (kind == QLatin1String("replace")) {
+                fill(sales, number, true, 0);
+                const int64_t id = previous ? sales.SaveReplacing(previous) : sales.Save();
+                fill(returns, number, false, id);
+                returns.Cmd_Save.press("Cmd_Save");
+                previous = id;
+                ids << QString::number(id);
+            }
+        }
+    } catch (const platform::Error& e) {
+        say(QStringLiteral("error ") + e.description());
+        return 1;
+    }
+    say(QStringLiteral("done ") + ids.join(QLatin1Char(' ')));
+    return 0;
+}
