@@ -7,6 +7,7 @@
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/data/statement.h"
+#include "platform/store/data_sources.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/message_box.h"
 #include "setup/lookup_browse.h"
@@ -332,6 +333,9 @@ void FrmWizBranch::CopyChartOfAccounts(int32_t branchId)
     bool inTransaction = false;
     try {
         copyStep([&] {
+            // A step run again starts from nothing: the other file may be held from the last try.
+            source.reset();
+            sourceSql.clear();
             hook(QStringLiteral("source"), 0);
             if (choice == defaultChartText()) {
                 source = WizardConnection();
@@ -348,7 +352,16 @@ void FrmWizBranch::CopyChartOfAccounts(int32_t branchId)
                     }
                 if (path.isEmpty()) path = folder + CboFiles->text() + QStringLiteral(".mdb");
                 if (!RegisterDatabase(WorkDataSourceName, path, true)) return;
-                source = openThroughDataSource(WorkDataSourceName, path);
+                // Opened through the work data source, read-only and shared rather than
+                // exclusive: the branch lookup reads the file through a connection of its own.
+                const QString file = platform::DataSources::dataFile(WorkDataSourceName);
+                if (QFileInfo(file).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
+                    throw platform::Error(platform::err::InvalidProcedureCall,
+                                          QStringLiteral("The data source %1 names %2, not %3")
+                                              .arg(WorkDataSourceName, file, path));
+                platform::OpenOptions options;
+                options.readOnly = true;
+                source = platform::Connection::open(file, options);
                 const QString nameColumn = common::GetLanguage(context()) + QStringLiteral("Name");
                 const QString chosen =
                     GetFrmBrowse(QStringLiteral("ID <> 0"), QStringLiteral("Branch"), QStringLiteral("fNo"),
