@@ -1,6 +1,8 @@
 // The setup library's kept account window.
 #include "setup/account_browser.h"
 
+#include "common/data_helpers.h"
+#include "platform/store/settings_store.h"
 #include "setup/setup_context.h"
 #include "setup/wizard/wizard_state.h"
 
@@ -41,6 +43,19 @@ common::FrmBrowseAcc* keptAccountBrowser()
 void unloadAccountBrowser()
 {
     kept().unload();
+}
+
+QString GetAccNoFromTree(bool AllowAddew, bool AllowEdit, bool AllowDel)
+{
+    const common::LibraryContext& ctx = context();
+    const QString reload = platform::SettingsStore(ctx.iniPath)
+                               .value(common::browse_settings::Section,
+                                      common::browse_settings::ReLoadAccTree, QStringLiteral("0"));
+    if (common::ValNum(reload) == 1) unloadAccountBrowser();
+    common::FrmBrowseAcc& browser = accountBrowser();
+    browser.setCardMenuVisible(AllowAddew, AllowEdit, AllowDel);
+    browser.showModal();
+    return browser.isLoaded() ? browser.tag() : QString();
 }
 
 } // namespace setup

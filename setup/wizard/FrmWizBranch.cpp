@@ -12,6 +12,7 @@
 #include "platform/ui/message_box.h"
 #include "setup/lookup_browse.h"
 #include "setup/setup_context.h"
+#include "setup/wizard/FrmWizCashier.h"
 #include "setup/wizard/wizard_state.h"
 #include "setup/wizard/work_data_source.h"
 
@@ -82,10 +83,10 @@ FrmWizBranch::FrmWizBranch(QWidget* parent)
     : WizardPage(QStringLiteral("FrmWizBranch"), Buttons{false, true, false, false}, parent)
 {
     // Two columns: the Arabic entries on the right, the English ones on the left.
-    const double labelWidth = 1020, boxWidth = 2220, gap = 60, rowHeight = 420;
+    const double labelWidth = 1380, boxWidth = 1900, gap = 60, rowHeight = 420;
     const double rightLabel = PageWidth - 120 - labelWidth;
     const double rightBox = rightLabel - gap - boxWidth;
-    const double leftLabel = rightBox - 150 - labelWidth;
+    const double leftLabel = rightBox - 120 - labelWidth;
     const double leftBox = leftLabel - gap - boxWidth;
     auto row = [&](int i) { return BodyTop + 60 + i * rowHeight; };
     auto label = [&](const char* name, const QString& caption, double left, int r) {
@@ -457,6 +458,8 @@ void registerBranchPage()
 {
     if (pageAfter(QStringLiteral("FrmWizStart")) == nullptr)
         setPageAfter(QStringLiteral("FrmWizStart"), [] { return &wizBranchPage(); });
+    if (pageAfter(QStringLiteral("FrmWizBranch")) == nullptr)
+        setPageAfter(QStringLiteral("FrmWizBranch"), [] { return &wizCashierPage(); });
 }
 
 } // namespace setup

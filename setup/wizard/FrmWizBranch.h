@@ -80,7 +80,8 @@ FrmWizBranch& wizBranchPage();
 // and "save"), with the row's position (0 before the rows). A throw there fails that step.
 std::function<void(const QString& step, int row)>& chartCopyHook();
 
-// Makes the branch page follow the start page unless another page is registered there.
+// Makes the branch page follow the start page, and the cash-box page the branch page, unless
+// other pages are registered there.
 void registerBranchPage();
 
 } // namespace setup
