@@ -3,6 +3,7 @@
 
 #include "common/data_helpers.h"
 #include "platform/store/settings_store.h"
+#include "setup/card_lists.h"
 #include "setup/setup_context.h"
 #include "setup/wizard/wizard_state.h"
 
@@ -17,8 +18,15 @@ std::function<int32_t()>& wizardBranchSource()
 common::CardTreeKind& accountBrowserProfile()
 {
     // The branch is asked of the source at each use, so that a source set later holds.
-    static common::CardTreeKind profile =
-        common::CardTreeKind::setupAccounts(context(), [] { return wizardBranchSource()(); });
+    static common::CardTreeKind profile = [] {
+        common::CardTreeKind k =
+            common::CardTreeKind::setupAccounts(context(), [] { return wizardBranchSource()(); });
+        // A saved card's ancestors and the branch's leaves get their lists again.
+        k.rebuildLists = [](const QString& accNo, int32_t branch, common::CardProgress* progress) {
+            UpdateSubCardsID(accNo, branch, progress);
+        };
+        return k;
+    }();
     return profile;
 }
 
