@@ -256,4 +256,37 @@ TEST_F(WizardBranchTest, APermissionThatIsNullTakesTheToken)
         });
 }
 
+TEST_F(WizardBranchTest, AFileThatHoldsABranchOpensOnItWithItsStoredValues)
+{
+    // The branch is there before the wizard's connection opens the file.
+    setup::wizardStepHook() = [](const QString& step, const QString& path) {
+        if (step != QLatin1String("open")) return;
+        auto c = platform::Connection::open(path);
+        c->execute(QStringLiteral(
+            "INSERT INTO Branch (fNo, AName, EName, Phone) VALUES ('7', 'قائم', 'Kept', '55')"));
+    };
+    run(
+        QStringLiteral("HELD"),
+        [](FrmWizBranch& p) {
+            EXPECT_EQ(p.mode(), QString());
+            EXPECT_EQ(p.txtfNo->text(), QStringLiteral("7"));
+            EXPECT_EQ(p.txtAName->text(), QStringLiteral("قائم"));
+            EXPECT_EQ(p.txtPhone->text(), QStringLiteral("55"));
+            EXPECT_FALSE(p.CboBranchACC->enabled());
+            EXPECT_EQ(p.CboBranchACC->listCount(), 0);
+            p.txtEName->setText(QStringLiteral("Changed"));
+            click(p.CmdNextStep);
+        },
+        [&](StandInPage&) {
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Branch")), 1);
+            EXPECT_EQ(text(QStringLiteral("SELECT EName FROM Branch")), QStringLiteral("Changed"));
+            EXPECT_EQ(text(QStringLiteral("SELECT AName FROM Branch")), QStringLiteral("قائم"));
+            EXPECT_EQ(text(QStringLiteral("SELECT Phone FROM Branch")), QStringLiteral("55"));
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM CardAcc")), 0);
+            EXPECT_EQ(
+                text(QStringLiteral("SELECT Permission FROM UserAndRight WHERE UserName = 'Supervisor'")),
+                QString());
+        });
+}
+
 } // namespace
