@@ -1,6 +1,8 @@
 // Wizard1: the wizard's entry class.
 #include "setup/Wizard1.h"
 
+#include "setup/wizard/FrmWizBranch.h"
+
 #include "common/language.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
@@ -38,6 +40,7 @@ void Wizard1::StartWizard()
     w.WizardStopped = false;
     w.WizardFinished = false;
     w.NewFilePath.clear();
+    registerBranchPage();
     wizStartPage().showModal();
     NewFileCreated = w.NewFilePath;
 }

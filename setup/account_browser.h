@@ -23,3 +23,12 @@ common::FrmBrowseAcc* keptAccountBrowser();
 void unloadAccountBrowser();
 
 } // namespace setup
+
+namespace setup {
+
+// Shows the kept account window of the wizard's branch with the card menu's New, Edit and Delete
+// items as the flags say, and answers the number of the account chosen, "" when none. The window
+// stays loaded between calls unless the setting "ReLoadAccTree" reads 1.
+QString GetAccNoFromTree(bool AllowAddew, bool AllowEdit, bool AllowDel);
+
+} // namespace setup

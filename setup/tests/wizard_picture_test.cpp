@@ -3,6 +3,9 @@
 // their containers.
 #include "wizard_fixture.h"
 
+#include "setup/wizard/FrmWizBranch.h"
+#include "setup/wizard/FrmWizCashier.h"
+
 #include <QRectF>
 
 namespace {
@@ -81,6 +84,45 @@ TEST_F(WizardPictureTest, BothPagesInBothLanguages)
         EXPECT_EQ(prevCaption, QLatin1String(language) == QLatin1String("A") ? QStringLiteral("السابق")
                                                                              : QStringLiteral("Previous"));
     }
+}
+
+TEST_F(WizardPictureTest, BranchAndCashBoxPagesInBothLanguages)
+{
+    setup::setPageAfter(QStringLiteral("FrmWizStart"), [] { return &setup::wizBranchPage(); });
+    setup::setPageAfter(QStringLiteral("FrmWizBranch"), [] { return &setup::wizCashierPage(); });
+    setup::setPageAfter(QStringLiteral("FrmWizCashier"), nullptr);
+    for (const char* language : {"A", "E"}) {
+        SCOPED_TRACE(language);
+        TestDriver::reset();
+        platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QString::fromLatin1(language));
+        const QString suffix = QStringLiteral("_%1.png").arg(QString::fromLatin1(language));
+        queueNewFile(QStringLiteral("PIC") + QString::fromLatin1(language));
+        TestDriver::onModal(QStringLiteral("FrmWizBranch"), [&](Form& f) {
+            auto& p = static_cast<setup::FrmWizBranch&>(f);
+            p.CboBranchACC->setListIndex(2);
+            p.txtAPerson->setText(QStringLiteral("أحمد علي"));
+            p.txtPhone->setText(QStringLiteral("0123456"));
+            expectNoOverlaps(p);
+            EXPECT_TRUE(grabToPng(&p, picturePath(QStringLiteral("FrmWizBranch") + suffix)));
+            p.CboBranchACC->setListIndex(1);
+            click(p.CmdNextStep);
+        });
+        TestDriver::onModal(QStringLiteral("FrmWizCashier"), [&](Form& f) {
+            auto& p = static_cast<setup::FrmWizCashier&>(f);
+            EXPECT_EQ(p.List1->listCount(), 4);
+            expectNoOverlaps(p);
+            EXPECT_TRUE(grabToPng(&p, picturePath(QStringLiteral("FrmWizCashier") + suffix)));
+            TestDriver::queueAnswer(vbYes);
+            click(p.CmdCancel);
+        });
+        wizard.StartWizard();
+        EXPECT_EQ(TestDriver::pendingModals(), 0);
+        EXPECT_EQ(wizard.NewFileCreated, QString());
+    }
+    setup::setPageAfter(QStringLiteral("FrmWizBranch"), nullptr);
+    setup::wizCashierPage().unload();
+    setup::wizBranchPage().unload();
 }
 
 } // namespace

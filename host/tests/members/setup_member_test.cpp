@@ -46,13 +46,16 @@ TEST_F(SetupMemberTest, AWizardRunLeavesTheToolsLibraryAsItWas)
             p.TxtFile->setText(QStringLiteral("Second"));
             p.CmdNextStep->button()->click();
         });
+        // On the page after the new file, which the Cancel there unwinds back through this one.
+        TestDriver::onModal(QStringLiteral("FrmWizBranch"), [&](Form& b) {
+            // The file exists and the wizard works on it, while the tools library keeps the host's.
+            madeAndOpen =
+                setup::context().cnn && setup::context().cnn->path() == folder + QStringLiteral("Second.MDB");
+            EXPECT_EQ(tools::context().cnn, toolsCnn);
+            TestDriver::queueAnswer(vbYes);
+            static_cast<setup::WizardPage&>(b).CmdCancel->button()->click();
+        });
         s.CmdNextStep->button()->click();
-        // The file exists and the wizard works on it, while the tools library keeps the host's.
-        madeAndOpen =
-            setup::context().cnn && setup::context().cnn->path() == folder + QStringLiteral("Second.MDB");
-        EXPECT_EQ(tools::context().cnn, toolsCnn);
-        TestDriver::queueAnswer(vbYes);
-        s.CmdCancel->button()->click();
     });
     EXPECT_EQ(registry.call(QStringLiteral("StartWizard"), {}), QString());
     EXPECT_TRUE(madeAndOpen);
