@@ -62,6 +62,15 @@ QString nameOnDisk(const QString& path)
     return fi.fileName();
 }
 
+// The focus goes to a control when the window can take it (a window not shown cannot).
+void focus(ui::Control* c)
+{
+    try {
+        c->setFocus();
+    } catch (const platform::Error&) {
+    }
+}
+
 bool existsIgnoringCase(const QString& folder, const QString& fileName)
 {
     for (const QString& n : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
@@ -360,7 +369,7 @@ bool Frm_Locked::PrepareWorkCopy()
     const QString name = txtNewFile->text();
     if (!acceptableName(name)) {
         box(lang(QStringLiteral("أدخل اسم الملف الجديد")), ui::vbInformation);
-        txtNewFile->setFocus();
+        focus(txtNewFile);
         return false;
     }
     QString folder = state().DataFolder;
@@ -426,7 +435,7 @@ void Frm_Locked::CmdBrnchOK_Click()
         if (lstBranch->selected(i)) branches.append({int32_t(lstBranch->itemData(i)), lstBranch->list(i)});
     if (branches.isEmpty()) {
         box(lang(QStringLiteral("حدد الفروع التي تريد إقفال حساباتها")), ui::vbCritical);
-        lstBranch->setFocus();
+        focus(lstBranch);
         return;
     }
     if (!m_run) return;
@@ -501,7 +510,7 @@ std::optional<QString> Frm_Locked::placeResult(int32_t branchId, Currency result
     m_waiting = true;
     // Wait, with the window working, until the account page gives way to the branch page.
     QEventLoop loop;
-    while (FrameWizard[2]->visible() && isVisible())
+    while (FrameWizard[2]->visible())
         loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     m_waiting = false;
     CmdCancel->setEnabled(true);
