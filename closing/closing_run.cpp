@@ -237,6 +237,18 @@ bool ClosingRun::PrepareWorkCopy(const QString& start, const QString& end)
     m_error.clear();
     discardWorkCopy();
     removeStaleWorkCopies(m_dataFolder);
+    // Entries made elsewhere after the copy would land in the file that becomes the archive.
+    try {
+        m_hold = platform::FileInUseLock::tryHoldAgainstOtherProcesses(m_company->path());
+    } catch (const platform::Error& e) {
+        m_error = describe(e);
+        return false;
+    }
+    if (!m_hold) {
+        m_error = QString::number(platform::err::FileAlreadyOpen) + u' ' +
+                  QStringLiteral("File already in use: %1").arg(m_company->path());
+        return false;
+    }
     // A new name of our own, reserved by creating the file (owner only) before the copy fills it.
     int fd = -1;
     for (int i = 0; i < 100 && fd < 0; ++i) {
@@ -286,6 +298,7 @@ bool ClosingRun::PrepareWorkCopy(const QString& start, const QString& end)
 
 void ClosingRun::discardWorkCopy()
 {
+    m_hold.reset();
     if (state().WorkConnection == m_work) state().WorkConnection.reset();
     m_work.reset();
     if (!m_workPath.isEmpty()) {
@@ -402,12 +415,14 @@ ClosingOutcome ClosingRun::run(const QList<ClosingBranch>& branches, bool keepTr
                   tr(QStringLiteral("الملف الحالي لم يعلم كأرشيف وما زال الملف الحالي.")) + u' ' +
                   m_company->path();
         addLog(m_error);
+        m_hold.reset();
         return ClosingOutcome::MarkFailed;
     }
     addLog(QString());
     addLog(tr(QStringLiteral("تم نسخ الملف إلى الارشيف.")));
     addLog(QString());
     reach("mark");
+    m_hold.reset();
 
     bool pointed = RegisterAccessDsn(dataSource, newFilePath);
     if (pointed) {

@@ -15,7 +15,8 @@
 
 namespace platform {
 class Connection;
-}
+class FileInUseLock;
+} // namespace platform
 
 namespace closing {
 
@@ -92,9 +93,11 @@ public:
                ClosingQuestions& questions);
     ~ClosingRun();
 
-    // The work copy: a consistent snapshot of the current file written by its own connection into
-    // a new file of the data folder ("QV~…", owner only), checked, opened as the work connection,
-    // with the new fiscal year written. False (the reason in error(), the copy removed) on failure.
+    // The work copy: the current file is first held against other processes (refused as in use when
+    // another process has it open) until the run ends or the copy is given up; then a consistent snapshot of
+    // the current file written by its own connection into a new file of the data folder ("QV~…", owner only),
+    // checked, opened as the work connection, with the new fiscal year written. False (the reason in error(),
+    // the copy removed) on failure.
     bool PrepareWorkCopy(const QString& start, const QString& end);
     const QString& workCopyPath() const { return m_workPath; }
     std::shared_ptr<platform::Connection> workConnection() const { return m_work; }
@@ -128,6 +131,7 @@ private:
     QString m_dataFolder;
     ClosingQuestions& m_questions;
     std::shared_ptr<platform::Connection> m_work;
+    std::unique_ptr<platform::FileInUseLock> m_hold; // the current file, against other processes
     QString m_workPath;
     QStringList m_log;
     QString m_error;

@@ -6,6 +6,7 @@
 #include "closing_fixture.h"
 #include "platform/core/error.h"
 #include "platform/data/statement.h"
+#include "platform/data/tests/data_fixture.h"
 #include "platform/store/data_sources.h"
 #include "platform/store/settings_store.h"
 
@@ -376,4 +377,27 @@ TEST(ClosingRun, CancelledFiscalYearFailsThePreparationAndRemovesTheCopy)
     EXPECT_FALSE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")));
     EXPECT_TRUE(run.workCopyPath().isEmpty());
     EXPECT_TRUE(QDir(f.folder).entryList({QStringLiteral("QV~*")}, QDir::Files).isEmpty());
+}
+
+TEST(ClosingRun, AFileAnotherProcessHoldsIsRefusedAsInUseBeforeAnyCopy)
+{
+    Closing f;
+    Script s;
+    closing::ClosingRun run(closing::state().CompanyConnection, f.folder, s);
+    {
+        datatest::HoldingPeer other(f.file.path());
+        ASSERT_EQ(other.answer(), QStringLiteral("ready"));
+        EXPECT_FALSE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")));
+        EXPECT_TRUE(run.error().startsWith(QString::number(platform::err::FileAlreadyOpen)))
+            << run.error().toStdString();
+        EXPECT_TRUE(QDir(f.folder).entryList({QStringLiteral("QV~*")}, QDir::Files).isEmpty());
+    }
+    // While the closing holds the file, another process cannot open it; our own connection works.
+    ASSERT_TRUE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")));
+    EXPECT_EQ(datatest::peer({QStringLiteral("open"), f.file.path()}),
+              QStringLiteral("error %1").arg(platform::err::FileAlreadyOpen));
+    EXPECT_GT(
+        closing::state().CompanyConnection->scalar(QStringLiteral("SELECT count(*) FROM Gaid")).asLong(), 0);
+    run.discardWorkCopy();
+    EXPECT_EQ(datatest::peer({QStringLiteral("open"), f.file.path()}), QStringLiteral("opened"));
 }
