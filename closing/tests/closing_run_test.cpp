@@ -5,15 +5,20 @@
 #include "closing/data_helpers.h"
 #include "closing_fixture.h"
 #include "platform/core/error.h"
+#include "platform/data/compaction.h"
 #include "platform/data/statement.h"
 #include "platform/data/tests/data_fixture.h"
 #include "platform/store/data_sources.h"
 #include "platform/store/settings_store.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <csignal>
+#include <unistd.h>
 
 using closing::CardAmounts;
 using closing::ClosingOutcome;
@@ -400,4 +405,85 @@ TEST(ClosingRun, AFileAnotherProcessHoldsIsRefusedAsInUseBeforeAnyCopy)
         closing::state().CompanyConnection->scalar(QStringLiteral("SELECT count(*) FROM Gaid")).asLong(), 0);
     run.discardWorkCopy();
     EXPECT_EQ(datatest::peer({QStringLiteral("open"), f.file.path()}), QStringLiteral("opened"));
+}
+
+// The child of the kill test: runs a closing of branch 1 and ends itself with SIGKILL at the point
+// named by CLOSING_KILL_AT. Skipped unless started by the kill test.
+TEST(ClosingKill, Child)
+{
+    const QByteArray at = qgetenv("CLOSING_KILL_AT");
+    if (at.isEmpty()) GTEST_SKIP() << "started only by ClosingKill.KilledAtEachPoint";
+    // The parent's settings, data sources included.
+    qputenv("TALLEX_SETTINGS_ROOT", qgetenv("CLOSING_KILL_ROOT"));
+    closing::state().CompanyConnection =
+        platform::Connection::open(QString::fromLocal8Bit(qgetenv("CLOSING_KILL_FILE")));
+    closing::context().iniPath = QStringLiteral("ClosingTest");
+    Script s;
+    closing::ClosingRun run(closing::state().CompanyConnection,
+                            QString::fromLocal8Bit(qgetenv("CLOSING_KILL_FOLDER")), s);
+    run.checkpoint = [&](const char* p) {
+        if (at == p) ::kill(::getpid(), SIGKILL);
+    };
+    ASSERT_TRUE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")));
+    run.run({{1, QStringLiteral("B1")}}, false, QString::fromLocal8Bit(qgetenv("CLOSING_KILL_NEW")),
+            QStringLiteral("HOSTDSN"), QStringLiteral("ClosingTest"));
+    ::kill(::getpid(), SIGKILL);
+}
+
+TEST(ClosingKill, KilledAtEachPointLeavesAUsableState)
+{
+    for (const char* point : {"copy", "deleted", "carry", "commit", "move", "mark", "repoint"}) {
+        SCOPED_TRACE(point);
+        Closing f;
+        const QString current = f.file.path();
+        ASSERT_TRUE(closing::RegisterAccessDsn(QStringLiteral("HOSTDSN"), current));
+        platform::SettingsStore(QStringLiteral("ClosingTest"))
+            .setValue(QStringLiteral("Setting"), QStringLiteral("DataBaseFile"), current);
+        closing::state().CompanyConnection.reset();
+        closing::context().cnn.reset();
+        const QStringList snap = snapshot(current, true);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CLOSING_KILL_AT"), QString::fromLatin1(point));
+        env.insert(QStringLiteral("CLOSING_KILL_ROOT"),
+                   QString::fromLocal8Bit(qgetenv("TALLEX_SETTINGS_ROOT")));
+        env.insert(QStringLiteral("CLOSING_KILL_FILE"), current);
+        env.insert(QStringLiteral("CLOSING_KILL_FOLDER"), f.folder);
+        env.insert(QStringLiteral("CLOSING_KILL_NEW"), f.newPath);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ClosingKill.Child")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+        // The current file: its rows as before; marked only when the kill came after the mark.
+        EXPECT_EQ(snapshot(current, true), snap);
+        const bool marked = count(current, QStringLiteral("SELECT IsArchive FROM SysInfo")) != 0;
+        EXPECT_EQ(marked, qstrcmp(point, "mark") == 0 || qstrcmp(point, "repoint") == 0);
+        // A marked old file always has a complete new file beside it.
+        if (marked) {
+            ASSERT_TRUE(QFileInfo::exists(f.newPath));
+            EXPECT_TRUE(platform::checkDatabase(f.newPath, false));
+            EXPECT_EQ(count(f.newPath, QStringLiteral("SELECT count(*) FROM Gaid WHERE BranchID = 1")), 0);
+        }
+        // The data source and the setting name a file that opens.
+        const QString named = f.source();
+        EXPECT_EQ(named, qstrcmp(point, "repoint") == 0 ? f.newPath : current);
+        EXPECT_TRUE(platform::checkDatabase(named)) << named.toStdString();
+        EXPECT_EQ(platform::SettingsStore(QStringLiteral("ClosingTest"))
+                      .value(QStringLiteral("Setting"), QStringLiteral("DataBaseFile")),
+                  qstrcmp(point, "repoint") == 0 ? f.newPath : current);
+
+        // A following closing starts cleanly and clears what the killed one left.
+        closing::state().CompanyConnection = platform::Connection::open(named);
+        Script s;
+        closing::ClosingRun again(closing::state().CompanyConnection, f.folder, s);
+        ASSERT_TRUE(again.PrepareWorkCopy(QStringLiteral("2027/01/01"), QStringLiteral("2027/12/31")))
+            << again.error().toStdString();
+        EXPECT_EQ(QDir(f.folder).entryList({QStringLiteral("QV~*")}, QDir::Files).size(), 1);
+        again.discardWorkCopy();
+        closing::state().CompanyConnection.reset();
+    }
 }
