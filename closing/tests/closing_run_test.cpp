@@ -487,3 +487,24 @@ TEST(ClosingKill, KilledAtEachPointLeavesAUsableState)
         closing::state().CompanyConnection.reset();
     }
 }
+
+TEST(ClosingRun, AFailedWorkCopyStopsThePreparationAndLeavesNothing)
+{
+    Closing f;
+    closing::state().CompanyConnection.reset();
+    const QByteArray hash = fileHash(f.file.path());
+    closing::state().CompanyConnection = platform::Connection::open(f.file.path());
+    Script s;
+    closing::ClosingRun run(closing::state().CompanyConnection, f.folder, s);
+    run.checkpoint = [](const char* at) {
+        if (qstrcmp(at, "copy") == 0)
+            throw platform::Error(platform::err::DataEngine, QStringLiteral("injected"));
+    };
+    EXPECT_FALSE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")));
+    EXPECT_TRUE(run.error().contains(QStringLiteral("injected")));
+    EXPECT_FALSE(run.workConnection());
+    EXPECT_FALSE(closing::state().WorkConnection);
+    EXPECT_TRUE(QDir(f.folder).entryList({QStringLiteral("QV~*")}, QDir::Files).isEmpty());
+    closing::state().CompanyConnection.reset();
+    EXPECT_EQ(fileHash(f.file.path()), hash);
+}
