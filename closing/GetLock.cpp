@@ -37,28 +37,6 @@ QString sysInfo(const QString& field)
 
 } // namespace
 
-Frm_Locked::Frm_Locked() : ui::Form(QStringLiteral("Frm_Locked"))
-{
-    setClientSize(6000, 1800);
-    setRightToLeft(true);
-    lblYear = add<ui::Label>(QStringLiteral("lblYear"));
-    lblYear->move(240, 240, 5520, 375);
-    lblStatus = add<ui::Label>(QStringLiteral("lblStatus"));
-    lblStatus->move(240, 720, 5520, 375);
-    auto* cmdExit = add<ui::CommandButton>(QStringLiteral("CmdExit"));
-    cmdExit->setCaption(QStringLiteral("خروج"));
-    cmdExit->move(240, 1200, 1455, 405);
-    cmdExit->onClick = [this] { unload(); };
-}
-
-void Frm_Locked::onLoad()
-{
-    setCaption(context().appTitle);
-    lblYear->setCaption(state().FiscalYearStart.trimmed() + QStringLiteral(" - ") +
-                        state().FiscalYearEnd.trimmed());
-    setStatusLabel(lblStatus);
-}
-
 bool OpenClosingState(const QString& AppPath, const QString& INI_Path, const QString& vODBCName,
                       const QString& dataFile)
 {

@@ -2,7 +2,7 @@
 // window that StartLock shows.
 #pragma once
 
-#include "platform/ui/form.h"
+#include "closing/frm_locked.h"
 
 #include <QString>
 #include <cstdint>
@@ -12,21 +12,6 @@ class Label;
 }
 
 namespace closing {
-
-// The closing window. It shows the closing's pages and runs the closing; until those are built,
-// this window of the same name stands in, with the company's fiscal year and a way out.
-class Frm_Locked : public platform::ui::Form
-{
-public:
-    Frm_Locked();
-
-protected:
-    void onLoad() override;
-
-private:
-    platform::ui::Label* lblYear;
-    platform::ui::Label* lblStatus;
-};
 
 // StartLock's set-up without the window: the library's state from the host's values, the
 // translation database, the current data file (through the data source, or `dataFile` when given)

@@ -93,6 +93,11 @@ void compactDatabase(const QString& source, const QString& destination)
     compactWith(source, destination, OpenOptions::Lock::Shared);
 }
 
+void backupInto(Connection& cnn, const QString& destination)
+{
+    cnn.execute(QStringLiteral("VACUUM INTO ?"), {Variant(destination)});
+}
+
 bool checkDatabase(const QString& path, bool quick)
 {
     try {

@@ -16,6 +16,12 @@ class FileInUseLock;
 // err::DataEngine on engine failures.
 void compactDatabase(const QString& source, const QString& destination);
 
+class Connection;
+// Writes a consistent copy of what `cnn` reads into `destination` (VACUUM INTO on that very
+// connection, so no second connection and no byte copy of a file in use); the destination must not
+// exist or be an empty file. Raises err::DataEngine on failure.
+void backupInto(Connection& cnn, const QString& destination);
+
 // Runs PRAGMA integrity_check (quick_check when quick) on a file; true when it reports "ok".
 // A file that is not a database, or cannot be opened, is not ok.
 bool checkDatabase(const QString& path, bool quick = true);

@@ -177,6 +177,9 @@ FileInUseLock::~FileInUseLock()
         Descriptor& d = it->second.fds[s.fdIndex];
         setLock(d.fd, F_UNLCK);
         d.busy = false;
+        // Our connections' shared locks come back (those still in use).
+        for (int i : m_yielded)
+            if (it->second.fds[size_t(i)].busy) setLock(it->second.fds[size_t(i)].fd, F_RDLCK);
     }
     s.used = false;
     s.shareOwn = false;
@@ -225,6 +228,36 @@ std::unique_ptr<FileInUseLock> FileInUseLock::tryAcquire(const QString& path, Mo
     d.busy = true;
     e.users++;
     return std::unique_ptr<FileInUseLock>(new FileInUseLock(path, mode, newSlot(key, index)));
+}
+
+std::unique_ptr<FileInUseLock> FileInUseLock::tryHoldAgainstOtherProcesses(const QString& path)
+{
+    std::lock_guard lock(g_mutex);
+    auto [key, index] = descriptorFor(path, true);
+    FileEntry& e = g_files[key];
+    std::vector<int> yielded;
+    for (size_t i = 0; i < e.fds.size(); ++i)
+        if (e.fds[i].busy && int(i) != index) yielded.push_back(int(i));
+    for (int i : yielded)
+        setLock(e.fds[size_t(i)].fd, F_UNLCK);
+    if (!setLock(e.fds[size_t(index)].fd, F_WRLCK)) {
+        const int error = errno;
+        for (int i : yielded)
+            setLock(e.fds[size_t(i)].fd, F_RDLCK);
+        if (e.users == 0) {
+            for (const Descriptor& x : e.fds)
+                ::close(x.fd);
+            g_files.erase(key);
+        }
+        if (error == EAGAIN || error == EACCES) return nullptr;
+        throw Error(err::PermissionDenied,
+                    QStringLiteral("Cannot lock %1: %2").arg(path, QString::fromLocal8Bit(strerror(error))));
+    }
+    e.fds[size_t(index)].busy = true;
+    e.users++;
+    std::unique_ptr<FileInUseLock> held(new FileInUseLock(path, Mode::Exclusive, newSlot(key, index)));
+    held->m_yielded = std::move(yielded);
+    return held;
 }
 
 std::unique_ptr<FileInUseLock> FileInUseLock::exclusive(const QString& path)

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -49,9 +50,15 @@ public:
     static bool ownHoldCovers(const QString& path);
     // The lock follows the file's inode; after the held file was renamed, its new path.
     void setPath(const QString& path) { m_path = path; }
+    // A hold of the file against other processes while this process's own connections to it stay
+    // open and working: their shared locks give way to one exclusive lock, taken without waiting,
+    // and come back when the hold ends. nullptr when another process uses the file. While the hold
+    // lasts, new connections to the file (of this process too) are refused as in use.
+    static std::unique_ptr<FileInUseLock> tryHoldAgainstOtherProcesses(const QString& path);
 
 private:
     FileInUseLock(QString path, Mode mode, int slot);
+    std::vector<int> m_yielded; // indexes of our descriptors whose shared locks gave way
     QString m_path;
     Mode m_mode;
     int m_slot;

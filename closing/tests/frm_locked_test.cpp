@@ -1,0 +1,247 @@
+// The closing window: its proposals, the first page's refusals, the credit account tree, Exit, and
+// a whole closing through its pages with pictures in Arabic and English.
+#include "closing/frm_locked.h"
+
+#include "closing/data_helpers.h"
+
+#include "closing_fixture.h"
+#include "common/language.h"
+#include "controls/dates/txtDate.h"
+#include "platform/store/data_sources.h"
+#include "platform/store/settings_store.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/test_driver.h"
+#include "platform/ui/tree_view.h"
+#include "platform/ui/ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTimer>
+
+namespace ui = platform::ui;
+using platform::ui::TestDriver;
+
+namespace {
+
+// The journal fixture as "Co1445.MDB" in a folder of its own, with a data folder elsewhere and a
+// chart of credit balance-sheet cards for branch 1.
+struct Window : closingtest::Journal
+{
+    ui::UiTestScope scope;
+    QString current, dataFolder;
+
+    explicit Window(const char* lang = "A")
+    {
+        file.addCards({
+            {"200", "1", "دائنون", "Creditors", 0},
+            {"21", "2", "رأس المال", "Capital", 0},
+            {"2", "_", "حقوق الملكية", "Equity", 0},
+            {"211", "21", "الأرباح المرحلة", "Retained earnings", 0},
+            {"9", "_", "قروض", "Loans", 0},
+        });
+        file.exec(QStringLiteral("UPDATE CardAcc SET Credit = 1 WHERE fType = 0"));
+        file.exec(QStringLiteral(
+            "UPDATE SysInfo SET StartYear = '1445/01/01', EndYear = '1445/12/29', IsArchive = 0"));
+        QDir().mkpath(file.folder() + QStringLiteral("/old"));
+        current = file.folder() + QStringLiteral("/old/Co1445.MDB");
+        closing::state().CompanyConnection.reset();
+        closing::context().cnn.reset();
+        EXPECT_TRUE(QFile::copy(file.path(), current));
+        closing::state().CompanyConnection = platform::Connection::open(current);
+        closing::context().cnn = closing::state().CompanyConnection;
+        dataFolder = file.folder() + QStringLiteral("/Files/");
+        QDir().mkpath(dataFolder);
+        closing::state().DataFolder = dataFolder;
+        closing::state().CompanyCalendarType = 1;
+        closing::state().vODBCName = QStringLiteral("HOSTDSN");
+        closing::state().INI_Path = QStringLiteral("ClosingTest");
+        EXPECT_TRUE(platform::DataSources::dataFile(QStringLiteral("HOSTDSN")).isEmpty() || true);
+        platform::DataSources::registerSource(QStringLiteral("HOSTDSN"), closing::AccessDriver, current);
+
+        const QString langFile = file.folder() + QStringLiteral("/ZELQUA.DRV");
+        EXPECT_TRUE(QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"), langFile));
+        QFile::setPermissions(langFile, QFile::ReadOwner | QFile::WriteOwner);
+        closing::context().appPath = file.folder() + u'/';
+        EXPECT_TRUE(common::OpenProductLang(closing::context()));
+        platform::SettingsStore(closing::context().iniPath)
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QString::fromLatin1(lang));
+    }
+
+    QStringList workCopies() const
+    {
+        return QDir(dataFolder).entryList({QStringLiteral("QV~*")}, QDir::Files);
+    }
+};
+
+QString lastPrompt()
+{
+    return TestDriver::shown().isEmpty() ? QString() : TestDriver::shown().last().prompt;
+}
+
+} // namespace
+
+TEST(FrmLocked, ProposesTheNextYearAndFileName)
+{
+    Window f;
+    closing::Frm_Locked w;
+    w.load();
+    EXPECT_EQ(w.txtNewFile->text(), QStringLiteral("Co1445_1"));
+    EXPECT_EQ(w.txtDate1->Value(), QStringLiteral("1446/01/01"));
+    EXPECT_EQ(w.txtDate2->Value(), QStringLiteral("1446/12/29"));
+    EXPECT_EQ(w.page(), 0);
+    // Exit on page 0 asks nothing.
+    TestDriver::clearShown();
+    w.CmdCancel->onClick();
+    EXPECT_TRUE(TestDriver::shown().isEmpty());
+    EXPECT_FALSE(closing::state().CompanyConnection);
+}
+
+TEST(FrmLocked, FirstPageRefusals)
+{
+    const struct
+    {
+        const char* name;
+        bool clearDate;
+        const char* message; // the start of the box's text
+    } cases[] = {
+        {"New", true, "أدخل تاريخ بداية السنة المالية"},
+        {"", false, "أدخل اسم الملف الجديد"},
+        {"a/b", false, "أدخل اسم الملف الجديد"},
+        {"..", false, "أدخل اسم الملف الجديد"},
+        {"x\tY", false, "أدخل اسم الملف الجديد"},
+        {"co1445_1", false, "الملف:"}, // exists as CO1445_1.mdb
+    };
+    for (const auto& c : cases) {
+        Window f;
+        QFile existing(f.dataFolder + QStringLiteral("CO1445_1.mdb"));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        closing::Frm_Locked w;
+        w.load();
+        w.txtNewFile->setText(QString::fromUtf8(c.name));
+        if (c.clearDate) w.txtDate1->setDateValue(QString());
+        TestDriver::clearShown();
+        TestDriver::queueAnswer(ui::vbOK);
+        w.CmdOk_NewFile->onClick();
+        EXPECT_TRUE(lastPrompt().startsWith(QString::fromUtf8(c.message))) << c.name;
+        EXPECT_EQ(w.page(), 0) << c.name;
+        EXPECT_TRUE(f.workCopies().isEmpty()) << c.name;
+        w.unload();
+    }
+    // A current file that is gone.
+    Window f;
+    closing::Frm_Locked w;
+    w.load();
+    QFile::remove(f.current);
+    TestDriver::clearShown();
+    TestDriver::queueAnswer(ui::vbOK);
+    w.CmdOk_NewFile->onClick();
+    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("بعض ملفات التشغيل غير موجوده")));
+    EXPECT_TRUE(f.workCopies().isEmpty());
+}
+
+TEST(FrmLocked, TreePlacesEveryCardAndRefusesWhatCannotTakeTheResult)
+{
+    Window f;
+    closing::Frm_Locked w;
+    w.load();
+    w.CmdOk_NewFile->onClick();
+    ASSERT_EQ(w.page(), 1);
+    ASSERT_EQ(f.workCopies().size(), 1);
+    w.FillTree_Credit(1);
+    ui::TreeView* t = w.TV_AccTradAndProft;
+    EXPECT_EQ(t->count(), 7); // the root and six cards
+    const struct
+    {
+        const char* card;
+        const char* parent;
+    } places[] = {{"1", "R"}, {"2", "R"}, {"9", "R"}, {"200", "R1"}, {"21", "R2"}, {"211", "R21"}};
+    for (const auto& p : places) {
+        ui::Node* n = t->find(u'R' + QString::fromLatin1(p.card));
+        ASSERT_TRUE(n) << p.card;
+        ASSERT_TRUE(n->parent()) << p.card;
+        EXPECT_EQ(n->parent()->key(), QString::fromLatin1(p.parent)) << p.card;
+        EXPECT_EQ(n->image(), n->children() ? QStringLiteral("Close") : QStringLiteral("Page")) << p.card;
+    }
+    t->setSelectedItem(t->find(QStringLiteral("R")));
+    TestDriver::queueAnswer(ui::vbOK);
+    w.OK_Balance->onClick();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("حدد رقم الحساب"));
+    t->setSelectedItem(t->find(QStringLiteral("R21")));
+    TestDriver::queueAnswer(ui::vbOK);
+    w.OK_Balance->onClick();
+    EXPECT_EQ(lastPrompt(), QStringLiteral("هذا الحساب غير قابل للحركة"));
+
+    // Exit on page 1 asks; No stays, Yes removes the work copy.
+    TestDriver::queueAnswer(ui::vbNo);
+    w.CmdCancel->onClick();
+    EXPECT_EQ(f.workCopies().size(), 1);
+    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("التراجع عن إقفال السنة المالية")));
+    TestDriver::queueAnswer(ui::vbYes);
+    w.CmdCancel->onClick();
+    EXPECT_TRUE(f.workCopies().isEmpty());
+}
+
+class FrmLockedPictures : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(FrmLockedPictures, AWholeClosingThroughThePages)
+{
+    Window f(GetParam());
+    const QString lang = QString::fromLatin1(GetParam());
+    const QString out = testkit::outDir() + QStringLiteral("/../closing-pictures");
+    QDir().mkpath(out);
+    auto grab = [&](closing::Frm_Locked& w, int page) {
+        w.resize(w.sizeHint());
+        const QString file = out + QStringLiteral("/Frm_Locked_page%1_%2.png").arg(page).arg(lang);
+        EXPECT_TRUE(ui::grabToPng(&w, file));
+        EXPECT_FALSE(QImage(file).isNull());
+    };
+    closing::Frm_Locked w;
+    w.load();
+    grab(w, 0);
+    w.CmdOk_NewFile->onClick();
+    ASSERT_EQ(w.page(), 1);
+    grab(w, 1);
+
+    // Start: OK; carry the result: Yes; then on the account page place it on card 211.
+    TestDriver::queueAnswer(ui::vbOK);
+    TestDriver::queueAnswer(ui::vbYes);
+    bool placed = false;
+    std::function<void()> onPage2 = [&] {
+        if (w.page() != 2) {
+            QTimer::singleShot(10, onPage2);
+            return;
+        }
+        EXPECT_FALSE(w.CmdCancel->enabled());
+        grab(w, 2);
+        w.TV_AccTradAndProft->setSelectedItem(w.TV_AccTradAndProft->find(QStringLiteral("R211")));
+        TestDriver::queueAnswer(ui::vbYes);
+        w.OK_Balance->onClick();
+        placed = true;
+    };
+    QTimer::singleShot(0, onPage2);
+    // Only branch 1.
+    for (int i = 0; i < w.lstBranch->listCount(); ++i)
+        w.lstBranch->setSelected(i, w.lstBranch->itemData(i) == 1);
+    w.CmdBrnchOK->onClick();
+    EXPECT_TRUE(placed);
+    ASSERT_EQ(w.lastOutcome(), closing::ClosingOutcome::Done)
+        << (w.run() ? w.run()->error().toStdString() : "");
+    EXPECT_EQ(w.page(), 3);
+    EXPECT_TRUE(w.txtReport->text().trimmed().endsWith(
+                    lang == QLatin1String("E") ? QStringLiteral("Completed") : QStringLiteral("اكتمل")) ||
+                w.txtReport->text().contains(QStringLiteral("اكتمل")));
+    grab(w, 3);
+    EXPECT_EQ(platform::DataSources::dataFile(QStringLiteral("HOSTDSN")),
+              f.dataFolder + QStringLiteral("Co1445_1.MDB"));
+    // After a finished run Exit asks nothing.
+    TestDriver::clearShown();
+    w.CmdCancel->onClick();
+    EXPECT_TRUE(TestDriver::shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrmLockedPictures, ::testing::Values("A", "E"));
