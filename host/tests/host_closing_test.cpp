@@ -101,7 +101,7 @@ protected:
         return text(file, QStringLiteral(
                               "SELECT count(*) || '|' || total(StartDebit) || '|' || total(BalanceDebit) "
                               "|| '|' || total(StartCredit) || '|' || total(BalanceCredit) FROM CardAcc")) +
-               u'#' + text(file, QStringLiteral("SELECT count(*) FROM JournalDetail")) + u'#' +
+               u'#' + text(file, QStringLiteral("SELECT count(*) FROM GaidDetails")) + u'#' +
                text(file, QStringLiteral("SELECT StartYear || '|' || EndYear FROM SysInfo"));
     }
 
@@ -116,8 +116,18 @@ protected:
 
 TEST_F(HostClosingTest, AWholeClosingFromOutsideCarriesTheBalancesAndMovesTheHostToTheNewYear)
 {
+    // The demo company's year has no movements yet: give its cards opening balances and movements,
+    // on both sides, equal sides, and on trading and profit-and-loss cards as well.
+    platform::Connection::open(data)->execute(QStringLiteral(
+        "UPDATE CardAcc SET StartDebit = CASE ID % 4 WHEN 0 THEN 500 WHEN 2 THEN 0 ELSE 0 END, "
+        "StartCredit = CASE ID % 4 WHEN 2 THEN 300 ELSE 0 END, "
+        "BalanceDebit = CASE ID % 4 WHEN 1 THEN 125.5 WHEN 2 THEN 50.25 WHEN 3 THEN 10 ELSE 0 END, "
+        "BalanceCredit = CASE ID % 4 WHEN 0 THEN 200 WHEN 1 THEN 125.5 WHEN 3 THEN 1234.75 ELSE 0 END"));
+    ASSERT_NE(text(data, QStringLiteral("SELECT count(*) FROM CardAcc WHERE fType > 0 AND ID % 4 <> 1")),
+              QStringLiteral("0"));
     const QString expected = expectedNets(data);
-    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_TRUE(expected.contains(QStringLiteral(":3000000,"))) << expected.toStdString(); // 500 - 200
+    ASSERT_TRUE(expected.contains(QStringLiteral(":-2497500"))) << expected.toStdString(); // 50.25 - 300
     const QString before = snapshot(data);
     const QString oldStart = text(data, QStringLiteral("SELECT StartYear FROM SysInfo"));
     ASSERT_GE(oldStart.size(), 4);
@@ -149,10 +159,10 @@ TEST_F(HostClosingTest, AWholeClosingFromOutsideCarriesTheBalancesAndMovesTheHos
               oldStart.left(4).toInt() + 1);
     EXPECT_EQ(text(newFile, QStringLiteral("SELECT ifnull(IsArchive, 0) FROM SysInfo")), QStringLiteral("0"));
     EXPECT_EQ(carriedNets(newFile), expected);
-    EXPECT_EQ(text(newFile, QStringLiteral("SELECT total(abs(ifnull(BalanceDebit, 0)) + "
-                                           "abs(ifnull(BalanceCredit, 0))) FROM CardAcc")),
-              QStringLiteral("0.0"));
-    EXPECT_EQ(text(newFile, QStringLiteral("SELECT count(*) FROM JournalDetail")), QStringLiteral("0"));
+    EXPECT_EQ(text(newFile, QStringLiteral("SELECT count(*) FROM CardAcc WHERE ifnull(BalanceDebit, 0) <> 0 "
+                                           "OR ifnull(BalanceCredit, 0) <> 0")),
+              QStringLiteral("0"));
+    EXPECT_EQ(text(newFile, QStringLiteral("SELECT count(*) FROM GaidDetails")), QStringLiteral("0"));
 
     // The old file: marked as an archive, otherwise as it was.
     EXPECT_EQ(text(data, QStringLiteral("SELECT IsArchive FROM SysInfo")), QStringLiteral("-1"));
