@@ -7,10 +7,16 @@
 #include "closing/statements.h"
 #include "common/data_helpers.h"
 #include "controls/dates/txtDate.h"
+#include "host/host_app.h"
 #include "host/member_registry.h"
 #include "platform/core/conversions.h"
+#include "platform/core/error.h"
 #include "platform/core/variant.h"
+#include "platform/data/connection.h"
+#include "platform/store/data_sources.h"
 
+#include <QFileInfo>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -52,8 +58,39 @@ template <class Window> QString showStatement(const host::HostContext& ctx, cons
            g.text(row, closing::StatementGrid::ColCredit);
 }
 
+void warn(const QString& text)
+{
+    const QByteArray bytes = (QStringLiteral("TallexHost: ") + text).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+// After a closing the data source names the new year's file: the host works on that file from now
+// on, as the product's main program does. A data source that names a missing file or one that will
+// not open leaves the host on the file it has, and says so; the host never points at nothing.
+void followDataSource(host::HostContext& ctx)
+{
+    if (ctx.dataSourceName.isEmpty()) return;
+    const QString target = platform::DataSources::dataFile(ctx.dataSourceName);
+    if (target.isEmpty() || target == ctx.dataFile) return;
+    if (!QFileInfo(target).isFile()) {
+        warn(QStringLiteral("the data source %1 names %2, which does not exist; keeping %3")
+                 .arg(ctx.dataSourceName, target, ctx.dataFile));
+        return;
+    }
+    try {
+        auto fresh = platform::Connection::open(target);
+        ctx.connection = std::move(fresh);
+        ctx.dataFile = target;
+        host::ensureCurrentBranch(ctx);
+    } catch (const platform::Error& e) {
+        warn(QStringLiteral("cannot open %1 (%2); keeping %3").arg(target, e.description(), ctx.dataFile));
+    }
+}
+
 const host::Registrar closingMembers([](host::MemberRegistry& r, host::HostContext& ctx) {
-    const host::HostContext* hostCtx = &ctx;
+    host::HostContext* hostCtx = &ctx;
     // The host creates the class once and keeps it, as the product's main program does.
     auto lock = std::make_shared<closing::GetLock>();
     r.add(
@@ -63,6 +100,7 @@ const host::Registrar closingMembers([](host::MemberRegistry& r, host::HostConte
             QString settingsName = hostCtx->settingsName;
             QString dataSource = hostCtx->dataSourceName;
             lock->StartLock(appPath, settingsName, dataSource);
+            followDataSource(*hostCtx);
             return QString();
         },
         QStringLiteral("Closes the fiscal year (the closing window)"));

@@ -1,0 +1,178 @@
+// A whole year-end closing of a copy of the demo company, driven from outside through TallexHost's
+// script, then read back with plain SQL: the carried balances in the new year's file, the old file
+// marked as an archive, the data source re-pointed, and the host working on the new file.
+#include "platform/data/connection.h"
+#include "platform/store/data_sources.h"
+#include "platform/store/settings_store.h"
+#include "testkit/testkit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+const QString Dsn = QStringLiteral("CLOSINGTEST");
+const QString SettingsName = QStringLiteral("QUORVEX\\TALLEX2");
+
+struct HostRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class HostClosingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
+        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
+        data = dir.file(QStringLiteral("DEMO.MDB"));
+        ASSERT_TRUE(QFile::copy(demo, data));
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
+        // The test's own product folder (the windows learn their texts into its translation
+        // database), with its data folder, where the new year's file goes.
+        product = dir.file(QStringLiteral("product"));
+        ASSERT_TRUE(QDir().mkpath(product + QStringLiteral("/Files")));
+        for (const QFileInfo& f : QDir(testkit::productDir()).entryInfoList(QDir::Files)) {
+            ASSERT_TRUE(QFile::copy(f.filePath(), product + QLatin1Char('/') + f.fileName()));
+            QFile::setPermissions(product + QLatin1Char('/') + f.fileName(),
+                                  QFile::ReadOwner | QFile::WriteOwner);
+        }
+        newFile = product + QStringLiteral("/Files/DEMO_1.MDB");
+    }
+
+    // The host on the demo copy through a data source, with fresh settings (the test's own
+    // settings root, which the host process inherits).
+    HostRun host(const QStringList& args, const QString& script)
+    {
+        const QString file = dir.file(QStringLiteral("script.txt"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script.toUtf8());
+        f.close();
+        QStringList all{QStringLiteral("--dsn"),     Dsn,     QStringLiteral("--fallback"), data,
+                        QStringLiteral("--product"), product, QStringLiteral("--script"),   file};
+        all << args;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        p.setProcessEnvironment(env);
+        p.start(testkit::outDir() + QStringLiteral("/TallexHost"), all);
+        EXPECT_TRUE(p.waitForFinished(120000)) << "TallexHost did not finish";
+        HostRun r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    static QString text(const QString& file, const QString& sql)
+    {
+        auto cnn = platform::Connection::open(file);
+        return cnn->scalar(sql).text();
+    }
+
+    // Every card's net opening balance as the new year must carry it: its debits (opening and
+    // movement) less its credits, in ten-thousandths so that -0 and rounding cannot differ.
+    static QString expectedNets(const QString& file)
+    {
+        return text(
+            file,
+            QStringLiteral("SELECT group_concat(ID || ':' || n, ',') FROM (SELECT ID, CAST(round(("
+                           "ifnull(StartDebit, 0) + ifnull(BalanceDebit, 0) - ifnull(StartCredit, 0) - "
+                           "ifnull(BalanceCredit, 0)) * 10000) AS INTEGER) AS n FROM CardAcc ORDER BY ID)"));
+    }
+    static QString carriedNets(const QString& file)
+    {
+        return text(
+            file, QStringLiteral("SELECT group_concat(ID || ':' || n, ',') FROM (SELECT ID, CAST(round(("
+                                 "ifnull(StartDebit, 0) - ifnull(StartCredit, 0)) * 10000) AS INTEGER) AS n "
+                                 "FROM CardAcc ORDER BY ID)"));
+    }
+    // The old file's rows that the closing must leave alone.
+    static QString snapshot(const QString& file)
+    {
+        return text(file, QStringLiteral(
+                              "SELECT count(*) || '|' || total(StartDebit) || '|' || total(BalanceDebit) "
+                              "|| '|' || total(StartCredit) || '|' || total(BalanceCredit) FROM CardAcc")) +
+               u'#' + text(file, QStringLiteral("SELECT count(*) FROM GaidDetails")) + u'#' +
+               text(file, QStringLiteral("SELECT StartYear || '|' || EndYear FROM SysInfo"));
+    }
+
+    testkit::ScopedSettingsRoot settings;
+    testkit::TempDir dir;
+    QString data;
+    QString product;
+    QString newFile;
+};
+
+} // namespace
+
+TEST_F(HostClosingTest, AWholeClosingFromOutsideCarriesTheBalancesAndMovesTheHostToTheNewYear)
+{
+    // The demo company's year has no movements yet: give its cards opening balances and movements,
+    // on both sides, equal sides, and on trading and profit-and-loss cards as well.
+    platform::Connection::open(data)->execute(QStringLiteral(
+        "UPDATE CardAcc SET StartDebit = CASE ID % 4 WHEN 0 THEN 500 WHEN 2 THEN 0 ELSE 0 END, "
+        "StartCredit = CASE ID % 4 WHEN 2 THEN 300 ELSE 0 END, "
+        "BalanceDebit = CASE ID % 4 WHEN 1 THEN 125.5 WHEN 2 THEN 50.25 WHEN 3 THEN 10 ELSE 0 END, "
+        "BalanceCredit = CASE ID % 4 WHEN 0 THEN 200 WHEN 1 THEN 125.5 WHEN 3 THEN 1234.75 ELSE 0 END"));
+    ASSERT_NE(text(data, QStringLiteral("SELECT count(*) FROM CardAcc WHERE fType > 0 AND ID % 4 <> 1")),
+              QStringLiteral("0"));
+    const QString expected = expectedNets(data);
+    ASSERT_TRUE(expected.contains(QStringLiteral(":3000000,"))) << expected.toStdString(); // 500 - 200
+    ASSERT_TRUE(expected.contains(QStringLiteral(":-2497500"))) << expected.toStdString(); // 50.25 - 300
+    const QString before = snapshot(data);
+    const QString oldStart = text(data, QStringLiteral("SELECT StartYear FROM SysInfo"));
+    ASSERT_GE(oldStart.size(), 4);
+    ASSERT_EQ(text(data, QStringLiteral("SELECT ifnull(IsArchive, 0) FROM SysInfo")), QStringLiteral("0"));
+
+    // The first page as proposed; the branch page with every branch chosen and the trading and
+    // profit-and-loss balances kept, so that there is no result to place; the start question; then
+    // Exit on the finished log.
+    const QString script = QStringLiteral("in Frm_Locked\n"
+                                          "click CmdOk_NewFile\n"
+                                          "box OK\n"
+                                          "click chkMoveTrdeAcc\n"
+                                          "box OK\n"
+                                          "click CmdBrnchOK\n"
+                                          "click CmdCancel\n");
+    const HostRun r = host({QStringLiteral("--call"), QStringLiteral("StartLock"), QStringLiteral("--then"),
+                            QStringLiteral("DataFile")},
+                           script);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+
+    // The host works on the new year's file after StartLock.
+    EXPECT_EQ(QFileInfo(r.out.split(u'\n').last().trimmed()).absoluteFilePath(),
+              QFileInfo(newFile).absoluteFilePath());
+    ASSERT_TRUE(QFileInfo(newFile).isFile());
+
+    // The new file: the new fiscal year, not an archive, every card's balance carried into its
+    // opening and its movement cleared.
+    EXPECT_EQ(text(newFile, QStringLiteral("SELECT substr(StartYear, 1, 4) FROM SysInfo")).toInt(),
+              oldStart.left(4).toInt() + 1);
+    EXPECT_EQ(text(newFile, QStringLiteral("SELECT ifnull(IsArchive, 0) FROM SysInfo")), QStringLiteral("0"));
+    EXPECT_EQ(carriedNets(newFile), expected);
+    EXPECT_EQ(text(newFile, QStringLiteral("SELECT count(*) FROM CardAcc WHERE ifnull(BalanceDebit, 0) <> 0 "
+                                           "OR ifnull(BalanceCredit, 0) <> 0")),
+              QStringLiteral("0"));
+    EXPECT_EQ(text(newFile, QStringLiteral("SELECT count(*) FROM GaidDetails")), QStringLiteral("0"));
+
+    // The old file: marked as an archive, otherwise as it was.
+    EXPECT_EQ(text(data, QStringLiteral("SELECT IsArchive FROM SysInfo")), QStringLiteral("-1"));
+    EXPECT_EQ(snapshot(data), before);
+
+    // The data source and the setting name the new file.
+    EXPECT_EQ(QFileInfo(platform::DataSources::dataFile(Dsn)).absoluteFilePath(),
+              QFileInfo(newFile).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(platform::SettingsStore(SettingsName)
+                            .value(QStringLiteral("Setting"), QStringLiteral("DataBaseFile")))
+                  .absoluteFilePath(),
+              QFileInfo(newFile).absoluteFilePath());
+}
