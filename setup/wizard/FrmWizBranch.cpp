@@ -14,6 +14,7 @@
 #include "setup/setup_context.h"
 #include "setup/wizard/FrmWizCashier.h"
 #include "setup/wizard/FrmWizClass.h"
+#include "setup/wizard/FrmWizCompany.h"
 #include "setup/wizard/wizard_state.h"
 #include "setup/wizard/work_data_source.h"
 
@@ -463,6 +464,8 @@ void registerBranchPage()
         setPageAfter(QStringLiteral("FrmWizBranch"), [] { return &wizCashierPage(); });
     if (pageAfter(QStringLiteral("FrmWizCashier")) == nullptr)
         setPageAfter(QStringLiteral("FrmWizCashier"), [] { return &wizClassPage(); });
+    if (pageAfter(QStringLiteral("FrmWizClass")) == nullptr)
+        setPageAfter(QStringLiteral("FrmWizClass"), [] { return &wizCompanyPage(); });
 }
 
 } // namespace setup
