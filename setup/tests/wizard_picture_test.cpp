@@ -5,6 +5,8 @@
 
 #include "setup/wizard/FrmWizBranch.h"
 #include "setup/wizard/FrmWizCashier.h"
+#include "setup/wizard/FrmWizClass.h"
+#include "setup/wizard/FrmWizCompany.h"
 
 #include <QRectF>
 
@@ -121,6 +123,55 @@ TEST_F(WizardPictureTest, BranchAndCashBoxPagesInBothLanguages)
         EXPECT_EQ(wizard.NewFileCreated, QString());
     }
     setup::setPageAfter(QStringLiteral("FrmWizBranch"), nullptr);
+    setup::wizCashierPage().unload();
+    setup::wizBranchPage().unload();
+}
+
+TEST_F(WizardPictureTest, ClassAndCompanyPagesInBothLanguages)
+{
+    setup::setPageAfter(QStringLiteral("FrmWizStart"), [] { return &setup::wizBranchPage(); });
+    setup::setPageAfter(QStringLiteral("FrmWizBranch"), [] { return &setup::wizCashierPage(); });
+    setup::setPageAfter(QStringLiteral("FrmWizCashier"), [] { return &setup::wizClassPage(); });
+    setup::setPageAfter(QStringLiteral("FrmWizClass"), [] { return &setup::wizCompanyPage(); });
+    for (const char* language : {"A", "E"}) {
+        SCOPED_TRACE(language);
+        TestDriver::reset();
+        platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QString::fromLatin1(language));
+        const QString suffix = QStringLiteral("_%1.png").arg(QString::fromLatin1(language));
+        queueNewFile(QStringLiteral("PIC2") + QString::fromLatin1(language));
+        TestDriver::onModal(QStringLiteral("FrmWizBranch"), [&](Form& f) {
+            auto& p = static_cast<setup::FrmWizBranch&>(f);
+            p.CboBranchACC->setListIndex(1);
+            click(p.CmdNextStep);
+        });
+        TestDriver::onModal(QStringLiteral("FrmWizCashier"),
+                            [](Form& f) { click(static_cast<setup::FrmWizCashier&>(f).CmdNextStep); });
+        TestDriver::onModal(QStringLiteral("FrmWizClass"), [&](Form& f) {
+            auto& p = static_cast<setup::FrmWizClass&>(f);
+            p.Grid1->setRow(2);
+            p.placeBrowse(true);
+            EXPECT_TRUE(p.CmdBrowse->visible());
+            EXPECT_TRUE(grabToPng(&p, picturePath(QStringLiteral("FrmWizClass") + suffix)));
+            click(p.CmdNextStep);
+        });
+        TestDriver::onModal(QStringLiteral("FrmWizCompany"), [&](Form& f) {
+            auto& p = static_cast<setup::FrmWizCompany&>(f);
+            p.txtName->setText(QStringLiteral("شركة التجربة"));
+            expectNoOverlaps(p);
+            EXPECT_TRUE(grabToPng(&p, picturePath(QStringLiteral("FrmWizCompany") + suffix)));
+            TestDriver::queueAnswer(vbYes);
+            click(p.CmdCancel);
+        });
+        wizard.StartWizard();
+        EXPECT_EQ(TestDriver::pendingModals(), 0);
+        EXPECT_EQ(wizard.NewFileCreated, QString());
+    }
+    setup::setPageAfter(QStringLiteral("FrmWizBranch"), nullptr);
+    setup::setPageAfter(QStringLiteral("FrmWizCashier"), nullptr);
+    setup::setPageAfter(QStringLiteral("FrmWizClass"), nullptr);
+    setup::wizCompanyPage().unload();
+    setup::wizClassPage().unload();
     setup::wizCashierPage().unload();
     setup::wizBranchPage().unload();
 }

@@ -13,6 +13,8 @@
 #include "setup/lookup_browse.h"
 #include "setup/setup_context.h"
 #include "setup/wizard/FrmWizCashier.h"
+#include "setup/wizard/FrmWizClass.h"
+#include "setup/wizard/FrmWizCompany.h"
 #include "setup/wizard/wizard_state.h"
 #include "setup/wizard/work_data_source.h"
 
@@ -460,6 +462,10 @@ void registerBranchPage()
         setPageAfter(QStringLiteral("FrmWizStart"), [] { return &wizBranchPage(); });
     if (pageAfter(QStringLiteral("FrmWizBranch")) == nullptr)
         setPageAfter(QStringLiteral("FrmWizBranch"), [] { return &wizCashierPage(); });
+    if (pageAfter(QStringLiteral("FrmWizCashier")) == nullptr)
+        setPageAfter(QStringLiteral("FrmWizCashier"), [] { return &wizClassPage(); });
+    if (pageAfter(QStringLiteral("FrmWizClass")) == nullptr)
+        setPageAfter(QStringLiteral("FrmWizClass"), [] { return &wizCompanyPage(); });
 }
 
 } // namespace setup
