@@ -196,3 +196,28 @@ TEST_F(WizardCompanyTest, StoreShowsAgainDeleteAsksAndPreviousAndCancelBehave)
 }
 
 } // namespace
+
+TEST_F(WizardCompanyTest, AFailedSaveOnFinishIsShownAndTheWizardStaysOpenUnfinished)
+{
+    run(QStringLiteral("FAILS"), [&](FrmWizCompany& p) {
+        p.txtName->setText(QStringLiteral("شركة"));
+        setup::WizardConnection()->execute(
+            QStringLiteral("CREATE TRIGGER no_company BEFORE UPDATE ON SysInfo BEGIN "
+                           "SELECT RAISE(ABORT, 'the disk refused the write'); END"));
+        TestDriver::queueAnswer(vbOK);
+        click(p.CmdFinish);
+        EXPECT_TRUE(TestDriver::lastShown().prompt.contains(QStringLiteral("the disk refused the write")))
+            << TestDriver::lastShown().prompt.toStdString();
+        EXPECT_FALSE(setup::wizard().WizardFinished);
+        EXPECT_FALSE(setup::wizard().WizardStopped);
+        EXPECT_TRUE(p.isLoaded());
+        // Once the write goes through, Finish keeps the company.
+        setup::WizardConnection()->execute(QStringLiteral("DROP TRIGGER no_company"));
+        click(p.CmdFinish);
+    });
+    const QString file = dataFolder() + QStringLiteral("FAILS.MDB");
+    EXPECT_EQ(wizard.NewFileCreated, file);
+    EXPECT_TRUE(setup::wizard().WizardFinished);
+    auto db = platform::Connection::open(file);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM SysInfo")).toString(), QStringLiteral("شركة"));
+}

@@ -192,7 +192,12 @@ void FrmWizCompany::deleteLogo()
 
 bool FrmWizCompany::saveBeforeFinish()
 {
-    // Every step runs even when an earlier one failed.
+    // Every step runs even when an earlier one failed, but a company whose fields or logo were not
+    // saved is not kept as finished: the first failure is shown and the page stays open.
+    QString failure;
+    auto note = [&failure](const platform::Error& e) {
+        if (failure.isEmpty()) failure = QString::number(e.number()) + QLatin1Char('\n') + e.description();
+    };
     try {
         platform::Connection& cnn = *WizardConnection();
         const platform::Params values{txtName->text(),
@@ -213,11 +218,13 @@ bool FrmWizCompany::saveBeforeFinish()
                                        "CalndrType = ?, CalndrAutoChange = ? WHERE rowid = ?"),
                         p);
         }
-    } catch (const platform::Error&) {
+    } catch (const platform::Error& e) {
+        note(e);
     }
     try {
         saveLogoClick();
-    } catch (const platform::Error&) {
+    } catch (const platform::Error& e) {
+        note(e);
     }
     try {
         if (ChkHideLogo->value() == 1 && hasPicture()) {
@@ -227,13 +234,18 @@ bool FrmWizCompany::saveBeforeFinish()
         } else {
             storeLogo(QStringLiteral("Logo1"));
         }
-    } catch (const platform::Error&) {
+    } catch (const platform::Error& e) {
+        note(e);
     }
     try {
         platform::SettingsStore(context().iniPath)
             .setValue(SettingSection, HideLogoKey,
                       ChkHideLogo->value() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (const platform::Error&) {
+    }
+    if (!failure.isEmpty()) {
+        box(failure, vbExclamation + rtlFlags());
+        return false;
     }
     return true;
 }
