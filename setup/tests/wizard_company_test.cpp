@@ -138,6 +138,29 @@ TEST_F(WizardCompanyTest, AWholeRunThroughTheRealPagesKeepsTheFileWithItsCompany
     EXPECT_EQ(back.size(), QSize(40, 30));
 }
 
+TEST_F(WizardCompanyTest, TheWholeRunInEnglishKeepsTheFileToo)
+{
+    platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))
+        .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QStringLiteral("E"));
+    run(QStringLiteral("ENGLISH"), [&](FrmWizCompany& p) {
+        EXPECT_FALSE(p.rightToLeft());
+        EXPECT_EQ(p.CboCalendar->listCount(), 2);
+        p.txtName->setText(QStringLiteral("Test Trading"));
+        p.CboCalendar->setListIndex(1);
+        click(p.CmdFinish);
+    });
+    const QString file = dataFolder() + QStringLiteral("ENGLISH.MDB");
+    EXPECT_EQ(wizard.NewFileCreated, file);
+    EXPECT_TRUE(setup::wizard().WizardFinished);
+    auto db = platform::Connection::open(file);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM SysInfo")).toString(),
+              QStringLiteral("Test Trading"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT CalndrType FROM SysInfo")).toLong(), 1);
+    // The English chart source offers no chart, so there are no cash boxes to list.
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Count(*) FROM Branch")).toLong(), 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Count(*) FROM Class")).toLong(), 1);
+}
+
 TEST_F(WizardCompanyTest, StoreShowsAgainDeleteAsksAndPreviousAndCancelBehave)
 {
     int visits = 0;
