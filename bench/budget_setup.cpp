@@ -1,6 +1,7 @@
 // Opening the balance-sheet account selection on a 20,000-card chart with 2,000 chosen cards (the
 // rebuild of the branch's working rows and the four trees) against reading the same rows with plain
 // SQL in the same run. Prints the time of each path and its ratio to the baseline.
+#include "bench_support.h"
 #include "platform/data/data.h"
 #include "platform/store/settings_store.h"
 #include "tools/accounts/FrmBudgetSetup.h"
@@ -18,13 +19,6 @@
 namespace {
 
 const QString kSettings = QStringLiteral("BENCH\\BUDGET");
-
-double timedMs(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Five top-level cards (the first two on the debit side, the others on the credit side), ten
 // children each, ten grandchildren each, 39 leaves under each grandchild: 20,055 cards of the
@@ -113,13 +107,9 @@ int main(int argc, char** argv)
     qputenv("TALLEX_SETTINGS_ROOT", dir.filePath(QStringLiteral("settings")).toLocal8Bit());
     QApplication app(argc, argv);
 
-    const QString productDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../out/product");
+    const QString productDir = bench::productDir();
     const QString path = dir.filePath(QStringLiteral("BENCH.MDB"));
-    if (!QFile::copy(productDir + QStringLiteral("/TALLEXDB.mdb"), path)) {
-        std::fprintf(stderr, "no template in %s\n", qPrintable(productDir));
-        return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (!bench::copyTemplate(path)) return 1;
 
     common::LibraryContext ctx;
     ctx.libraryName = QStringLiteral("bench");
@@ -136,11 +126,11 @@ int main(int argc, char** argv)
     double readSql = 1e300, open = 1e300;
     // The paths take turns, so that a busy moment of the machine does not fall on one alone.
     for (int r = 0; r < runs; ++r) {
-        readSql = std::min(readSql, timedMs([&] { rawRead(path); }));
+        readSql = std::min(readSql, bench::timedMs([&] { rawRead(path); }));
         std::unique_ptr<tools::accounts::FrmBudgetSetup> w;
         // Loaded (the working rows rebuilt), shown and activated (the four trees filled); the
         // trees' views hear of the nodes once control is back in the event loop.
-        open = std::min(open, timedMs([&] {
+        open = std::min(open, bench::timedMs([&] {
                             w = std::make_unique<tools::accounts::FrmBudgetSetup>(ctx);
                             w->vBranchID = 1;
                             w->showModeless();

@@ -2,6 +2,7 @@
 // plain SQL, and the full sub-card list rebuild against a recursive query doing the same writes.
 // Prints the time of each path and its ratio to the baseline measured in the same run.
 #include "common/card_trees.h"
+#include "bench_support.h"
 #include "common/FrmBrowseAcc.h"
 #include "common/card_browse_rules.h"
 #include "platform/data/data.h"
@@ -191,13 +192,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     // A company data file from the product's template beside the build's programs.
-    const QString productDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../out/product");
+    const QString productDir = bench::productDir();
     const QString path = dir.filePath(QStringLiteral("BENCH.MDB"));
-    if (!QFile::copy(productDir + QStringLiteral("/TALLEXDB.mdb"), path)) {
-        std::fprintf(stderr, "no template in %s\n", qPrintable(productDir));
-        return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (!bench::copyTemplate(path)) return 1;
 
     common::LibraryContext ctx;
     ctx.libraryName = QStringLiteral("bench");

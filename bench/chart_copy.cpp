@@ -2,6 +2,7 @@
 // single-row inserts with the progress text, then the sub-card list rebuild) against one
 // INSERT ... SELECT through an attached database, and against that plus the same rebuild.
 // Prints the time of each path and its ratio to the baseline measured in the same run.
+#include "bench_support.h"
 #include "common/card_trees.h"
 #include "platform/data/data.h"
 #include "platform/store/settings_store.h"
@@ -20,13 +21,6 @@
 #include <functional>
 
 namespace {
-
-double timedMs(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // 20 top-level cards, 10 children each, 100 leaves under each child: 20,220 cards.
 int makeChart(platform::Connection& cnn)
@@ -63,17 +57,12 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("TALLEX_SETTINGS_ROOT", dir.filePath(QStringLiteral("settings")).toLocal8Bit());
     QApplication app(argc, argv);
-    const QString productDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../out/product");
+    const QString productDir = bench::productDir();
     const QString folder = dir.filePath(QStringLiteral("Files")) + QLatin1Char('/');
     QDir().mkpath(folder);
     const QString source = folder + QStringLiteral("Other.mdb"), target = folder + QStringLiteral("NEW.MDB");
-    for (const QString& f : {source, target}) {
-        if (!QFile::copy(productDir + QStringLiteral("/TALLEXDB.mdb"), f)) {
-            std::fprintf(stderr, "no template in %s\n", qPrintable(productDir));
-            return 1;
-        }
-        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    for (const QString& f : {source, target})
+        if (!bench::copyTemplate(f)) return 1;
     int cards = 0;
     {
         auto cnn = platform::Connection::open(source);
@@ -114,14 +103,14 @@ int main(int argc, char** argv)
             v->setCurrentIndex(v->model()->index(0, 0));
             w.cmdOK->fireClick();
         });
-        copy = std::min(copy, timedMs([&] { page.CopyChartOfAccounts(b1); }));
+        copy = std::min(copy, bench::timedMs([&] { page.CopyChartOfAccounts(b1); }));
         const qint64 copied =
             cnn.scalar(QStringLiteral("SELECT count(*) FROM CardAcc WHERE BranchID = ?"), {int64_t(b1)})
                 .toLong();
         if (copied != cards) std::fprintf(stderr, "copied %lld of %d cards\n", (long long)copied, cards);
 
         const int32_t b2 = newBranch();
-        const double insertSelect = timedMs([&] {
+        const double insertSelect = bench::timedMs([&] {
             cnn.execute(QStringLiteral("ATTACH DATABASE ? AS src"), {source});
             cnn.execute(
                 QStringLiteral("INSERT INTO CardAcc (BranchID, AccNo, AccNameA, AccNameE, fFather, Haves, "
@@ -132,7 +121,7 @@ int main(int argc, char** argv)
             cnn.execute(QStringLiteral("DETACH DATABASE src"));
         });
         base = std::min(base, insertSelect);
-        const double rebuild = timedMs([&] {
+        const double rebuild = bench::timedMs([&] {
             common::UpdateSubCardsID(ctx, QString(), b2, true, static_cast<common::CardProgress*>(nullptr),
                                      true);
         });

@@ -2,6 +2,7 @@
 // profit-and-loss build) over 2,000 trading and profit-and-loss cards four levels deep and
 // 1,000,000 journal lines, against one plain SQL query that computes the same net result. The two
 // must agree to the ten-thousandth. Prints the time of each path and their ratio.
+#include "bench_support.h"
 #include "closing/account_helpers.h"
 #include "closing/closing_context.h"
 #include "closing/statements.h"
@@ -126,13 +127,8 @@ int main(int argc, char** argv)
     qputenv("TALLEX_SETTINGS_ROOT", dir.filePath(QStringLiteral("settings")).toLocal8Bit());
     QApplication app(argc, argv);
 
-    const QString productDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../out/product");
     const QString path = dir.filePath(QStringLiteral("BENCH.MDB"));
-    if (!QFile::copy(productDir + QStringLiteral("/TALLEXDB.mdb"), path)) {
-        std::fprintf(stderr, "no template in %s\n", qPrintable(productDir));
-        return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (!bench::copyTemplate(path)) return 1;
     auto cnn = platform::Connection::open(path);
     // The whole file fits in the page cache, so that both paths are measured on the work they do
     // and not on the disk (the machine's file cache decides that otherwise).

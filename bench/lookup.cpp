@@ -1,6 +1,7 @@
 // The lookup window over 50,000 items: filling it against reading the same rows with plain SQL, and
 // one keystroke's search over the fetched rows against running the same LIKE condition.
 // Prints the time of each path and its ratio to the baseline measured in the same run.
+#include "bench_support.h"
 #include "platform/data/data.h"
 #include "platform/store/settings_store.h"
 #include "tools/lookups/FrmBrowseM.h"
@@ -18,13 +19,6 @@ namespace {
 
 const QString kSettings = QStringLiteral("BENCH\\LOOKUP");
 constexpr int Items = 50000;
-
-double timedMs(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 void makeItems(platform::Connection& cnn)
 {
@@ -71,13 +65,9 @@ int main(int argc, char** argv)
     qputenv("TALLEX_SETTINGS_ROOT", dir.filePath(QStringLiteral("settings")).toLocal8Bit());
     QApplication app(argc, argv);
 
-    const QString productDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../out/product");
+    const QString productDir = bench::productDir();
     const QString path = dir.filePath(QStringLiteral("BENCH.MDB"));
-    if (!QFile::copy(productDir + QStringLiteral("/TALLEXDB.mdb"), path)) {
-        std::fprintf(stderr, "no template in %s\n", qPrintable(productDir));
-        return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (!bench::copyTemplate(path)) return 1;
 
     common::LibraryContext ctx;
     ctx.libraryName = QStringLiteral("bench");
@@ -109,7 +99,7 @@ int main(int argc, char** argv)
     double readSql = 1e300, fill = 1e300, likeQuery = 1e300, search = 1e300;
     int64_t filled = 0, found = 0, likeRows = 0;
     for (int r = 0; r < runs; ++r) {
-        readSql = std::min(readSql, timedMs([&] { rawRead(path, fillSql); }));
+        readSql = std::min(readSql, bench::timedMs([&] { rawRead(path, fillSql); }));
         tools::lookups::FrmBrowseM w(lib);
         w.IdField = QStringLiteral("CategoryID");
         w.NameField = w.NameColumn = w.NameOrder = QStringLiteral("ANAME");
@@ -125,13 +115,13 @@ int main(int argc, char** argv)
         w.Combo1->setListIndex(0);
         w.setHoldFilling(false);
         // The filling as the entry runs it: the query, the grid over its rows, the first item's units.
-        fill = std::min(fill, timedMs([&] { w.FillGrid(); }));
+        fill = std::min(fill, bench::timedMs([&] { w.FillGrid(); }));
         filled = w.result()->recordCount();
 
-        likeQuery = std::min(likeQuery, timedMs([&] { likeRows = rawRead(path, likeSql); }));
+        likeQuery = std::min(likeQuery, bench::timedMs([&] { likeRows = rawRead(path, likeSql); }));
         // One keystroke: the last character of "تمر صنف 1" typed, the rows filtered and counted.
         w.Text1->setText(QStringLiteral("تمر صنف 1"));
-        search = std::min(search, timedMs([&] { w.applySearch(); }));
+        search = std::min(search, bench::timedMs([&] { w.applySearch(); }));
         found = w.result()->recordCount();
         w.unload();
     }

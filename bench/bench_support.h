@@ -1,0 +1,38 @@
+// Shared by the benchmarks that run the product's windows on a company file made from the template:
+// the timing of one piece of work, and a fresh copy of the template beside the build's programs.
+#pragma once
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace bench {
+
+inline double timedMs(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The build's product folder (template, translation database) beside the benchmark programs.
+inline QString productDir()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../out/product");
+}
+
+// Copies the template data file to `path`, writable; false (and says why) when it is not built.
+inline bool copyTemplate(const QString& path)
+{
+    if (!QFile::copy(productDir() + QStringLiteral("/TALLEXDB.mdb"), path)) {
+        std::fprintf(stderr, "no template in %s\n", qPrintable(productDir()));
+        return false;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+} // namespace bench
