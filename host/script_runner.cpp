@@ -481,6 +481,7 @@ bool ScriptRunner::checkUnanswered()
         return false;
     }
     QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal == m_form) m_unanswered = nullptr;
     if (!modal || !modal->isVisible()) return false;
     if (modal == m_form) {
         // Every line has run and the window still waits: nothing is left to answer it.
@@ -498,8 +499,15 @@ bool ScriptRunner::checkUnanswered()
     }
     auto* form = qobject_cast<ui::Form*>(modal);
     if (form && next && next->verb == QLatin1String("in") &&
-        next->args[0].compare(form->name(), Qt::CaseInsensitive) == 0)
+        next->args[0].compare(form->name(), Qt::CaseInsensitive) == 0) {
+        m_unanswered = nullptr;
         return false;
+    }
+    if (m_unanswered != modal) {
+        m_unanswered = modal;
+        m_unansweredClock.start();
+    }
+    if (m_unansweredClock.elapsed() < LastLineGraceMs) return true; // no step runs meanwhile
     const QString name = form ? form->name() : modal->objectName();
     report(QStringLiteral("window %1 appeared and no line answers it")
                .arg(name.isEmpty() ? QString::fromLatin1(modal->metaObject()->className()) : name));

@@ -91,6 +91,10 @@ private:
     QPointer<platform::ui::Form> m_form;
     QTimer m_timer;
     QElapsedTimer m_tryClock; // since the current step was first tried
+    // A window no line answers, and since when: the window under one that just closed is active
+    // for a moment before the program shows the next, so it is reported only if it stays.
+    QPointer<QWidget> m_unanswered;
+    QElapsedTimer m_unansweredClock;
     bool m_trying = false;
     qint64 m_waitUntil = -1;
     QElapsedTimer m_clock;

@@ -3,6 +3,7 @@
 #include "wizard_fixture.h"
 
 #include "common/data_helpers.h"
+#include "platform/data/file_lock.h"
 #include "platform/data/statement.h"
 #include "platform/store/settings_store.h"
 #include "setup/account_browser.h"
@@ -112,6 +113,7 @@ TEST_F(WizardCompanyTest, AWholeRunThroughTheRealPagesKeepsTheFileWithItsCompany
     EXPECT_EQ(setup::WizardConnection(), nullptr);
     EXPECT_EQ(questionsShown(), 0);
     EXPECT_EQ(hideLogo(), QStringLiteral("1"));
+    EXPECT_NE(platform::FileInUseLock::tryExclusive(file), nullptr);
 
     // The kept file holds what the pages wrote.
     auto db = platform::Connection::open(file);
@@ -142,16 +144,23 @@ TEST_F(WizardCompanyTest, TheWholeRunInEnglishKeepsTheFileToo)
 {
     platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))
         .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QStringLiteral("E"));
+    chosen = picture;
     run(QStringLiteral("ENGLISH"), [&](FrmWizCompany& p) {
         EXPECT_FALSE(p.rightToLeft());
         EXPECT_EQ(p.CboCalendar->listCount(), 2);
+        // The captions come from the translation database's English wordings.
+        EXPECT_EQ(p.Label2->caption(), QStringLiteral("New Company Wizard ..."));
+        EXPECT_EQ(p.findChild<platform::ui::Label*>(QStringLiteral("Label10"))->caption(),
+                  QStringLiteral("Name :"));
         p.txtName->setText(QStringLiteral("Test Trading"));
         p.CboCalendar->setListIndex(1);
+        click(p.CmdLoadLogo);
         click(p.CmdFinish);
     });
     const QString file = dataFolder() + QStringLiteral("ENGLISH.MDB");
     EXPECT_EQ(wizard.NewFileCreated, file);
     EXPECT_TRUE(setup::wizard().WizardFinished);
+    EXPECT_NE(platform::FileInUseLock::tryExclusive(file), nullptr);
     auto db = platform::Connection::open(file);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM SysInfo")).toString(),
               QStringLiteral("Test Trading"));
@@ -159,6 +168,7 @@ TEST_F(WizardCompanyTest, TheWholeRunInEnglishKeepsTheFileToo)
     // The English chart source offers no chart, so there are no cash boxes to list.
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT Count(*) FROM Branch")).toLong(), 1);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT Count(*) FROM Class")).toLong(), 1);
+    EXPECT_FALSE(db->scalar(QStringLiteral("SELECT Logo1 FROM Logo")).isNull());
 }
 
 TEST_F(WizardCompanyTest, StoreShowsAgainDeleteAsksAndPreviousAndCancelBehave)

@@ -58,7 +58,8 @@ class WizardPictureTest : public WizardTest
 
 TEST_F(WizardPictureTest, BothPagesInBothLanguages)
 {
-    for (const char* language : {"A", "E"}) {
+    // Arabic again after English: nothing of the English run may stay on the pages.
+    for (const char* language : {"A", "E", "A"}) {
         SCOPED_TRACE(language);
         TestDriver::reset();
         platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))
@@ -93,7 +94,8 @@ TEST_F(WizardPictureTest, BranchAndCashBoxPagesInBothLanguages)
     setup::setPageAfter(QStringLiteral("FrmWizStart"), [] { return &setup::wizBranchPage(); });
     setup::setPageAfter(QStringLiteral("FrmWizBranch"), [] { return &setup::wizCashierPage(); });
     setup::setPageAfter(QStringLiteral("FrmWizCashier"), nullptr);
-    for (const char* language : {"A", "E"}) {
+    // Arabic again after English: nothing of the English run may stay on the pages.
+    for (const char* language : {"A", "E", "A"}) {
         SCOPED_TRACE(language);
         TestDriver::reset();
         platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))
@@ -133,7 +135,8 @@ TEST_F(WizardPictureTest, ClassAndCompanyPagesInBothLanguages)
     setup::setPageAfter(QStringLiteral("FrmWizBranch"), [] { return &setup::wizCashierPage(); });
     setup::setPageAfter(QStringLiteral("FrmWizCashier"), [] { return &setup::wizClassPage(); });
     setup::setPageAfter(QStringLiteral("FrmWizClass"), [] { return &setup::wizCompanyPage(); });
-    for (const char* language : {"A", "E"}) {
+    // Arabic again after English: nothing of the English run may stay on the pages.
+    for (const char* language : {"A", "E", "A"}) {
         SCOPED_TRACE(language);
         TestDriver::reset();
         platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))

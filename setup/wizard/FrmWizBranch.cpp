@@ -452,8 +452,8 @@ void FrmWizBranch::CopyChartOfAccounts(int32_t branchId)
 
 FrmWizBranch& wizBranchPage()
 {
-    static FrmWizBranch* page = new FrmWizBranch;
-    return *page;
+    static QPointer<FrmWizBranch> page;
+    return keptPage(page);
 }
 
 void registerBranchPage()

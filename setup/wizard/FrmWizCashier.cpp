@@ -156,8 +156,8 @@ void FrmWizCashier::nextStep()
 
 FrmWizCashier& wizCashierPage()
 {
-    static FrmWizCashier* page = new FrmWizCashier;
-    return *page;
+    static QPointer<FrmWizCashier> page;
+    return keptPage(page);
 }
 
 } // namespace setup

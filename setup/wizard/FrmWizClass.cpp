@@ -456,8 +456,8 @@ void FrmWizClass::cancelCleanUp()
 
 FrmWizClass& wizClassPage()
 {
-    static FrmWizClass* page = new FrmWizClass;
-    return *page;
+    static QPointer<FrmWizClass> page;
+    return keptPage(page);
 }
 
 } // namespace setup

@@ -252,8 +252,8 @@ bool FrmWizCompany::saveBeforeFinish()
 
 FrmWizCompany& wizCompanyPage()
 {
-    static FrmWizCompany* page = new FrmWizCompany;
-    return *page;
+    static QPointer<FrmWizCompany> page;
+    return keptPage(page);
 }
 
 } // namespace setup

@@ -120,9 +120,9 @@ void FrmWizNewFile::nextStep()
 
 FrmWizNewFile& newFilePage()
 {
-    // One page for the library's life; unloading it discards its entries.
-    static FrmWizNewFile* page = new FrmWizNewFile;
-    return *page;
+    // Made on first use; once used and unloaded, made afresh (see keptPage).
+    static QPointer<FrmWizNewFile> page;
+    return keptPage(page);
 }
 
 } // namespace setup

@@ -317,9 +317,9 @@ WizardPage& startPage()
 
 FrmWizStart& wizStartPage()
 {
-    // One page for the library's life; unloading it discards its entries.
-    static FrmWizStart* page = new FrmWizStart;
-    return *page;
+    // Made on first use; once used and unloaded, made afresh (see keptPage).
+    static QPointer<FrmWizStart> page;
+    return keptPage(page);
 }
 
 } // namespace setup

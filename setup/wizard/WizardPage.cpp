@@ -134,6 +134,7 @@ WizardPage::~WizardPage() = default;
 
 void WizardPage::onLoad()
 {
+    m_wasLoaded = true;
     common::LibraryContext& ctx = context();
     common::SetFormFont(ctx, this);
     if (common::GetLanguage(ctx) == QLatin1String("E")) {

@@ -3,6 +3,8 @@
 // Cancel, the confirmation of a cancel and the unwinding through the pages once the wizard stops.
 #pragma once
 
+#include <QPointer>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
@@ -39,6 +41,9 @@ public:
 
     // Runs the page's Cancel as a click on its button would (the unwinding presses it).
     void pressCancel();
+    // True once the page has been loaded; an unloaded page that was used is replaced by a fresh one
+    // (see keptPage), so that nothing of an earlier run (its language, direction, captions) stays.
+    bool wasLoaded() const { return m_wasLoaded; }
 
     platform::ui::PictureBox* Picture1;
     platform::ui::Image* ImgLogo;
@@ -71,9 +76,23 @@ protected:
     void onQueryUnload(bool& cancel, bool closing) override;
 
 private:
+    bool m_wasLoaded = false;
     void finishClick();
     void cancelClick();
     bool m_inCancel = false;
 };
+
+// The one page of its kind. A page that was loaded and has been unloaded since is discarded (later,
+// when control is back in the event loop, since its own handlers may still be on the stack) and a
+// fresh one made: unloading a window discards everything it showed, its language included.
+template <class Page> Page& keptPage(QPointer<Page>& slot)
+{
+    if (slot && slot->wasLoaded() && !slot->isLoaded() && !slot->isVisible()) {
+        slot->deleteLater();
+        slot = nullptr;
+    }
+    if (!slot) slot = new Page;
+    return *slot;
+}
 
 } // namespace setup
