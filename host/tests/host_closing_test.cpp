@@ -4,72 +4,39 @@
 #include "platform/data/connection.h"
 #include "platform/store/data_sources.h"
 #include "platform/store/settings_store.h"
+#include "testkit/host_run.h"
 #include "testkit/testkit.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace {
 
 const QString Dsn = QStringLiteral("CLOSINGTEST");
 const QString SettingsName = QStringLiteral("QUORVEX\\TALLEX2");
 
-struct HostRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testkit::HostRun;
 
 class HostClosingTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
-        data = dir.file(QStringLiteral("DEMO.MDB"));
-        ASSERT_TRUE(QFile::copy(demo, data));
-        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
-        // The test's own product folder (the windows learn their texts into its translation
-        // database), with its data folder, where the new year's file goes.
-        product = dir.file(QStringLiteral("product"));
+        if (testkit::HostFiles::builtDemo().isEmpty()) GTEST_SKIP() << "the demo company is not built";
+        ASSERT_TRUE(files.copyDemo());
+        // The test's own product folder, with its data folder, where the new year's file goes.
+        ASSERT_TRUE(files.copyProduct());
         ASSERT_TRUE(QDir().mkpath(product + QStringLiteral("/Files")));
-        for (const QFileInfo& f : QDir(testkit::productDir()).entryInfoList(QDir::Files)) {
-            ASSERT_TRUE(QFile::copy(f.filePath(), product + QLatin1Char('/') + f.fileName()));
-            QFile::setPermissions(product + QLatin1Char('/') + f.fileName(),
-                                  QFile::ReadOwner | QFile::WriteOwner);
-        }
-        newFile = product + QStringLiteral("/Files/DEMO_1.MDB");
     }
 
     // The host on the demo copy through a data source, with fresh settings (the test's own
     // settings root, which the host process inherits).
     HostRun host(const QStringList& args, const QString& script)
     {
-        const QString file = dir.file(QStringLiteral("script.txt"));
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(script.toUtf8());
-        f.close();
-        QStringList all{QStringLiteral("--dsn"),     Dsn,     QStringLiteral("--fallback"), data,
-                        QStringLiteral("--product"), product, QStringLiteral("--script"),   file};
-        all << args;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        p.setProcessEnvironment(env);
-        p.start(testkit::outDir() + QStringLiteral("/TallexHost"), all);
-        EXPECT_TRUE(p.waitForFinished(120000)) << "TallexHost did not finish";
-        HostRun r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testkit::runHost(QStringList{QStringLiteral("--dsn"), Dsn, QStringLiteral("--fallback"), data,
+                                            QStringLiteral("--product"), product} +
+                                    files.scriptArgs(script) + args,
+                                120000);
     }
 
     static QString text(const QString& file, const QString& sql)
@@ -107,9 +74,10 @@ protected:
 
     testkit::ScopedSettingsRoot settings;
     testkit::TempDir dir;
-    QString data;
-    QString product;
-    QString newFile;
+    testkit::HostFiles files{dir};
+    const QString data = files.data();
+    const QString product = files.product();
+    const QString newFile = product + QStringLiteral("/Files/DEMO_1.MDB");
 };
 
 } // namespace

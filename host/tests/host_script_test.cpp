@@ -4,42 +4,26 @@
 
 #include "platform/data/connection.h"
 #include "platform/store/settings_store.h"
+#include "testkit/host_run.h"
 #include "testkit/testkit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <gtest/gtest-spi.h>
 
 namespace {
 
-struct HostRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testkit::HostRun;
 
 class HostScriptTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
-        data = dir.file(QStringLiteral("DEMO.MDB"));
-        ASSERT_TRUE(QFile::copy(demo, data));
-        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
-        // A product folder of the test's own: the windows learn the texts they show into its
-        // translation database, which the build's product folder must not take.
-        product = dir.file(QStringLiteral("product"));
-        ASSERT_TRUE(QDir().mkpath(product));
-        for (const QFileInfo& f : QDir(testkit::productDir()).entryInfoList(QDir::Files)) {
-            ASSERT_TRUE(QFile::copy(f.filePath(), product + QLatin1Char('/') + f.fileName()));
-            QFile::setPermissions(product + QLatin1Char('/') + f.fileName(),
-                                  QFile::ReadOwner | QFile::WriteOwner);
-        }
+        if (testkit::HostFiles::builtDemo().isEmpty()) GTEST_SKIP() << "the demo company is not built";
+        ASSERT_TRUE(files.copyDemo());
+        ASSERT_TRUE(files.copyProduct());
         cnn = platform::Connection::open(data);
     }
 
@@ -47,28 +31,7 @@ protected:
     // runtime folder, as on a freshly set-up machine.
     HostRun host(const QStringList& args, const QString& script = {})
     {
-        QStringList all{QStringLiteral("--data"), data, QStringLiteral("--product"), product};
-        if (!script.isNull()) {
-            const QString file = dir.file(QStringLiteral("run%1.txt").arg(++m_scripts));
-            QFile f(file);
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(script.toUtf8());
-            f.close();
-            all << QStringLiteral("--script") << file;
-        }
-        all << args;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        p.setProcessEnvironment(env);
-        p.start(testkit::outDir() + QStringLiteral("/TallexHost"), all);
-        EXPECT_TRUE(p.waitForFinished(90000)) << "TallexHost did not finish";
-        HostRun r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testkit::runHost(files.dataArgs() + files.scriptArgs(script) + args);
     }
 
     static QStringList chooser()
@@ -91,10 +54,10 @@ protected:
 
     testkit::ScopedSettingsRoot settings; // the host process inherits it
     testkit::TempDir dir;
-    QString data;
-    QString product;
+    testkit::HostFiles files{dir};
+    const QString data = files.data();
+    const QString product = files.product();
     std::shared_ptr<platform::Connection> cnn;
-    int m_scripts = 0;
 };
 
 } // namespace
@@ -196,6 +159,17 @@ TEST_F(HostScriptTest, StderrCarriesOnlyTheHostsOwnLines)
     for (const QString& line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith(QStringLiteral("TallexHost: "))) << line.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("FrmBrowseAcc closed unanswered")));
+}
+
+TEST_F(HostScriptTest, AHostThatDoesNotFinishIsKilledAtItsTimeout)
+{
+    // The statement under EXPECT_NONFATAL_FAILURE may not name locals.
+    static QStringList args;
+    static HostRun r;
+    args = files.dataArgs() + files.scriptArgs(QStringLiteral("in FrmBrowseAcc\nwait 60000\n")) + chooser();
+    EXPECT_NONFATAL_FAILURE(r = testkit::runHost(args, 3000), "TallexHost did not finish within 3 s: killed");
+    EXPECT_FALSE(r.finished);
+    EXPECT_EQ(r.exitCode, -1);
 }
 
 TEST(HostBranch, TheWorkstationsBranchIsTheFilesFirstWhenMissingOrUnknown)

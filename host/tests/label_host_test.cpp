@@ -4,10 +4,10 @@
 // label by label, Arabic text inside its element's rectangle.
 #include "platform/data/connection.h"
 #include "platform/store/settings_store.h"
+#include "testkit/host_run.h"
 #include "testkit/testkit.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -15,15 +15,11 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <functional>
 
 namespace {
 
-struct HostRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testkit::HostRun;
 
 struct StyleCase
 {
@@ -80,27 +76,24 @@ struct Page
     // Runs of dark pixels [start, end] along row y between x0 and x1 (pixels).
     QList<QPair<int, int>> rowRuns(int y, int x0, int x1) const
     {
-        QList<QPair<int, int>> runs;
-        for (int x = x0; x <= x1; ++x)
-            if (dark(x, y)) {
-                if (!runs.isEmpty() && runs.last().second == x - 1)
-                    runs.last().second = x;
-                else
-                    runs.append({x, x});
-            }
-        return runs;
+        return runs(x0, x1, [&](int x) { return dark(x, y); });
     }
     QList<QPair<int, int>> columnRuns(int x, int y0, int y1) const
     {
-        QList<QPair<int, int>> runs;
-        for (int y = y0; y <= y1; ++y)
-            if (dark(x, y)) {
-                if (!runs.isEmpty() && runs.last().second == y - 1)
-                    runs.last().second = y;
+        return runs(y0, y1, [&](int y) { return dark(x, y); });
+    }
+    // Runs [start, end] of the positions from..to that are dark.
+    static QList<QPair<int, int>> runs(int from, int to, const std::function<bool(int)>& isDark)
+    {
+        QList<QPair<int, int>> found;
+        for (int i = from; i <= to; ++i)
+            if (isDark(i)) {
+                if (!found.isEmpty() && found.last().second == i - 1)
+                    found.last().second = i;
                 else
-                    runs.append({y, y});
+                    found.append({i, i});
             }
-        return runs;
+        return found;
     }
     double centreMm(const QPair<int, int>& run) const { return mm((run.first + run.second + 1) / 2.0); }
     // The bounding box of the ink inside a rectangle (pixels); empty when there is none.
@@ -119,22 +112,13 @@ class LabelHostTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
+        if (testkit::HostFiles::builtDemo().isEmpty()) GTEST_SKIP() << "the demo company is not built";
         for (const char* tool : {"pdfinfo", "pdftoppm", "zbarimg"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is missing (poppler-utils, zbar-tools)";
-        data = dir.file(QStringLiteral("DEMO.MDB"));
-        ASSERT_TRUE(QFile::copy(demo, data));
-        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
-        product = dir.file(QStringLiteral("product"));
-        ASSERT_TRUE(QDir().mkpath(product));
-        for (const QFileInfo& f : QDir(testkit::productDir()).entryInfoList(QDir::Files)) {
-            ASSERT_TRUE(QFile::copy(f.filePath(), product + QLatin1Char('/') + f.fileName()));
-            QFile::setPermissions(product + QLatin1Char('/') + f.fileName(),
-                                  QFile::ReadOwner | QFile::WriteOwner);
-        }
-        cnn = platform::Connection::open(data);
+        ASSERT_TRUE(files.copyDemo());
+        ASSERT_TRUE(files.copyProduct());
+        cnn = platform::Connection::open(files.data());
     }
 
     void queue(const QString& itemNo, int count, const QString& title = QStringLiteral("Item"))
@@ -176,30 +160,18 @@ protected:
             store.setValue(sec, QString::fromLatin1(k), v);
     }
 
+    // One process opens the queue, shows the label window and closes the queue; the host's PDF
+    // printer writes its jobs into pdfFolder.
     HostRun host(const QString& script, const QString& pdfFolder)
     {
-        const QString file = dir.file(QStringLiteral("run%1.txt").arg(++m_scripts));
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(script.toUtf8());
-        f.close();
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("TALLEX_PDF_PRINTER_DIR"), pdfFolder);
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        p.setProcessEnvironment(env);
-        p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
-                {QStringLiteral("--data"), data, QStringLiteral("--product"), product,
-                 QStringLiteral("--script"), file, QStringLiteral("--call"), QStringLiteral("StkrOpenRec"),
-                 QStringLiteral("1"), QStringLiteral("--then"), QStringLiteral("StkrShowForm"),
-                 QStringLiteral("--then"), QStringLiteral("StkrCloseRec"), QStringLiteral("1")});
-        EXPECT_TRUE(p.waitForFinished(120000)) << "TallexHost did not finish";
-        HostRun r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        QProcessEnvironment pdf;
+        pdf.insert(QStringLiteral("TALLEX_PDF_PRINTER_DIR"), pdfFolder);
+        return testkit::runHost(files.dataArgs() + files.scriptArgs(script) +
+                                    QStringList{QStringLiteral("--call"), QStringLiteral("StkrOpenRec"),
+                                                QStringLiteral("1"), QStringLiteral("--then"),
+                                                QStringLiteral("StkrShowForm"), QStringLiteral("--then"),
+                                                QStringLiteral("StkrCloseRec"), QStringLiteral("1")},
+                                120000, pdf);
     }
 
     // The script: the printer set-up picks the host's PDF printer (or keeps the default), then
@@ -238,10 +210,8 @@ protected:
 
     testkit::ScopedSettingsRoot settings; // the host process inherits it
     testkit::TempDir dir;
-    QString data;
-    QString product;
+    testkit::HostFiles files{dir};
     std::shared_ptr<platform::Connection> cnn;
-    int m_scripts = 0;
     int m_renders = 0;
 };
 
@@ -260,8 +230,8 @@ TEST_F(LabelHostTest, TheGridPrintedToTheHostsPdfPrinterLandsWhereTheLayoutSays)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.split(QLatin1Char('\n')).value(0), QStringLiteral("True"));
     EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT count(*) FROM Stkr WHERE UserID = 1")).toLong(), 0);
-    const QStringList files = QDir(out).entryList(QDir::Files);
-    ASSERT_EQ(files, QStringList{QStringLiteral("job-001.pdf")});
+    const QStringList jobs = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(jobs, QStringList{QStringLiteral("job-001.pdf")});
     const QString pdf = out + QStringLiteral("/job-001.pdf");
     const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();

@@ -1,11 +1,10 @@
 // TallexHost --call StartWizard driven by a script: cancelled on the new-file page, it prints an
 // empty NewFileCreated and leaves no file.
+#include "testkit/host_run.h"
 #include "testkit/testkit.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QFileInfo>
 
 namespace {
 
@@ -15,38 +14,21 @@ TEST(SetupHost, StartWizardCancelledOnTheNewFilePagePrintsNothingAndLeavesNoFile
     if (!QFileInfo(templ).isFile()) GTEST_SKIP() << "the template data file is not built";
     testkit::ScopedSettingsRoot settings; // the host process inherits it
     testkit::TempDir dir;
-    const QString product = dir.file(QStringLiteral("product"));
-    ASSERT_TRUE(QDir().mkpath(product));
-    for (const char* f : {"TALLEXDB.mdb", "ZELQUA.DRV"}) {
-        const QString name = QString::fromLatin1(f);
-        ASSERT_TRUE(
-            QFile::copy(testkit::productDir() + QLatin1Char('/') + name, product + QLatin1Char('/') + name));
-        QFile::setPermissions(product + QLatin1Char('/') + name, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    const QString script = dir.file(QStringLiteral("wizard.txt"));
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("in FrmWizStart\n"
-                "click CmdNextStep\n"
-                "in FrmWizNewFile\n"
-                "set TxtFile Acme\n"
-                "click CmdCancel\n"
-                "box Yes\n");
-    }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    p.setProcessEnvironment(env);
-    p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
-            {QStringLiteral("--product"), product, QStringLiteral("--script"), script,
-             QStringLiteral("--call"), QStringLiteral("StartWizard")});
-    ASSERT_TRUE(p.waitForFinished(90000));
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString());
+    testkit::HostFiles files{dir};
+    ASSERT_TRUE(files.copyProduct({QStringLiteral("TALLEXDB.mdb"), QStringLiteral("ZELQUA.DRV")}));
+    const QString product = files.product();
+    const QStringList script = files.scriptArgs(QStringLiteral("in FrmWizStart\n"
+                                                               "click CmdNextStep\n"
+                                                               "in FrmWizNewFile\n"
+                                                               "set TxtFile Acme\n"
+                                                               "click CmdCancel\n"
+                                                               "box Yes\n"));
+    const testkit::HostRun r =
+        testkit::runHost(QStringList{QStringLiteral("--product"), product} + script +
+                         QStringList{QStringLiteral("--call"), QStringLiteral("StartWizard")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString(); // -1 when it did not exit normally
+    EXPECT_EQ(r.out, QString());
     // The data folder was made and holds nothing.
     EXPECT_TRUE(QFileInfo(product + QStringLiteral("/Files")).isDir());
     EXPECT_EQ(QDir(product + QStringLiteral("/Files")).entryList(QDir::Files | QDir::Hidden), QStringList());
