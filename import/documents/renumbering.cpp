@@ -8,6 +8,8 @@
 #include "platform/data/catalog.h"
 #include "platform/data/connection.h"
 #include "platform/data/statement.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/mouse_pointer.h"
 
 #include <QList>
 #include <algorithm>
@@ -156,6 +158,26 @@ RenumberResult renumberDocuments(RenumberKind kind, int32_t branchId, int32_t st
     r.returns = int(tables[1].ids.size());
     r.next = int32_t(counter);
     return r;
+}
+
+bool startInvNoClick(int index, const QString& startText, int32_t branchId, const RenumberHooks& hooks)
+{
+    namespace ui = platform::ui;
+    const int pointer = ui::screenMousePointer();
+    try {
+        const int32_t start = startNumberOf(startText);
+        ui::setScreenMousePointer(ui::vbHourglass);
+        renumberDocuments(index == 0 ? RenumberKind::Sales : RenumberKind::Purchases, branchId, start, hooks);
+        ui::setScreenMousePointer(pointer);
+        return true;
+    } catch (const platform::Error& e) {
+        ui::setScreenMousePointer(pointer);
+        if (hooks.bar) hooks.bar(15);
+        importMsgBox(QStringLiteral("Err:") + QString::number(e.number()) + QLatin1Char('\n') +
+                         e.description(),
+                     ui::vbCritical);
+        return false;
+    }
 }
 
 } // namespace import::documents

@@ -58,4 +58,10 @@ struct RenumberResult
 RenumberResult renumberDocuments(RenumberKind kind, int32_t branchId, int32_t start,
                                  const RenumberHooks& hooks = {});
 
+// CmdStartInvNo's click for button `index` (0 sales, 1 purchases): the start number from the
+// button's txtStartInvNo text, then the renumbering of the target branch. It asks nothing first.
+// A failure changes no number and shows "Err:", the number, a line feed and the description;
+// answers whether the numbers changed.
+bool startInvNoClick(int index, const QString& startText, int32_t branchId, const RenumberHooks& hooks = {});
+
 } // namespace import::documents

@@ -4,6 +4,7 @@
 
 #include "platform/core/error.h"
 #include "platform/data/statement.h"
+#include "platform/ui/message_box.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -233,4 +234,26 @@ TEST(RenumberKill, KilledPartWayLeavesEveryOldOrEveryNewNumber)
         }
         EXPECT_EQ(cnn->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
+}
+
+TEST_F(RenumberTest, ButtonShowsAFailureAndChangesNoNumber)
+{
+    const auto inv = add(QStringLiteral("BuyInvoice"), {{5, "2024/03/01"}, {6, "2024/01/01"}});
+    docs::RenumberHooks failing;
+    QList<int> bar;
+    failing.bar = [&](int w) { bar << w; };
+    failing.probe = [](const char* p, int position) {
+        if (qstrcmp(p, "final") == 0 && position == 1)
+            throw platform::Error(platform::err::DataEngine, QStringLiteral("disk full"));
+    };
+    platform::ui::TestDriver::queueAnswer(platform::ui::vbOK);
+    EXPECT_FALSE(docs::startInvNoClick(1, QStringLiteral("1"), 1, failing));
+    EXPECT_EQ(platform::ui::TestDriver::lastShown().prompt,
+              QStringLiteral("Err:%1\ndisk full").arg(platform::err::DataEngine));
+    EXPECT_EQ(bar.last(), 15);
+    EXPECT_EQ(numbersOf(QStringLiteral("BuyInvoice"), inv), (QList<int64_t>{5, 6}));
+
+    EXPECT_TRUE(docs::startInvNoClick(1, QStringLiteral(""), 1));
+    EXPECT_EQ(numbersOf(QStringLiteral("BuyInvoice"), inv), (QList<int64_t>{2, 1}));
+    EXPECT_EQ(platform::ui::TestDriver::shown().size(), 1);
 }
