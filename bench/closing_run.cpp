@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 
@@ -150,6 +151,21 @@ void makeYear(platform::Connection& cnn)
     tx.commit();
 }
 
+// The seconds between named points of a run, printed as one line.
+struct Steps
+{
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    QStringList parts;
+    void at(const char* name)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        parts << QStringLiteral("%1 %2")
+                     .arg(QLatin1String(name))
+                     .arg(std::chrono::duration<double>(now - last).count(), 0, 'f', 2);
+        last = now;
+    }
+};
+
 // The document tables the closing clears by branch, each with its lines and their key.
 struct DocTable
 {
@@ -179,11 +195,12 @@ constexpr DocTable kDocs[] = {
 };
 
 // The same closing of branch 1 as plain SQL, from the current file `current` into `newPath`.
-void plainClosing(const QString& current, const QString& folder, const QString& newPath)
+void plainClosing(const QString& current, const QString& folder, const QString& newPath, Steps& steps)
 {
     auto cnn = platform::Connection::open(current);
     const QString work = folder + QStringLiteral("QV~PLAIN.TMP");
     platform::backupInto(*cnn, work);
+    steps.at("copy");
     {
         auto w = platform::Connection::open(work);
         platform::TransactionGuard tx(w, platform::TransactionGuard::Mode::Immediate);
@@ -202,6 +219,7 @@ void plainClosing(const QString& current, const QString& folder, const QString& 
                 "anc.leaf GROUP BY anc.id;")
                 .arg(currencyUnitsSql(QStringLiteral("l.Debit")),
                      currencyUnitsSql(QStringLiteral("l.Credit"))));
+        steps.at("group");
         // The deletes.
         for (const DocTable& t : kDocs) {
             const QString h = QString::fromLatin1(t.header);
@@ -216,13 +234,15 @@ void plainClosing(const QString& current, const QString& folder, const QString& 
             "DELETE FROM Transfer WHERE FromBranchID = 1;"
             "DELETE FROM BookMark; DELETE FROM CurrentUsers; DELETE FROM DetailsRep; DELETE FROM Report_D;"
             "DELETE FROM Report_H;"));
-        // The lists: every parent's card and descendants, every leaf itself.
+        steps.at("deletes");
+        // The lists: every parent's descendants, every leaf itself.
         w->executeScript(QStringLiteral(
             "UPDATE CardAcc SET SubCardsID = l.ids FROM (WITH RECURSIVE d(top, id, accNo) AS (SELECT ID, ID, "
             "AccNo FROM CardAcc WHERE BranchID = 1 AND Haves > 0 UNION ALL SELECT d.top, k.ID, k.AccNo FROM "
             "d JOIN CardAcc k ON k.BranchID = 1 AND k.fFather = d.accNo) SELECT top, group_concat(id) AS "
-            "ids FROM d GROUP BY top) AS l WHERE CardAcc.ID = l.top;"
+            "ids FROM d WHERE id <> top GROUP BY top) AS l WHERE CardAcc.ID = l.top;"
             "UPDATE CardAcc SET SubCardsID = CAST(ID AS TEXT) WHERE BranchID = 1 AND Haves = 0;"));
+        steps.at("lists");
         // The carry-forward itself: the net of opening and movements on its side, movements cleared
         // (the trading balances kept).
         const QString d = QStringLiteral("(%1 + coalesce((SELECT d FROM tot WHERE tot.id = CardAcc.ID), 0))")
@@ -237,14 +257,17 @@ void plainClosing(const QString& current, const QString& folder, const QString& 
         w->execute(QStringLiteral("UPDATE SysInfo SET StartYear = ?, EndYear = ?"), {YearStart, YearEnd});
         w->executeScript(QStringLiteral("DROP TABLE temp.mv; DROP TABLE temp.tot;"));
         tx.commit();
+        steps.at("carry+commit");
     }
     // The move, never over an existing file, then the mark.
     if (::link(QFile::encodeName(work).constData(), QFile::encodeName(newPath).constData()) != 0 ||
         ::unlink(QFile::encodeName(work).constData()) != 0)
         throw platform::Error(platform::err::PathFileAccess, QStringLiteral("move failed"));
+    steps.at("move");
     platform::TransactionGuard tx(cnn, platform::TransactionGuard::Mode::Immediate);
     cnn->execute(QStringLiteral("UPDATE SysInfo SET IsArchive = -1"));
     tx.commit();
+    steps.at("mark");
 }
 
 // The product's closing of branch 1, the option box ticked: it asks only the start question.
@@ -258,16 +281,21 @@ struct Ticked : closing::ClosingQuestions
     bool retryFiscalYear(const QString&) override { return false; }
 };
 
-bool productClosing(const QString& current, const QString& folder, const QString& newPath)
+bool productClosing(const QString& current, const QString& folder, const QString& newPath, Steps& steps)
 {
     closing::state().CompanyConnection = platform::Connection::open(current);
     Ticked answers;
     bool done = false;
     {
         closing::ClosingRun run(closing::state().CompanyConnection, folder, answers);
+        // Each point closes the step before it: "open" the copy and its check, "deleted" the
+        // fiscal year and the deletes, "carry" the lists, "commit" the carry-forward and the
+        // quantities, "move" the move and the new file's check.
+        run.checkpoint = [&](const char* at) { steps.at(at); };
         if (run.PrepareWorkCopy(YearStart, YearEnd))
             done = run.run({{1, QStringLiteral("الفرع الأول")}}, true, newPath, QStringLiteral("BENCHDSN"),
                            QStringLiteral("BENCH\\CLOSING")) == closing::ClosingOutcome::Done;
+        steps.at("end");
         if (!done) std::fprintf(stderr, "closing failed: %s\n", qPrintable(run.error()));
     }
     closing::state().CompanyConnection.reset();
@@ -371,15 +399,18 @@ int main(int argc, char** argv)
         if (!QFile::copy(made, plainDir + QStringLiteral("YEAR.MDB")) ||
             !QFile::copy(made, productDir + QStringLiteral("YEAR.MDB")))
             return 1;
+        Steps plainSteps, productSteps;
         plainMs = std::min(plainMs, bench::timedMs([&] {
                                plainClosing(plainDir + QStringLiteral("YEAR.MDB"), plainDir,
-                                            plainDir + QStringLiteral("NEW.MDB"));
+                                            plainDir + QStringLiteral("NEW.MDB"), plainSteps);
                            }));
         bool ok = false;
         productMs = std::min(productMs, bench::timedMs([&] {
                                  ok = productClosing(productDir + QStringLiteral("YEAR.MDB"), productDir,
-                                                     productDir + QStringLiteral("NEW.MDB"));
+                                                     productDir + QStringLiteral("NEW.MDB"), productSteps);
                              }));
+        std::printf("  plain steps (s):   %s\n", qPrintable(plainSteps.parts.join(QStringLiteral(", "))));
+        std::printf("  product steps (s): %s\n", qPrintable(productSteps.parts.join(QStringLiteral(", "))));
         if (!ok) return 1;
         if (r == 0) {
             plainOut = outcome(plainDir + QStringLiteral("NEW.MDB"));
@@ -400,8 +431,8 @@ int main(int argc, char** argv)
         int shown = 0;
         for (qsizetype i = 0; i < std::min(plainOut.size(), productOut.size()) && shown < 5; ++i)
             if (plainOut[i] != productOut[i]) {
-                std::printf("  plain   %s\n  product %s\n", qPrintable(plainOut[i]),
-                            qPrintable(productOut[i]));
+                std::printf("  plain   %s\n  product %s\n", qPrintable(plainOut[i].left(200)),
+                            qPrintable(productOut[i].left(200)));
                 ++shown;
             }
         std::printf("MISMATCH: the two new files differ (%lld and %lld rows)\n",
