@@ -4,13 +4,18 @@
 // so that there is no result to place. The baseline does the same work as plain SQL on a copy of the
 // same file: the backup copy, the deletes, one GROUP BY over the journal lines for the carry-forward,
 // one statement each for the lists and the quantities, then the move and the mark. Both new files
-// must hold the same balances, lists and quantities. Prints the seconds of each path and their ratio.
+// must hold the same balances, lists and quantities. Prints the seconds of each path (the best of
+// two rounds, or of the number of rounds given, run in either order in turn), their steps, and the
+// ratio.
 #include "closing/closing_run.h"
 #include "bench_support.h"
 #include "closing/closing_context.h"
+#include "closing/data_helpers.h"
 #include "platform/core/currency.h"
 #include "platform/data/compaction.h"
 #include "platform/data/data.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 
 #include <QApplication>
 #include <QDir>
@@ -281,8 +286,11 @@ struct Ticked : closing::ClosingQuestions
     bool retryFiscalYear(const QString&) override { return false; }
 };
 
-bool productClosing(const QString& current, const QString& folder, const QString& newPath, Steps& steps)
+bool productClosing(const QString& current, const QString& folder, const QString& newPath, Steps& steps,
+                    platform::ui::Label* status)
 {
+    // The run writes the account being carried to the window's status line, as from the window.
+    closing::setStatusLabel(status);
     closing::state().CompanyConnection = platform::Connection::open(current);
     Ticked answers;
     bool done = false;
@@ -300,6 +308,7 @@ bool productClosing(const QString& current, const QString& folder, const QString
     }
     closing::state().CompanyConnection.reset();
     closing::state().WorkConnection.reset();
+    closing::setStatusLabel(nullptr);
     return done;
 }
 
@@ -388,7 +397,12 @@ int main(int argc, char** argv)
 
     // Each path on its own copy of the year, in its own data folder; the copies are made before
     // either is timed, so both read the file from the same cache.
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 2;
+    // A shown window with a status line, as the closing window has.
+    platform::ui::Form window(QStringLiteral("BenchStatus"));
+    auto* status = window.add<platform::ui::Label>(QStringLiteral("lblStatus"));
+    status->move(120, 120, 4080, 315);
+    window.showModeless();
     double plainMs = 1e300, productMs = 1e300;
     QStringList plainOut, productOut;
     for (int r = 0; r < rounds; ++r) {
@@ -400,15 +414,30 @@ int main(int argc, char** argv)
             !QFile::copy(made, productDir + QStringLiteral("YEAR.MDB")))
             return 1;
         Steps plainSteps, productSteps;
-        plainMs = std::min(plainMs, bench::timedMs([&] {
-                               plainClosing(plainDir + QStringLiteral("YEAR.MDB"), plainDir,
-                                            plainDir + QStringLiteral("NEW.MDB"), plainSteps);
-                           }));
         bool ok = false;
-        productMs = std::min(productMs, bench::timedMs([&] {
-                                 ok = productClosing(productDir + QStringLiteral("YEAR.MDB"), productDir,
-                                                     productDir + QStringLiteral("NEW.MDB"), productSteps);
-                             }));
+        auto plain = [&] {
+            plainSteps = Steps();
+            plainMs = std::min(plainMs, bench::timedMs([&] {
+                                   plainClosing(plainDir + QStringLiteral("YEAR.MDB"), plainDir,
+                                                plainDir + QStringLiteral("NEW.MDB"), plainSteps);
+                               }));
+        };
+        auto product = [&] {
+            productSteps = Steps();
+            productMs = std::min(productMs, bench::timedMs([&] {
+                                     ok = productClosing(productDir + QStringLiteral("YEAR.MDB"), productDir,
+                                                         productDir + QStringLiteral("NEW.MDB"), productSteps,
+                                                         status);
+                                 }));
+        };
+        // Each round in the other order, so that neither path always runs on a warmer machine.
+        if (r % 2 == 0) {
+            plain();
+            product();
+        } else {
+            product();
+            plain();
+        }
         std::printf("  plain steps (s):   %s\n", qPrintable(plainSteps.parts.join(QStringLiteral(", "))));
         std::printf("  product steps (s): %s\n", qPrintable(productSteps.parts.join(QStringLiteral(", "))));
         if (!ok) return 1;
