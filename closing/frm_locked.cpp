@@ -19,9 +19,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QTreeView>
 
 namespace closing {
@@ -583,8 +585,8 @@ void Frm_Locked::FillTree_Credit(int32_t branchId)
     }
 
     // The query's order is no promise that a parent comes before its children ("_" sorts after the
-    // digits), so a card whose parent is not in yet waits for a later pass; only a card whose parent
-    // never comes fails.
+    // digits): the cards are placed level by level from the top, each parent's children in the
+    // query's order. A card whose parent never comes (or failed) fails as its own row.
     ui::Node* last = root;
     const qsizetype total = rows.size();
     qsizetype added = 0;
@@ -599,27 +601,32 @@ void Frm_Locked::FillTree_Credit(int32_t branchId)
         ++added;
         ShowStatus(QString::number(added * 100 / total) + QStringLiteral(" % "));
     };
-    for (bool placedSome = true; placedSome && !rows.isEmpty();) {
-        placedSome = false;
-        for (qsizetype i = 0; i < rows.size();) {
-            const Row& r = rows[i];
-            const bool top = r.father.isEmpty() || r.father == QLatin1String("_");
-            if (!top && !TV_AccTradAndProft->find(u'R' + r.father)) {
-                ++i;
-                continue;
-            }
-            const Row row = rows.takeAt(i);
-            placedSome = true;
+    QHash<QString, QList<qsizetype>> children; // a parent's number ("" for the top) -> its rows
+    for (qsizetype i = 0; i < total; ++i) {
+        const Row& r = rows[i];
+        const bool top = r.father.isEmpty() || r.father == QLatin1String("_");
+        children[top ? QString() : r.father].append(i);
+    }
+    QList<bool> tried(total, false);
+    QList<QString> parents{QString()};
+    QSet<QString> expanded;
+    for (qsizetype p = 0; p < parents.size(); ++p) {
+        if (expanded.contains(parents[p])) continue;
+        expanded.insert(parents[p]);
+        for (const qsizetype i : children.value(parents[p])) {
+            tried[i] = true;
             try {
-                place(row);
+                place(rows[i]);
+                parents.append(rows[i].accNo);
             } catch (const platform::Error& e) {
                 if (!goOn(e)) return;
             }
         }
     }
-    for (const Row& r : rows) { // their parents never came: each fails as its own row
+    for (qsizetype i = 0; i < total; ++i) {
+        if (tried[i]) continue;
         try {
-            place(r);
+            place(rows[i]);
         } catch (const platform::Error& e) {
             if (!goOn(e)) return;
         }
