@@ -113,8 +113,8 @@ public:
     const QStringList& log() const { return m_log; }
     const QString& error() const { return m_error; }
 
-    // Called with each step's name as it is reached ("copy", "deleted", "carry", "commit", "move",
-    // "mark", "repoint"); tests stop or fail the run there.
+    // Called with each step's name as it is reached ("copy", "open", "deleted", "carry", "commit",
+    // "move", "mark", "repoint"); tests stop or fail the run there.
     std::function<void(const char* point)> checkpoint;
     ProgressFn progress;
     std::function<void(const QString&)> onLog;

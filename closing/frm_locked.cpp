@@ -13,14 +13,17 @@
 #include "platform/data/statement.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/mouse_pointer.h"
 #include "platform/ui/tree_view.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QTreeView>
 
 namespace closing {
@@ -208,6 +211,8 @@ Frm_Locked::Frm_Locked() : ui::Form(QStringLiteral("Frm_Locked"))
     chkMoveTrdeAcc->move(120, 2160, 6720, 480);
     chkMoveTrdeAcc->setTag(QStringLiteral("0"));
     rtl(chkMoveTrdeAcc);
+    // Right-justified in Arabic, so that the English mirror puts the box on the left.
+    chkMoveTrdeAcc->setAlignment(1);
     chkMoveTrdeAcc->onClick = [this] { chkMoveTrdeAcc_Click(); };
     CmdBrnchOK = add<ui::CommandButton>(QStringLiteral("CmdBrnchOK"), p1);
     CmdBrnchOK->setCaption(QStringLiteral("موافق"));
@@ -534,10 +539,17 @@ void Frm_Locked::FillTree_Credit(int32_t branchId)
 {
     OK_Balance->setVisible(false);
     Cmd_Card->setVisible(false);
-    TV_AccTradAndProft->clear();
-    ui::Node* root = TV_AccTradAndProft->addRoot(QStringLiteral("R"), lang(QStringLiteral("ميزانية - دائن")));
-    auto cnn = m_run ? m_run->workConnection() : state().WorkConnection;
-    const QString nameCol = QStringLiteral("AccName") + common::GetLanguage(context());
+    QString accNo; // the row being placed, for the question after a failure
+    // A failing step asks whether to go on: Yes goes on with the next step (or the next row), No
+    // leaves the tree as far as it got, without the two buttons.
+    auto goOn = [&](const platform::Error& e) {
+        return box(lang(QStringLiteral("رقم الحساب:")) + accNo + u'\n' +
+                       lang(QStringLiteral("حدث خطأ رقم:")) + QString::number(e.number()) + u'\n' +
+                       e.description() + u'\n' + lang(QStringLiteral("هل تريد الاستمرار؟")),
+                   ui::vbYesNo + ui::vbQuestion) == ui::vbYes;
+    };
+    ui::MousePointerGuard hourglass;
+
     struct Row
     {
         QString accNo, father, name;
@@ -545,7 +557,9 @@ void Frm_Locked::FillTree_Credit(int32_t branchId)
     };
     QList<Row> rows;
     try {
+        auto cnn = m_run ? m_run->workConnection() : state().WorkConnection;
         if (!cnn) throw platform::Error(91, QStringLiteral("Object variable or With block variable not set"));
+        const QString nameCol = QStringLiteral("AccName") + common::GetLanguage(context());
         platform::Statement st(
             cnn, QStringLiteral("SELECT AccNo, fFather, [%1], Haves FROM CardAcc WHERE BranchID = ? "
                                 "AND fType = 0 AND Credit = 1 ORDER BY fFather, AccNo")
@@ -553,47 +567,84 @@ void Frm_Locked::FillTree_Credit(int32_t branchId)
         st.bind(1, int64_t(branchId));
         while (st.step()) {
             auto text = [&](int i) { return st.column(i).isNull() ? QString() : st.column(i).toString(); };
-            rows.append({text(0), text(1), text(2), !st.column(3).isNull() && platform::Val(text(3)) > 0});
+            accNo = text(0);
+            rows.append({accNo, text(1), text(2), !st.column(3).isNull() && platform::Val(text(3)) > 0});
         }
+        accNo.clear();
     } catch (const platform::Error& e) {
-        box(lang(QStringLiteral("حدث خطأ رقم:")) + QString::number(e.number()) + u'\n' + e.description(),
-            ui::vbCritical);
-        return;
+        if (!goOn(e)) return;
+        accNo.clear();
     }
-    // Every card finds its place whatever the order of the rows: a card waits until its parent is in.
+
+    ui::Node* root = nullptr;
+    try {
+        TV_AccTradAndProft->clear();
+        root = TV_AccTradAndProft->addRoot(QStringLiteral("R"), lang(QStringLiteral("ميزانية - دائن")));
+    } catch (const platform::Error& e) {
+        if (!goOn(e)) return;
+    }
+
+    // The query's order is no promise that a parent comes before its children ("_" sorts after the
+    // digits): the cards are placed level by level from the top, each parent's children in the
+    // query's order. A card whose parent never comes (or failed) fails as its own row.
     ui::Node* last = root;
-    int added = 0;
-    bool progress = true;
-    while (!rows.isEmpty() && progress) {
-        progress = false;
-        for (qsizetype i = 0; i < rows.size();) {
-            const Row& r = rows[i];
-            const bool top = r.father.isEmpty() || r.father == QLatin1String("_");
-            ui::Node* parent = top ? root : TV_AccTradAndProft->find(u'R' + r.father);
-            if (!parent) {
-                ++i;
-                continue;
+    const qsizetype total = rows.size();
+    qsizetype added = 0;
+    auto place = [&](const Row& r) {
+        accNo = r.accNo;
+        const bool top = r.father.isEmpty() || r.father == QLatin1String("_");
+        ui::Node* n = TV_AccTradAndProft->add(top ? QStringLiteral("R") : u'R' + r.father, ui::tvwChild,
+                                              u'R' + r.accNo, r.accNo + QStringLiteral("  ") + r.name,
+                                              r.haves ? QStringLiteral("Close") : QStringLiteral("Page"));
+        n->setTag(r.accNo);
+        last = n;
+        ++added;
+        ShowStatus(QString::number(added * 100 / total) + QStringLiteral(" % "));
+    };
+    QHash<QString, QList<qsizetype>> children; // a parent's number ("" for the top) -> its rows
+    for (qsizetype i = 0; i < total; ++i) {
+        const Row& r = rows[i];
+        const bool top = r.father.isEmpty() || r.father == QLatin1String("_");
+        children[top ? QString() : r.father].append(i);
+    }
+    QList<bool> tried(total, false);
+    QList<QString> parents{QString()};
+    QSet<QString> expanded;
+    for (qsizetype p = 0; p < parents.size(); ++p) {
+        if (expanded.contains(parents[p])) continue;
+        expanded.insert(parents[p]);
+        for (const qsizetype i : children.value(parents[p])) {
+            tried[i] = true;
+            try {
+                place(rows[i]);
+                parents.append(rows[i].accNo);
+            } catch (const platform::Error& e) {
+                if (!goOn(e)) return;
             }
-            last = TV_AccTradAndProft->add(parent, ui::tvwChild, u'R' + r.accNo,
-                                           r.accNo + QStringLiteral("  ") + r.name,
-                                           r.haves ? QStringLiteral("Close") : QStringLiteral("Page"));
-            last->setTag(r.accNo);
-            ++added;
-            ShowStatus(QString::number(added * 100 / (added + rows.size() - 1)) + QStringLiteral(" % "));
-            rows.removeAt(i);
-            progress = true;
         }
     }
-    for (const Row& r : rows) // a card whose parent is missing: shown at the top, not lost
-    {
-        last = TV_AccTradAndProft->add(root, ui::tvwChild, u'R' + r.accNo,
-                                       r.accNo + QStringLiteral("  ") + r.name,
-                                       r.haves ? QStringLiteral("Close") : QStringLiteral("Page"));
-        last->setTag(r.accNo);
+    for (qsizetype i = 0; i < total; ++i) {
+        if (tried[i]) continue;
+        try {
+            place(rows[i]);
+        } catch (const platform::Error& e) {
+            if (!goOn(e)) return;
+        }
     }
-    root->setExpanded(true);
-    last->ensureVisible();
-    TV_AccTradAndProft->setSelectedItem(root);
+    accNo.clear();
+
+    try {
+        if (root) root->setExpanded(true);
+        if (last) last->ensureVisible();
+    } catch (const platform::Error& e) {
+        if (!goOn(e)) return;
+    }
+
+    // From here failures are ignored.
+    try {
+        if (root) TV_AccTradAndProft->setSelectedItem(root);
+    } catch (const platform::Error&) {
+    }
     ShowStatus(QString());
     OK_Balance->setVisible(true);
     Cmd_Card->setVisible(true);

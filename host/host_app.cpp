@@ -328,9 +328,14 @@ void HostWindow::runFromMenu(const Member& member)
         args << v;
     }
     try {
+        const QString before = m_context.dataFile;
         const QString result = member.call(args);
         log(QStringLiteral("%1(%2) = %3").arg(member.name, args.join(QStringLiteral(", ")), result));
-        statusBar()->showMessage(result);
+        // A member that moved the host to another file (the closing) shows that file instead.
+        if (m_context.dataFile != before)
+            updateStatus();
+        else
+            statusBar()->showMessage(result);
     } catch (const platform::Error& e) {
         log(QStringLiteral("%1(%2): %3").arg(member.name, args.join(QStringLiteral(", ")), errorText(e)));
         platform::ui::msgBox(errorText(e), platform::ui::vbCritical, member.name);

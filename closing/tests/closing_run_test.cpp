@@ -10,6 +10,8 @@
 #include "platform/data/tests/data_fixture.h"
 #include "platform/store/data_sources.h"
 #include "platform/store/settings_store.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/test_driver.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -507,4 +509,63 @@ TEST(ClosingRun, AFailedWorkCopyStopsThePreparationAndLeavesNothing)
     EXPECT_TRUE(QDir(f.folder).entryList({QStringLiteral("QV~*")}, QDir::Files).isEmpty());
     closing::state().CompanyConnection.reset();
     EXPECT_EQ(fileHash(f.file.path()), hash);
+}
+
+TEST(ClosingRun, AWorkCopyThatCannotBeRegisteredOrOpenedStopsThePreparation)
+{
+    // The closing's own data source cannot be written, or the work copy will not open as a
+    // database: the preparation stops and says which step failed, the current file is not written
+    // to and is free again, the closing's data source still leads where it led, and no copy is left.
+    for (const char* failing : {"register", "open"}) {
+        SCOPED_TRACE(failing);
+        Closing f;
+        const QString before = f.file.folder() + QStringLiteral("/BEFORE.MDB");
+        platform::DataSources::registerSource(closing::WorkDataSource, closing::AccessDriver, before);
+        closing::state().CompanyConnection.reset();
+        const QByteArray hash = fileHash(f.file.path());
+        closing::state().CompanyConnection = platform::Connection::open(f.file.path());
+        const bool registering = qstrcmp(failing, "register") == 0;
+        if (registering) {
+            // A folder where the data sources are kept: no registration can be written.
+            ASSERT_TRUE(QFile::remove(platform::DataSources::filePath()));
+            ASSERT_TRUE(QDir().mkpath(platform::DataSources::filePath()));
+            platform::ui::TestDriver::queueAnswer(platform::ui::vbOK);
+        }
+        platform::ui::TestDriver::clearShown();
+        Script s;
+        closing::ClosingRun run(closing::state().CompanyConnection, f.folder, s);
+        run.checkpoint = [&](const char* at) {
+            if (registering || qstrcmp(at, "open") != 0) return;
+            QFile copy(run.workCopyPath());
+            ASSERT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            copy.write(QByteArray(8192, 'x'));
+        };
+        EXPECT_FALSE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")));
+        const QString error = run.error();
+        EXPECT_TRUE(error.contains(registering ? QStringLiteral("The work copy could not be registered: ")
+                                               : QStringLiteral("The work copy could not be opened: ")))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("الملف الحالي لم يتغير وما زال الملف الحالي.")))
+            << error.toStdString();
+        if (registering) {
+            // The registration's own box, with the store's error.
+            ASSERT_EQ(platform::ui::TestDriver::shown().size(), 1);
+            EXPECT_TRUE(platform::ui::TestDriver::shown().first().prompt.startsWith(
+                QStringLiteral("Error number: 75")))
+                << platform::ui::TestDriver::shown().first().prompt.toStdString();
+            ASSERT_TRUE(QDir(platform::DataSources::filePath()).removeRecursively());
+        } else {
+            EXPECT_TRUE(platform::ui::TestDriver::shown().isEmpty());
+            EXPECT_EQ(platform::DataSources::dataFile(closing::WorkDataSource), before);
+        }
+        EXPECT_TRUE(run.workCopyPath().isEmpty());
+        EXPECT_FALSE(run.workConnection());
+        EXPECT_FALSE(closing::state().WorkConnection);
+        EXPECT_TRUE(QDir(f.folder).entryList({QStringLiteral("QV~*")}, QDir::Files).isEmpty());
+        // Another process may work on the current file again.
+        EXPECT_EQ(datatest::peer({QStringLiteral("open"), f.file.path()}), QStringLiteral("opened"));
+        closing::state().CompanyConnection.reset();
+        EXPECT_EQ(fileHash(f.file.path()), hash);
+        EXPECT_EQ(count(f.file.path(), QStringLiteral("SELECT IsArchive FROM SysInfo")), 0);
+    }
 }

@@ -15,10 +15,12 @@
 #include "platform/ui/tree_view.h"
 #include "platform/ui/ui.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTimer>
+#include <algorithm>
 
 namespace ui = platform::ui;
 using platform::ui::TestDriver;
@@ -96,6 +98,21 @@ TEST(FrmLocked, ProposesTheNextYearAndFileName)
     w.CmdCancel->onClick();
     EXPECT_TRUE(TestDriver::shown().isEmpty());
     EXPECT_FALSE(closing::state().CompanyConnection);
+}
+
+TEST(FrmLocked, TheOptionBoxStandsAtTheStartOfItsLine)
+{
+    // The box before its text: on the right in Arabic, on the left in English.
+    for (const char* lang : {"A", "E"}) {
+        Window f(lang);
+        closing::Frm_Locked w;
+        w.load();
+        const bool english = qstrcmp(lang, "E") == 0;
+        EXPECT_EQ(w.chkMoveTrdeAcc->checkBox()->layoutDirection(),
+                  english ? Qt::LeftToRight : Qt::RightToLeft)
+            << lang;
+        w.unload();
+    }
 }
 
 TEST(FrmLocked, FirstPageRefusals)
@@ -182,6 +199,76 @@ TEST(FrmLocked, TreePlacesEveryCardAndRefusesWhatCannotTakeTheResult)
     TestDriver::queueAnswer(ui::vbYes);
     w.CmdCancel->onClick();
     EXPECT_TRUE(f.workCopies().isEmpty());
+}
+
+TEST(FrmLocked, TreeAsksWhetherToGoOnAfterEachFailingStep)
+{
+    // A query that fails, and rows that cannot be placed (a card twice, a card whose parent is not
+    // among the credit cards): each failure asks, naming the row; Yes goes on, No leaves the tree
+    // without its buttons.
+    const struct
+    {
+        const char* name;
+        const char* damage; // SQL on the work copy
+        QList<int> answers;
+        QStringList rowsNamed; // the account number in each question, in turn
+        int nodes;             // -1: not checked
+        bool buttons;
+    } cases[] = {
+        {"query, Yes", "ALTER TABLE CardAcc RENAME TO CardAccGone", {ui::vbYes}, {""}, 1, true},
+        {"query, No", "ALTER TABLE CardAcc RENAME TO CardAccGone", {ui::vbNo}, {""}, -1, false},
+        {"rows, Yes",
+         "INSERT INTO CardAcc (BranchID, AccNo, AccNameA, fFather, Haves, fType, Credit) VALUES "
+         "(1, '9', 'ثانية', '_', 0, 0, 1), (1, '55', 'يتيم', '77', 0, 0, 1)",
+         {ui::vbYes, ui::vbYes},
+         {"55", "9"},
+         7,
+         true},
+        {"rows, No",
+         "INSERT INTO CardAcc (BranchID, AccNo, AccNameA, fFather, Haves, fType, Credit) VALUES "
+         "(1, '9', 'ثانية', '_', 0, 0, 1), (1, '55', 'يتيم', '77', 0, 0, 1)",
+         {ui::vbNo},
+         {"9"},
+         -1,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window f;
+        closing::Frm_Locked w;
+        w.load();
+        w.CmdOk_NewFile->onClick();
+        ASSERT_EQ(w.page(), 1);
+        w.run()->workConnection()->execute(QString::fromUtf8(c.damage));
+        TestDriver::clearShown();
+        for (int a : c.answers)
+            TestDriver::queueAnswer(a);
+        w.FillTree_Credit(1);
+        EXPECT_EQ(TestDriver::pendingAnswers(), 0);
+        QStringList named;
+        for (const auto& b : TestDriver::shown()) {
+            EXPECT_EQ(b.buttons & 0xF, ui::vbYesNo);
+            EXPECT_TRUE(b.prompt.endsWith(QStringLiteral("\nهل تريد الاستمرار؟"))) << b.prompt.toStdString();
+            const QStringList parts = b.prompt.split(u'\n');
+            ASSERT_GE(parts.size(), 4);
+            EXPECT_TRUE(parts[0].startsWith(QStringLiteral("رقم الحساب:")));
+            EXPECT_TRUE(parts[1].startsWith(QStringLiteral("حدث خطأ رقم:")));
+            named << parts[0].mid(QStringLiteral("رقم الحساب:").size());
+        }
+        // The orphan fails when the other rows are in; the second "9" when it comes.
+        QStringList want = c.rowsNamed;
+        std::sort(named.begin(), named.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(named, want);
+        if (c.nodes >= 0) {
+            EXPECT_EQ(w.TV_AccTradAndProft->count(), c.nodes);
+        }
+        EXPECT_EQ(w.OK_Balance->visible(), c.buttons);
+        EXPECT_EQ(w.Cmd_Card->visible(), c.buttons);
+        TestDriver::queueAnswer(ui::vbYes);
+        w.CmdCancel->onClick();
+        EXPECT_TRUE(f.workCopies().isEmpty());
+    }
 }
 
 class FrmLockedPictures : public ::testing::TestWithParam<const char*>
