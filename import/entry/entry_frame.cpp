@@ -113,6 +113,7 @@ void EntryFrame::Load()
     CboPayment.AddItem(import::GetLangMsg(QStringLiteral("نقدي")));
     CboPayment.AddItem(import::GetLangMsg(QStringLiteral("آجل")));
     CboPayment.ListIndex = 0;
+    afterLoad();
     SetFormState(0);
     m_loaded = true;
 }
@@ -213,6 +214,7 @@ int64_t EntryFrame::runSave(int64_t oldID)
         throw EntryError(QStringLiteral("%1: a transaction is already open on the importer's connection")
                              .arg(m_kind.name));
 
+    checkBeforeSave();
     const common::LibraryContext& lib = m_ctx.library();
     common::LockTable(lib, QStringLiteral("Lock"), m_kind.lockName, m_ctx.lockServices);
     int64_t id = 0;

@@ -1,5 +1,6 @@
 #include "import/entry/entry_registry.h"
 
+#include "import/entry/FrmInvBuy.h"
 #include "import/entry/FrmInvSales.h"
 #include "import/entry/FrmInvSales_R.h"
 
@@ -14,7 +15,7 @@ FormRegistry::~FormRegistry() = default;
 
 QStringList FormRegistry::names()
 {
-    return {QStringLiteral("FrmInvSales"), QStringLiteral("FrmInvSales_R")};
+    return {QStringLiteral("FrmInvSales"), QStringLiteral("FrmInvSales_R"), QStringLiteral("FrmInvBuy")};
 }
 
 EntryFrame& FormRegistry::form(const QString& name)
@@ -31,6 +32,8 @@ EntryFrame& FormRegistry::form(const QString& name)
         f = std::make_unique<FrmInvSales>(ctx);
     else if (name == QLatin1String("FrmInvSales_R"))
         f = std::make_unique<FrmInvSales_R>(ctx);
+    else if (name == QLatin1String("FrmInvBuy"))
+        f = std::make_unique<FrmInvBuy>(ctx);
     else
         throw EntryError(QStringLiteral("No entry form named %1").arg(name));
     f->Load();
