@@ -1,6 +1,7 @@
 #include "import/entry/entry_registry.h"
 
 #include "import/entry/FrmInvBuy.h"
+#include "import/entry/FrmInvBuy_R.h"
 #include "import/entry/FrmInvSales.h"
 #include "import/entry/FrmInvSales_R.h"
 
@@ -15,7 +16,8 @@ FormRegistry::~FormRegistry() = default;
 
 QStringList FormRegistry::names()
 {
-    return {QStringLiteral("FrmInvSales"), QStringLiteral("FrmInvSales_R"), QStringLiteral("FrmInvBuy")};
+    return {QStringLiteral("FrmInvSales"), QStringLiteral("FrmInvSales_R"), QStringLiteral("FrmInvBuy"),
+            QStringLiteral("FrmInvBuy_R")};
 }
 
 EntryFrame& FormRegistry::form(const QString& name)
@@ -34,6 +36,8 @@ EntryFrame& FormRegistry::form(const QString& name)
         f = std::make_unique<FrmInvSales_R>(ctx);
     else if (name == QLatin1String("FrmInvBuy"))
         f = std::make_unique<FrmInvBuy>(ctx);
+    else if (name == QLatin1String("FrmInvBuy_R"))
+        f = std::make_unique<FrmInvBuy_R>(ctx);
     else
         throw EntryError(QStringLiteral("No entry form named %1").arg(name));
     f->Load();

@@ -26,6 +26,7 @@ struct Kind
 };
 
 const Kind kBuy{"buy", "BuyInvoice", "BInvData", "InvoiceID", 2, "BuyInvoice"};
+const Kind kReturn{"rbuy", "RBuyInvoice", "RBInvData", "InvoiceID", 2, "RBuyInvoice"};
 
 class PurchaseProcesses : public PurchaseTest
 {
@@ -68,7 +69,16 @@ protected:
                             .arg(QLatin1String(k.header), QLatin1String(k.lines), QLatin1String(k.key))),
                   0);
     }
-    std::vector<Kind> kinds{kBuy};
+    static QString numberColumn(const Kind& k)
+    {
+        if (QLatin1String(k.header) == QLatin1String("Receipt")) return QStringLiteral("ReceiptNo");
+        if (QLatin1String(k.header) == QLatin1String("Payment")) return QStringLiteral("PaymentNo");
+        return QStringLiteral("InvoiceNo");
+    }
+    std::vector<Kind> kinds{kBuy, kReturn};
+    // The kinds a replacement applies to, with the time of "header" and "commit" that falls in the
+    // replacing save.
+    std::vector<std::pair<Kind, int>> replaceable{{kBuy, 3}};
 };
 
 TEST_F(PurchaseProcesses, AProcessKilledInsideASaveLeavesWholeDocuments)
@@ -106,30 +116,50 @@ TEST_F(PurchaseProcesses, AProcessKilledInsideASaveLeavesWholeDocuments)
     EXPECT_EQ(untouchedTables(), untouched);
 }
 
-TEST_F(PurchaseProcesses, AProcessKilledInsideAReplacementLeavesTheOldOrTheNewDocument)
+TEST_F(PurchaseProcesses, AProcessKilledInsideAReplacementLeavesTheOldDocumentWhole)
 {
     int number = 100;
-    for (const Kind& k : kinds) {
+    // The agent saves its first document plainly and replaces it with the second; a replaced purchase
+    // invoice has a return saved after it, which passes the same points.
+    for (const auto& [k, later] : replaceable) {
         for (const char* point : {"replaced", "header", "commit"}) {
             SCOPED_TRACE(std::string(k.name) + " " + point);
-            // The agent's first document is saved plainly, the second replaces it: stop in the second.
+            const int nth = QLatin1String(point) == QLatin1String("replaced") ? 1 : later;
             auto p = agent({QStringLiteral("replace-") + QString::fromLatin1(k.name), QStringLiteral("3"),
-                            QString::number(number), QString::fromLatin1(point),
-                            QLatin1String(point) == QLatin1String("replaced") ? QStringLiteral("1")
-                                                                              : QStringLiteral("2")});
+                            QString::number(number), QString::fromLatin1(point), QString::number(nth)});
             const QString out = waitFor(*p, QStringLiteral("stopped"));
             ASSERT_TRUE(out.contains(QStringLiteral("stopped"))) << out.toStdString();
             killHard(*p);
-            number += 10;
             expectWhole(k);
-            // Exactly one of the old and the new document is there.
-            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(k.header))), 1);
-            cnn().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(k.header)));
-            if (QLatin1String(k.header) == QLatin1String("BuyInvoice"))
+            // The old document is there whole, with its return, and the new one is not.
+            EXPECT_EQ(rows(QStringLiteral("SELECT %2 FROM %1").arg(QLatin1String(k.header), numberColumn(k))),
+                      QStringList{QString::number(number)});
+            if (QLatin1String(k.header) == QLatin1String("BuyInvoice")) {
+                expectWhole(kReturn);
+                EXPECT_EQ(
+                    count(QStringLiteral("SELECT count(*) FROM RBuyInvoice r JOIN BuyInvoice b ON b.ID = "
+                                         "r.InvBuyID")),
+                    1);
                 cnn().execute(QStringLiteral("DELETE FROM RBuyInvoice"));
+            }
+            cnn().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(k.header)));
             cnn().execute(QStringLiteral("UPDATE LockTables SET fLocked = 0"));
+            number += 10;
         }
     }
+    // Without a stop the agent replaces each document by the next: the last one is there whole.
+    for (const auto& [k, later] : replaceable) {
+        SCOPED_TRACE(k.name);
+        auto p = agent({QStringLiteral("replace-") + QString::fromLatin1(k.name), QStringLiteral("4"),
+                        QString::number(number)});
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << QString::fromUtf8(p->readAllStandardOutput()).toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT %2 FROM %1").arg(QLatin1String(k.header), numberColumn(k))),
+                  QStringList{QString::number(number + 3)});
+        expectWhole(k);
+    }
+    // The last invoice's return is the only one left: the earlier ones went with their invoices.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM RBuyInvoice")), 1);
 }
 
 TEST_F(PurchaseProcesses, WorkstationsSaveEveryKindIntoOneBranchAtOnce)

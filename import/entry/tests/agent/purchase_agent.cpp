@@ -12,6 +12,7 @@
 // prints "done <ids>".
 #include "common/language.h"
 #include "import/entry/FrmInvBuy.h"
+#include "import/entry/FrmInvBuy_R.h"
 #include "import/import_context.h"
 #include "import/import_module.h"
 #include "platform/core/error.h"
@@ -99,6 +100,13 @@ int main(int argc, char** argv)
     const QString base = replacing ? kind.mid(8) : kind;
     std::unique_ptr<EntryFrame> form;
     if (base == QLatin1String("buy")) form = std::make_unique<FrmInvBuy>(ec);
+    if (base == QLatin1String("rbuy")) form = std::make_unique<FrmInvBuy_R>(ec);
+    // A replaced purchase invoice has a return imported for it, which goes with it.
+    std::unique_ptr<FrmInvBuy_R> returns;
+    if (replacing && base == QLatin1String("buy")) {
+        returns = std::make_unique<FrmInvBuy_R>(ec);
+        returns->Load();
+    }
     if (!form) {
         say(QStringLiteral("unknown kind"));
         return 2;
@@ -113,6 +121,11 @@ int main(int argc, char** argv)
             const int64_t id = replacing && previous ? form->SaveReplacing(previous) : form->Save();
             ids << QString::number(id);
             previous = id;
+            if (returns) {
+                fillLines(*returns, number);
+                returns->txtBuyNo.Tag = QString::number(id);
+                returns->Save();
+            }
         }
     } catch (const platform::Error& e) {
         say(QStringLiteral("error ") + e.description());
