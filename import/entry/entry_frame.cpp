@@ -102,8 +102,11 @@ void EntryFrame::Load()
 {
     if (m_loaded) return;
     // A company row without these values counts as the Gregorian calendar without auto change.
-    CalndrAutoChange = wholeNumber(import::GetFieldValue(QStringLiteral("SysInfo"),
-                                                         QStringLiteral("CalndrAutoChange"))) != 0;
+    // The field lookup writes a yes/no column as "True" or "False".
+    const QString autoChange =
+        import::GetFieldValue(QStringLiteral("SysInfo"), QStringLiteral("CalndrAutoChange"));
+    CalndrAutoChange =
+        autoChange.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || wholeNumber(autoChange) != 0;
     const QString type = import::GetFieldValue(QStringLiteral("SysInfo"), QStringLiteral("CalndrType"));
     CalndrType = wholeNumber(type) == 1 ? 1 : 0;
     dates::setCalendarSetting(CalndrType == 1 ? dates::HijriCode : dates::GregorianCode);

@@ -4,6 +4,7 @@
 #include "import/entry/FrmInvBuy_R.h"
 #include "import/entry/FrmInvSales.h"
 #include "import/entry/FrmInvSales_R.h"
+#include "import/entry/FrmReceipt.h"
 
 namespace import::entry {
 
@@ -17,7 +18,7 @@ FormRegistry::~FormRegistry() = default;
 QStringList FormRegistry::names()
 {
     return {QStringLiteral("FrmInvSales"), QStringLiteral("FrmInvSales_R"), QStringLiteral("FrmInvBuy"),
-            QStringLiteral("FrmInvBuy_R")};
+            QStringLiteral("FrmInvBuy_R"), QStringLiteral("FrmReceipt")};
 }
 
 EntryFrame& FormRegistry::form(const QString& name)
@@ -38,6 +39,8 @@ EntryFrame& FormRegistry::form(const QString& name)
         f = std::make_unique<FrmInvBuy>(ctx);
     else if (name == QLatin1String("FrmInvBuy_R"))
         f = std::make_unique<FrmInvBuy_R>(ctx);
+    else if (name == QLatin1String("FrmReceipt"))
+        f = std::make_unique<FrmReceipt>(ctx);
     else
         throw EntryError(QStringLiteral("No entry form named %1").arg(name));
     f->Load();

@@ -27,6 +27,7 @@ struct Kind
 
 const Kind kBuy{"buy", "BuyInvoice", "BInvData", "InvoiceID", 2, "BuyInvoice"};
 const Kind kReturn{"rbuy", "RBuyInvoice", "RBInvData", "InvoiceID", 2, "RBuyInvoice"};
+const Kind kReceipt{"receipt", "Receipt", "ReceiptDetails", "ReceiptID", 1, "Receipt"};
 
 class PurchaseProcesses : public PurchaseTest
 {
@@ -75,10 +76,10 @@ protected:
         if (QLatin1String(k.header) == QLatin1String("Payment")) return QStringLiteral("PaymentNo");
         return QStringLiteral("InvoiceNo");
     }
-    std::vector<Kind> kinds{kBuy, kReturn};
+    std::vector<Kind> kinds{kBuy, kReturn, kReceipt};
     // The kinds a replacement applies to, with the time of "header" and "commit" that falls in the
     // replacing save.
-    std::vector<std::pair<Kind, int>> replaceable{{kBuy, 3}};
+    std::vector<std::pair<Kind, int>> replaceable{{kBuy, 3}, {kReceipt, 2}};
 };
 
 TEST_F(PurchaseProcesses, AProcessKilledInsideASaveLeavesWholeDocuments)
@@ -88,7 +89,6 @@ TEST_F(PurchaseProcesses, AProcessKilledInsideASaveLeavesWholeDocuments)
     for (const Kind& k : kinds) {
         for (const auto& [point, nth] :
              {std::pair{"header", 2}, std::pair{"line", 1}, std::pair{"commit", 2}}) {
-            if (k.perDocument == 1 && QLatin1String(point) == QLatin1String("line")) continue;
             SCOPED_TRACE(std::string(k.name) + " " + point);
             auto p = agent({QString::fromLatin1(k.name), QStringLiteral("5"), QString::number(number),
                             QString::fromLatin1(point), QString::number(nth)});

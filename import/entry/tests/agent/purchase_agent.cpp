@@ -13,6 +13,7 @@
 #include "common/language.h"
 #include "import/entry/FrmInvBuy.h"
 #include "import/entry/FrmInvBuy_R.h"
+#include "import/entry/FrmReceipt.h"
 #include "import/import_context.h"
 #include "import/import_module.h"
 #include "platform/core/error.h"
@@ -63,6 +64,20 @@ void fillLines(EntryFrame& f, int number)
     f.txtDiscount2_KeyPress(13);
 }
 
+// A voucher: the importer's values, a cheque for odd numbers.
+void fillVoucher(EntryFrame& f, int number)
+{
+    f.vBrnID = 1;
+    f.OpenMyRec();
+    f.Cmd_Add.press("Cmd_Add");
+    f.vCashierID = 5;
+    f.txtDate1.setDateValue(QStringLiteral("2024/05/02"));
+    f.txtfNo.Text = QString::number(number);
+    f.textBox(QStringLiteral("txtMoney1"))->Text = QString::number(100 + number);
+    f.comboBox(QStringLiteral("CboType"))->ListIndex = number % 2;
+    f.textBox(QStringLiteral("txtBillNo"))->Text = QString::number(number);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,6 +116,7 @@ int main(int argc, char** argv)
     std::unique_ptr<EntryFrame> form;
     if (base == QLatin1String("buy")) form = std::make_unique<FrmInvBuy>(ec);
     if (base == QLatin1String("rbuy")) form = std::make_unique<FrmInvBuy_R>(ec);
+    if (base == QLatin1String("receipt")) form = std::make_unique<FrmReceipt>(ec);
     // A replaced purchase invoice has a return imported for it, which goes with it.
     std::unique_ptr<FrmInvBuy_R> returns;
     if (replacing && base == QLatin1String("buy")) {
@@ -117,7 +133,10 @@ int main(int argc, char** argv)
     try {
         for (int i = 0; i < count; ++i) {
             const int number = first + i;
-            if (form->kind().gridCols > 0) fillLines(*form, number);
+            if (form->kind().gridCols > 0)
+                fillLines(*form, number);
+            else
+                fillVoucher(*form, number);
             const int64_t id = replacing && previous ? form->SaveReplacing(previous) : form->Save();
             ids << QString::number(id);
             previous = id;
