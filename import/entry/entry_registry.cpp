@@ -4,6 +4,7 @@
 #include "import/entry/FrmInvBuy_R.h"
 #include "import/entry/FrmInvSales.h"
 #include "import/entry/FrmInvSales_R.h"
+#include "import/entry/FrmPayment.h"
 #include "import/entry/FrmReceipt.h"
 
 namespace import::entry {
@@ -18,7 +19,7 @@ FormRegistry::~FormRegistry() = default;
 QStringList FormRegistry::names()
 {
     return {QStringLiteral("FrmInvSales"), QStringLiteral("FrmInvSales_R"), QStringLiteral("FrmInvBuy"),
-            QStringLiteral("FrmInvBuy_R"), QStringLiteral("FrmReceipt")};
+            QStringLiteral("FrmInvBuy_R"), QStringLiteral("FrmReceipt"),    QStringLiteral("FrmPayment")};
 }
 
 EntryFrame& FormRegistry::form(const QString& name)
@@ -41,6 +42,8 @@ EntryFrame& FormRegistry::form(const QString& name)
         f = std::make_unique<FrmInvBuy_R>(ctx);
     else if (name == QLatin1String("FrmReceipt"))
         f = std::make_unique<FrmReceipt>(ctx);
+    else if (name == QLatin1String("FrmPayment"))
+        f = std::make_unique<FrmPayment>(ctx);
     else
         throw EntryError(QStringLiteral("No entry form named %1").arg(name));
     f->Load();

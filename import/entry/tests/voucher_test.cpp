@@ -46,7 +46,7 @@ const VoucherKind kPayment{
     "FrmPayment", "Payment",     "PaymentDetails", "PaymentID",  "PaymentNo", "AccIDFrom",
     "To_AccNoID", "vTo_AccNoID", "txtTo",          "txtDetails", -1};
 
-const std::vector<const VoucherKind*> kVouchers = {&kReceipt};
+const std::vector<const VoucherKind*> kVouchers = {&kReceipt, &kPayment};
 
 class VoucherTest : public PurchaseTest
 {

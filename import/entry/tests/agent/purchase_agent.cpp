@@ -13,6 +13,7 @@
 #include "common/language.h"
 #include "import/entry/FrmInvBuy.h"
 #include "import/entry/FrmInvBuy_R.h"
+#include "import/entry/FrmPayment.h"
 #include "import/entry/FrmReceipt.h"
 #include "import/import_context.h"
 #include "import/import_module.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv)
     if (base == QLatin1String("buy")) form = std::make_unique<FrmInvBuy>(ec);
     if (base == QLatin1String("rbuy")) form = std::make_unique<FrmInvBuy_R>(ec);
     if (base == QLatin1String("receipt")) form = std::make_unique<FrmReceipt>(ec);
+    if (base == QLatin1String("payment")) form = std::make_unique<FrmPayment>(ec);
     // A replaced purchase invoice has a return imported for it, which goes with it.
     std::unique_ptr<FrmInvBuy_R> returns;
     if (replacing && base == QLatin1String("buy")) {
