@@ -15,7 +15,8 @@ const host::Registrar entryMembers([](host::MemberRegistry& r, host::HostContext
                                                                   ctx.settingsName, form, a.mid(1)));
         },
         QStringLiteral(
-            "Saves one document through an entry form (FrmInvSales, FrmInvSales_R) and prints its ID"));
+            "Saves one document through an entry form (FrmInvSales, FrmInvSales_R, FrmInvBuy, FrmInvBuy_R, "
+            "FrmReceipt, FrmPayment) and prints its ID"));
 });
 
 } // namespace

@@ -102,8 +102,11 @@ void EntryFrame::Load()
 {
     if (m_loaded) return;
     // A company row without these values counts as the Gregorian calendar without auto change.
-    CalndrAutoChange = wholeNumber(import::GetFieldValue(QStringLiteral("SysInfo"),
-                                                         QStringLiteral("CalndrAutoChange"))) != 0;
+    // The field lookup writes a yes/no column as "True" or "False".
+    const QString autoChange =
+        import::GetFieldValue(QStringLiteral("SysInfo"), QStringLiteral("CalndrAutoChange"));
+    CalndrAutoChange =
+        autoChange.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || wholeNumber(autoChange) != 0;
     const QString type = import::GetFieldValue(QStringLiteral("SysInfo"), QStringLiteral("CalndrType"));
     CalndrType = wholeNumber(type) == 1 ? 1 : 0;
     dates::setCalendarSetting(CalndrType == 1 ? dates::HijriCode : dates::GregorianCode);
@@ -113,6 +116,7 @@ void EntryFrame::Load()
     CboPayment.AddItem(import::GetLangMsg(QStringLiteral("نقدي")));
     CboPayment.AddItem(import::GetLangMsg(QStringLiteral("آجل")));
     CboPayment.ListIndex = 0;
+    afterLoad();
     SetFormState(0);
     m_loaded = true;
 }
@@ -213,6 +217,7 @@ int64_t EntryFrame::runSave(int64_t oldID)
         throw EntryError(QStringLiteral("%1: a transaction is already open on the importer's connection")
                              .arg(m_kind.name));
 
+    checkBeforeSave();
     const common::LibraryContext& lib = m_ctx.library();
     common::LockTable(lib, QStringLiteral("Lock"), m_kind.lockName, m_ctx.lockServices);
     int64_t id = 0;

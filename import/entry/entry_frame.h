@@ -152,6 +152,10 @@ public:
 
     // The box or label of this name, or nullptr (for the scripted fill).
     virtual TextBox* textBox(const QString& name);
+    // A form's own public value, combo or date box of this name, or nullptr (for the scripted fill).
+    virtual int32_t* publicValue(const QString& /*name*/) { return nullptr; }
+    virtual ComboBox* comboBox(const QString& /*name*/) { return nullptr; }
+    virtual DateBox* dateBox(const QString& /*name*/) { return nullptr; }
 
     // True once an Exit unloaded the form: the registry drops it.
     bool unloadRequested() const { return m_unloadRequested; }
@@ -178,6 +182,10 @@ protected:
     virtual void afterSave(int64_t id) = 0;
     // Where the caret would go after New: hidden forms ignore the focus.
     virtual void afterNew() {}
+    // The form's own part of Load, after the frame's (its own combos and date boxes).
+    virtual void afterLoad() {}
+    // The form's checks before a save: they refuse with an EntryError before anything is locked.
+    virtual void checkBeforeSave() {}
     // One discount spread: the percentage passes, at most 15 of them, then the completion that
     // takes what the passes left missing from the largest nets. `write` turns a number into the
     // text of a cell (the amount format, or the plain text of the sales invoice); the completion

@@ -1,7 +1,11 @@
 #include "import/entry/entry_registry.h"
 
+#include "import/entry/FrmInvBuy.h"
+#include "import/entry/FrmInvBuy_R.h"
 #include "import/entry/FrmInvSales.h"
 #include "import/entry/FrmInvSales_R.h"
+#include "import/entry/FrmPayment.h"
+#include "import/entry/FrmReceipt.h"
 
 namespace import::entry {
 
@@ -14,7 +18,8 @@ FormRegistry::~FormRegistry() = default;
 
 QStringList FormRegistry::names()
 {
-    return {QStringLiteral("FrmInvSales"), QStringLiteral("FrmInvSales_R")};
+    return {QStringLiteral("FrmInvSales"), QStringLiteral("FrmInvSales_R"), QStringLiteral("FrmInvBuy"),
+            QStringLiteral("FrmInvBuy_R"), QStringLiteral("FrmReceipt"),    QStringLiteral("FrmPayment")};
 }
 
 EntryFrame& FormRegistry::form(const QString& name)
@@ -31,6 +36,14 @@ EntryFrame& FormRegistry::form(const QString& name)
         f = std::make_unique<FrmInvSales>(ctx);
     else if (name == QLatin1String("FrmInvSales_R"))
         f = std::make_unique<FrmInvSales_R>(ctx);
+    else if (name == QLatin1String("FrmInvBuy"))
+        f = std::make_unique<FrmInvBuy>(ctx);
+    else if (name == QLatin1String("FrmInvBuy_R"))
+        f = std::make_unique<FrmInvBuy_R>(ctx);
+    else if (name == QLatin1String("FrmReceipt"))
+        f = std::make_unique<FrmReceipt>(ctx);
+    else if (name == QLatin1String("FrmPayment"))
+        f = std::make_unique<FrmPayment>(ctx);
     else
         throw EntryError(QStringLiteral("No entry form named %1").arg(name));
     f->Load();

@@ -68,6 +68,21 @@ void applyValue(EntryFrame& f, const QString& assignment)
         f.Grid1.setTextMatrix(m.captured(1).toInt(), m.captured(2).toInt(), value);
         return;
     }
+    if (int32_t* own = f.publicValue(name)) {
+        *own = longValue(name, value);
+        return;
+    }
+    if (ComboBox* combo = f.comboBox(name)) {
+        const int32_t i = longValue(name, value);
+        if (i < -1 || i >= combo->items.size())
+            throw EntryError(QStringLiteral("%1 has no item %2").arg(name).arg(i));
+        combo->ListIndex = i;
+        return;
+    }
+    if (DateBox* date = f.dateBox(name)) {
+        date->setDateValue(value);
+        return;
+    }
     if (name.endsWith(QLatin1String(".Tag"))) {
         if (TextBox* box = f.textBox(name.chopped(4))) {
             box->Tag = value;
