@@ -617,7 +617,8 @@ RecordOutcome StockImporter::AddCategory()
             written = true;
         });
         lock.release();
-        return written ? RecordOutcome::Written : RecordOutcome::Kept;
+        // A write the user chose to pass over leaves the record listed.
+        return written ? RecordOutcome::Written : RecordOutcome::Refused;
     } catch (const AbortItem&) {
         return RecordOutcome::Failed;
     }

@@ -348,9 +348,14 @@ TEST_F(MasterImport, PriceBoxThatIsNoNumberIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(imp.OldRs.recordCount(), 3);
     EXPECT_EQ(value("SELECT fLocked FROM LockTables WHERE TableName = 'Category'").toLong(), 0);
 
+    // Ignore passes the write over: nothing written, the record stays listed.
+    plainAnswer = ui::vbIgnore;
+    EXPECT_EQ(imp.importOne(), RecordOutcome::Refused);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Category"), 0);
+    EXPECT_EQ(imp.OldRs.recordCount(), 3);
+
     // Retry after the box was mended by the user runs the write again.
     plainBoxes.clear();
-    plainAnswer = ui::vbRetry;
     imp.hooks.plainBox = [&](const QString& text, int) {
         plainBoxes << text;
         imp.item.price[2] = "1.5";
