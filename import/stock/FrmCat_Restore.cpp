@@ -38,7 +38,7 @@ constexpr double kTop = 540;
 
 // The navigation pictures: one or two triangles and a bar, pointing the way the button moves in a
 // right-to-left window (first is rightmost).
-QPixmap navPicture(int kind)
+QPixmap navPicture(int kind, bool rightToLeft = true)
 {
     QPixmap pm(18, 14);
     pm.fill(Qt::transparent);
@@ -47,7 +47,7 @@ QPixmap navPicture(int kind)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(30, 60, 120));
     // kind 0 first, 1 previous, 2 next, 3 last; first and previous point right.
-    const bool right = kind < 2;
+    const bool right = (kind < 2) == rightToLeft;
     auto triangle = [&](double x) {
         QPolygonF t;
         if (right)
@@ -499,6 +499,11 @@ void FrmCat_Restore::onLoad()
     if (GetLanguage() == QLatin1String("E")) {
         MakeLTR(this);
         SetFormLang(this);
+        // Left to right the tabs start at the left and the first record lies to the left.
+        SSTab1->setLayoutRightToLeft(false);
+        ui::CommandButton* nav[4] = {Cmd_First, Cmd_Pre, Cmd_Next, Cmd_Last};
+        for (int i = 0; i < 4; ++i)
+            nav[i]->setPicture(navPicture(i, false));
     }
     m_engine.AmountFormat = import::module().AmountFormat;
     const QString product = m_productFolder.isEmpty() ? import::context().appPath : m_productFolder;
