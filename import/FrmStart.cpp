@@ -3,6 +3,7 @@
 
 #include "common/form_setup.h"
 #include "import/import_module.h"
+#include "import/stock/FrmCat_Restore.h"
 
 namespace import {
 
@@ -10,7 +11,7 @@ namespace ui = platform::ui;
 
 ImporterOpeners& importerOpeners()
 {
-    static ImporterOpeners openers;
+    static ImporterOpeners openers{[] { stock::showStockImporter(); }, {}};
     return openers;
 }
 

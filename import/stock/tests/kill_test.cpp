@@ -1,0 +1,141 @@
+// An import-all run killed (SIGKILL) inside a record's transaction, in a child process: what the
+// company file holds afterwards is whole, and the next run takes the flags left set over after the
+// lock wait's 15 seconds.
+#include "stock_fixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <cstdio>
+
+using namespace stocktest;
+
+namespace {
+
+const char* const kDb = "TALLEX_STOCK_AGENT_DB";
+const char* const kWork = "TALLEX_STOCK_AGENT_WORK";
+const char* const kProduct = "TALLEX_STOCK_AGENT_PRODUCT";
+const char* const kTab = "TALLEX_STOCK_AGENT_TAB";
+const char* const kPoint = "TALLEX_STOCK_AGENT_POINT";
+
+class KilledRun : public StockTest
+{
+protected:
+    // Runs import all of the tab in a child process and kills it once it stands at the point.
+    void killAt(int tab, const char* point)
+    {
+        imp.OldRs.close();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kDb, company.path());
+        env.insert(kWork, imp.OldDb->path());
+        env.insert(kProduct, import::context().appPath);
+        env.insert(kTab, QString::number(tab));
+        env.insert(kPoint, QString::fromLatin1(point));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StockAgent.Run"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains("AT ") && child.state() == QProcess::Running) {
+            child.waitForReadyRead(20000);
+            out += child.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains(QByteArray("AT ") + point)) << out.toStdString();
+        child.kill(); // SIGKILL
+        ASSERT_TRUE(child.waitForFinished(10000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    }
+    qint64 flag(const char* name)
+    {
+        return value("SELECT fLocked FROM LockTables WHERE TableName = ?", {QString::fromLatin1(name)})
+            .toLong();
+    }
+};
+
+} // namespace
+
+// The child's side: a run on the files the parent names, held at the point until it is killed.
+TEST(StockAgent, Run)
+{
+    if (qEnvironmentVariableIsEmpty(kDb)) GTEST_SKIP() << "run by KilledRun only";
+    common::LibraryContext& ctx = import::context();
+    ctx.cnn = platform::Connection::open(qEnvironmentVariable(kDb));
+    ctx.appPath = qEnvironmentVariable(kProduct);
+    ctx.iniPath = importtest::SettingsName;
+    ASSERT_TRUE(common::OpenProductLang(ctx));
+    StockImporter imp;
+    imp.OldDb = platform::Connection::open(qEnvironmentVariable(kWork));
+    imp.targetBranch = 1;
+    imp.oldBranch = platform::Variant(1);
+    imp.CboUnit.entries = {{"u", 7}};
+    imp.CboUnit.chosen = 0;
+    imp.item.chkClass = false;
+    imp.customer.parentAcc = "12";
+    imp.customer.addAccount = true;
+    imp.tab = qEnvironmentVariable(kTab).toInt();
+    const QByteArray point = qEnvironmentVariable(kPoint).toLatin1();
+    imp.hooks.msgBox = [](const QString&, int) { return 1; };
+    imp.hooks.processEvents = [] {};
+    import::ScriptedReplacePrompt prompt({3});
+    imp.hooks.prompt = &prompt;
+    imp.hooks.view = [&] {
+        if (imp.tab == 0) imp.viewItem();
+        if (imp.tab == 1) imp.viewParty(import::stock::PartyKind::Customer);
+    };
+    imp.hooks.probe = [&](const char* at) {
+        if (point != at) return;
+        std::printf("AT %s\n", at);
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    };
+    imp.openOldRs();
+    imp.importAll();
+    FAIL() << "the run never reached " << point.constData();
+}
+
+TEST_F(KilledRun, ItemsAndCustomersStayWholeAndTheirFlagsAreTakenOver)
+{
+    company.addCards({{"12", "_", s("العملاء"), "Customers"}});
+    // Items: killed after the row was written, before the commit.
+    killAt(0, "category");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Category"), 0);
+    EXPECT_EQ(flag("Category"), -1);
+
+    imp.item.chkClass = false;
+    openTab(0);
+    const double before = clock.now;
+    imp.importAll();
+    EXPECT_GE(clock.now - before, 15.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Category"), 2); // A001 has no name and stays listed
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM Category WHERE RateU1 = 1 AND JoinUnit = -1 AND ExtraData = ' ' AND "
+              "AName <> '' AND U1 = 7"),
+        2);
+    EXPECT_EQ(flag("Category"), 0);
+
+    // Customers with their accounts: killed after the parent's count was raised, inside the
+    // customer's transaction.
+    killAt(1, "haves");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Customer"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CardAcc"), 1);
+    EXPECT_EQ(value("SELECT Haves FROM CardAcc WHERE AccNo = '12'").toLong(), 0);
+    EXPECT_EQ(flag("Customer"), -1);
+    EXPECT_EQ(flag("CardAcc"), -1);
+
+    imp.customer.parentAcc = "12";
+    imp.customer.addAccount = true;
+    openTab(1);
+    const double again = clock.now;
+    imp.importAll();
+    EXPECT_GE(clock.now - again, 15.0);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM Customer c JOIN CardAcc a ON a.ID = c.AccNoID WHERE a.AccNo = '12001'"),
+        1);
+    EXPECT_EQ(value("SELECT Haves FROM CardAcc WHERE AccNo = '12'").toLong(), 1);
+    EXPECT_EQ(flag("Customer"), 0);
+    EXPECT_EQ(flag("CardAcc"), 0);
+    EXPECT_EQ(sha256(source), sourceDigest);
+}

@@ -1,0 +1,260 @@
+// The stock importer window: opening the stock file through a work copy, the tabs and their views,
+// navigation, the run's controls and bar, the item tab's options, the chooser's opener, and pictures
+// of every tab in Arabic and English with the layout checked.
+#include "stock_fixture.h"
+
+#include "import/FrmOverWrite.h"
+#include "import/FrmStart.h"
+#include "import/stock/FrmCat_Restore.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRectF>
+#include <QTest>
+
+using namespace stocktest;
+namespace ui = platform::ui;
+using import::stock::FrmCat_Restore;
+
+namespace {
+
+// A reader that takes the fixture (a SQLite file written as the reader writes its copies) as it is.
+QString copyReader(const testkit::TempDir& dir)
+{
+    const QString path = dir.file(QStringLiteral("copy-reader"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\ncp \"$1\" \"$2\" && echo done\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+QRectF rectOf(ui::Control* c)
+{
+    return QRectF(c->left(), c->top(), c->width(), c->height());
+}
+
+bool shownOnTab(ui::Control* c, ui::SSTab* tabs)
+{
+    for (ui::Control* x = c; x; x = x->container())
+        if (!x->visible()) return false;
+    (void)tabs;
+    return c->hasPosition();
+}
+
+// Every control inside its container, none overlapping another of the same container and page;
+// the bars lie inside their frames by design.
+void expectTidyLayout(ui::Form& w)
+{
+    for (ui::Control* a : w.controls()) {
+        if (!shownOnTab(a, nullptr) || a->name() == QLatin1String("ShapeOut")) continue;
+        // A tab page's rows start below the row of tabs (360 twips).
+        const double tabH = a->containerTab() >= 0 ? 360 : 0;
+        const QRectF outer = a->container()
+                                 ? QRectF(0, tabH, a->container()->width(), a->container()->height() - tabH)
+                                 : QRectF(0, 0, w.scaleWidth(), w.scaleHeight());
+        EXPECT_TRUE(outer.contains(rectOf(a))) << a->objectName().toStdString();
+        for (ui::Control* b : w.controls()) {
+            if (b == a || !shownOnTab(b, nullptr) || b->container() != a->container()) continue;
+            if (b->name() == QLatin1String("ShapeOut")) continue;
+            if (a->containerTab() != b->containerTab()) continue;
+            EXPECT_FALSE(rectOf(a).intersects(rectOf(b)))
+                << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+        }
+    }
+}
+
+class StockWindow : public StockTest
+{
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        setSetting("ChkFont", "1");
+        company.addCards({{"12", "_", s("العملاء"), "Customers"}, {"21", "_", s("الموردين"), "Suppliers"}});
+        reader = copyReader(tools);
+    }
+    void TearDown() override
+    {
+        import::unloadOverWriteWindow();
+        StockTest::TearDown();
+    }
+    // The window loaded on the fixture's file, opened, showing old branch 1 (the second entry).
+    std::unique_ptr<FrmCat_Restore> openWindow()
+    {
+        auto w = std::make_unique<FrmCat_Restore>(dir.path(), work.path());
+        w->load();
+        w->oldFile().conversionOptions().program = reader;
+        w->CmdOpenOldDB->fireClick();
+        w->CboOldBranch->setListIndex(1);
+        return w;
+    }
+    testkit::TempDir tools, work;
+    QString reader;
+};
+
+QString pictureFile(const QString& name)
+{
+    const QString out = testkit::outDir() + QStringLiteral("/../import-pictures");
+    QDir().mkpath(out);
+    return out + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+TEST_F(StockWindow, LoadsWithItsListsAndOpensTheStockFile)
+{
+    FrmCat_Restore w(dir.path(), work.path());
+    w.load();
+    EXPECT_EQ(w.caption(), s("استيراد بيانات من Tallex للمخزون الإصدار 1.2"));
+    EXPECT_EQ(w.txtOldDBFile->text(), dir.file("TALLEX001.MDB"));
+    EXPECT_EQ(w.CboBranch->listIndex(), 0);
+    EXPECT_EQ(w.CboUnit->list(w.CboUnit->listIndex()), s("قطعة"));
+    EXPECT_EQ(w.ChkClass->value(), 1);
+    EXPECT_FALSE(w.CboClass->enabled());
+    EXPECT_TRUE(w.txtTasneef->enabled());
+    EXPECT_TRUE(w.OptType[0]->value());
+    EXPECT_FALSE(w.CmdImport->enabled());
+    EXPECT_FALSE(w.CmdStop->enabled());
+    EXPECT_EQ(w.Lb_CurRec->caption(), s("فارغ"));
+    EXPECT_EQ(w.ShapeIN[1]->value(), 15);
+
+    w.oldFile().conversionOptions().program = reader;
+    w.CmdOpenOldDB->fireClick();
+    EXPECT_EQ(w.CmdOpenOldDB->caption(), s("اغلاق"));
+    EXPECT_TRUE(w.CmdFilter->enabled());
+    ASSERT_EQ(w.CboOldBranch->listCount(), 2);
+    EXPECT_EQ(w.CboOldBranch->listIndex(), 0); // branch 2: one item
+    EXPECT_EQ(w.TxtCategoryNo->text(), "A004");
+    EXPECT_EQ(w.Lb_CurRec->caption(), s("1 من 1"));
+    w.CboOldBranch->setListIndex(1);
+    EXPECT_EQ(w.TxtCategoryNo->text(), "A001");
+    EXPECT_EQ(w.TxtAName->text(), "");
+    EXPECT_EQ(w.Lb_CurRec->caption(), s("1 من 3"));
+    EXPECT_TRUE(w.CmdImport->enabled());
+
+    // Closing the file clears the branch choice and the buttons.
+    w.CmdOpenOldDB->fireClick();
+    EXPECT_EQ(w.CmdOpenOldDB->caption(), s("فتح"));
+    EXPECT_EQ(w.CboOldBranch->listCount(), 0);
+    EXPECT_FALSE(w.CmdImport->enabled());
+    EXPECT_FALSE(w.SSTab1->enabled());
+    EXPECT_EQ(sha256(source), sourceDigest);
+}
+
+TEST_F(StockWindow, ViewsNavigationAndTheItemTabsOptions)
+{
+    auto w = openWindow();
+    w->Cmd_Next->fireClick();
+    EXPECT_EQ(w->TxtAName->text(), s("قلم x أزرق"));
+    EXPECT_EQ(w->txtPrice[2]->text(), "1.50");
+    EXPECT_EQ(w->txtPrice[4]->text(), "1.38");
+    EXPECT_EQ(w->txtPrice[5]->text(), "0.00");
+    EXPECT_EQ(w->TxtCostPrice->text(), "1.25");
+    w->Cmd_Next->fireClick();
+    EXPECT_EQ(w->TxtIQuantity->text(), "0"); // a Null count keeps "0"
+    EXPECT_EQ(w->txtTasneef->text(), s(" منظفات "));
+    // Next on the last record shows it again without a beep; previous on the first beeps.
+    w->Cmd_Next->fireClick();
+    EXPECT_EQ(w->TxtCategoryNo->text(), "A003");
+    EXPECT_EQ(w->beeps(), 0);
+    w->Cmd_First->fireClick();
+    w->Cmd_Pre->fireClick();
+    EXPECT_EQ(w->TxtCategoryNo->text(), "A001");
+    EXPECT_EQ(w->beeps(), 1);
+    w->Cmd_Last->fireClick();
+    EXPECT_EQ(w->Lb_CurRec->caption(), s("3 من 3"));
+
+    w->ChkProvider->setValue(1);
+    EXPECT_EQ(w->ChkClass->value(), 0);
+    EXPECT_TRUE(w->CboClass->enabled());
+    w->ChkClass->setValue(1);
+    EXPECT_EQ(w->ChkProvider->value(), 0);
+    w->OptType[1]->setValue(true);
+    EXPECT_FALSE(w->TxtAQuantity->visible());
+    EXPECT_FALSE(w->Label1[9]->visible());
+    w->OptType[0]->setValue(true);
+    EXPECT_TRUE(w->TxtRPoint->visible());
+
+    // Customers and suppliers.
+    w->SSTab1->setTab(1);
+    EXPECT_EQ(w->txtCustomerNo->text(), "12");
+    EXPECT_EQ(w->txtCustomerName->text(), s("مؤسسة النور"));
+    w->SSTab1->setTab(2);
+    EXPECT_EQ(w->TxtProvName->text(), s("شركة التوريد"));
+    EXPECT_EQ(w->txtProvFax->text(), "0222");
+    // The documents' tabs list nothing yet and offer no import.
+    for (int tab : {3, 4, 5}) {
+        w->SSTab1->setTab(tab);
+        EXPECT_FALSE(w->CmdImport->enabled());
+        EXPECT_FALSE(w->CmdImportAll->enabled());
+        EXPECT_FALSE(w->CmdStartInvNo[0]->enabled());
+    }
+    w->SSTab1->setTab(3);
+    EXPECT_EQ(w->txtStartInvNo[0]->left() + w->txtStartInvNo[0]->width(), w->lblStartInvNo[0]->left() - 50);
+    EXPECT_EQ(w->CmdStartInvNo[0]->left() + w->CmdStartInvNo[0]->width(), w->txtStartInvNo[0]->left() - 10);
+}
+
+TEST_F(StockWindow, ImportAllOfCustomersThroughTheWindowAndEscExits)
+{
+    auto w = openWindow();
+    w->SSTab1->setTab(1);
+    w->txtAccCustomer[1]->setText("12");
+    w->ChkAddCustmAcc->setValue(1);
+    QList<double> bars;
+    w->engine().hooks.progress = [&](int width) {
+        w->ShapeIN[1]->setValue(width);
+        bars << w->ShapeIN[1]->value();
+        EXPECT_TRUE(w->CmdStop->enabled());
+        EXPECT_FALSE(w->Cmd_Exit->enabled());
+    };
+    w->CmdImportAll->fireClick();
+    EXPECT_EQ(bars, (QList<double>{6000, 15}));
+    EXPECT_EQ(w->ShapeIN[1]->value(), 15);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Customer WHERE AccNoID > 0"), 1);
+    EXPECT_EQ(w->Lb_CurRec->caption(), s("فارغ"));
+    EXPECT_FALSE(w->CmdImport->enabled());
+    EXPECT_FALSE(w->Cmd_Next->enabled());
+    EXPECT_TRUE(w->Cmd_Exit->enabled());
+    EXPECT_FALSE(w->CmdStop->enabled());
+    EXPECT_EQ(w->txtCustomerNo->text(), "");
+
+    // Esc presses exit: the file is closed, the window unloaded.
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isLoaded());
+    EXPECT_EQ(sha256(source), sourceDigest);
+}
+
+TEST_F(StockWindow, ChoosersOptionZeroOpensThisWindow)
+{
+    bool opened = false;
+    ui::TestDriver::onModal(QStringLiteral("FrmCat_Restore"), [&](ui::Form& f) {
+        opened = true;
+        auto& w = static_cast<FrmCat_Restore&>(f);
+        EXPECT_EQ(w.Lb_CurRec->caption(), s("فارغ"));
+        w.Cmd_Exit->fireClick();
+    });
+    import::FrmStart chooser;
+    chooser.load();
+    chooser.Cmd_OK->fireClick();
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(StockWindow, PicturesOfEveryTabInBothLanguages)
+{
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        setSetting("Language", lang);
+        auto w = openWindow();
+        for (int tab = 0; tab < 6; ++tab) {
+            w->SSTab1->setTab(tab);
+            if (tab == 1) w->txtAccCustomer[1]->setText("12");
+            if (tab == 2) w->txtAccProvider[1]->setText("21");
+            expectTidyLayout(*w);
+            const QString f = pictureFile(QStringLiteral("FrmCat_Restore-tab%1-%2.png").arg(tab).arg(lang));
+            EXPECT_TRUE(ui::grabToPng(w.get(), f));
+            EXPECT_FALSE(QImage(f).isNull());
+        }
+        w->Cmd_Exit->fireClick();
+    }
+}
