@@ -7,26 +7,30 @@
 
 namespace testkit {
 
-QProcessEnvironment hostEnvironment(const QProcessEnvironment& extra)
+QProcessEnvironment hostEnvironment(const QProcessEnvironment& extra, const QStringList& unset)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(extra);
+    for (const QString& name : unset)
+        env.remove(name);
     return env;
 }
 
-void startHost(QProcess& p, const QStringList& args, const QProcessEnvironment& extra)
+void startHost(QProcess& p, const QStringList& args, const QProcessEnvironment& extra,
+               const QStringList& unset)
 {
-    p.setProcessEnvironment(hostEnvironment(extra));
+    p.setProcessEnvironment(hostEnvironment(extra, unset));
     p.start(outDir() + QStringLiteral("/TallexHost"), args);
     EXPECT_TRUE(p.waitForStarted()) << "TallexHost did not start: " << p.errorString().toStdString();
 }
 
-HostRun runHost(const QStringList& args, int timeoutMs, const QProcessEnvironment& extra)
+HostRun runHost(const QStringList& args, int timeoutMs, const QProcessEnvironment& extra,
+                const QStringList& unset)
 {
     QProcess p;
-    startHost(p, args, extra);
+    startHost(p, args, extra, unset);
     HostRun r;
     r.finished = p.waitForFinished(timeoutMs);
     if (!r.finished) {

@@ -22,16 +22,19 @@ struct HostRun
 };
 
 // The environment a host process gets: the test's own (its settings root included) on the
-// offscreen platform and without a runtime folder, as on a freshly set-up machine; `extra` over it.
-QProcessEnvironment hostEnvironment(const QProcessEnvironment& extra = {});
+// offscreen platform and without a runtime folder, as on a freshly set-up machine; `extra` over it
+// and the variables named in `unset` taken out of it.
+QProcessEnvironment hostEnvironment(const QProcessEnvironment& extra = {}, const QStringList& unset = {});
 
 // Starts TallexHost with args, for a test that watches the process or kills it itself (QProcess's
 // destructor kills one still running). Fails the test when it does not start.
-void startHost(QProcess& p, const QStringList& args, const QProcessEnvironment& extra = {});
+void startHost(QProcess& p, const QStringList& args, const QProcessEnvironment& extra = {},
+               const QStringList& unset = {});
 
 // Runs TallexHost with args to its end. A host still running after timeoutMs is killed and fails
 // the test, so that a hung host cannot hang the test.
-HostRun runHost(const QStringList& args, int timeoutMs = 90000, const QProcessEnvironment& extra = {});
+HostRun runHost(const QStringList& args, int timeoutMs = 90000, const QProcessEnvironment& extra = {},
+                const QStringList& unset = {});
 
 // A test's own copies of what the host works on, in the test's folder: the demo company (data())
 // and a product folder (product()). The host's windows learn the texts they show into the product

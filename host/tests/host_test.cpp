@@ -9,12 +9,11 @@
 #include "platform/ui/form.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
+#include "testkit/host_run.h"
 #include "testkit/testkit.h"
 
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 using platform::Error;
@@ -31,26 +30,11 @@ QString makeDataFile(const testkit::TempDir& dir, const QString& name)
     return path;
 }
 
-struct HostRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testkit::HostRun;
 
 HostRun runHost(const QStringList& args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(testkit::outDir() + QStringLiteral("/TallexHost"), args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << "TallexHost did not finish";
-    HostRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testkit::runHost(args, 60000);
 }
 
 } // namespace

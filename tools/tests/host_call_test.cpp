@@ -1,52 +1,40 @@
 // The host's command line drives TallexTools the way a scripting client does: the member runs
 // after the host's hand-over and its result is printed.
+#include "testkit/host_run.h"
 #include "testkit/testkit.h"
 
 #include "platform/data/connection.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace {
 
-struct HostRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testkit::HostRun;
 
 class HostCallTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        host = testkit::outDir() + QStringLiteral("/TallexHost");
-        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-        if (!QFileInfo(host).isExecutable() || !QFileInfo(demo).isFile())
+        if (!QFileInfo(testkit::outDir() + QStringLiteral("/TallexHost")).isExecutable() ||
+            testkit::HostFiles::builtDemo().isEmpty())
             FAIL() << "TallexHost or the demo company is not built";
         // A copy of the demo, so that no other test's work on the product folder can interfere.
-        data = dir.file(QStringLiteral("DEMO.MDB"));
-        ASSERT_TRUE(QFile::copy(demo, data));
+        ASSERT_TRUE(files.copyDemo());
     }
 
     HostRun call(const QStringList& memberAndArgs)
     {
-        QProcess p;
-        p.setProgram(host);
-        p.setArguments(QStringList{QStringLiteral("--data"), data, QStringLiteral("--product"),
-                                   testkit::productDir() + QStringLiteral("/"), QStringLiteral("--call")} +
-                       memberAndArgs);
-        p.start();
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-                QString::fromUtf8(p.readAllStandardError())};
+        return testkit::runHost(QStringList{QStringLiteral("--data"), data, QStringLiteral("--product"),
+                                            testkit::productDir() + QStringLiteral("/"),
+                                            QStringLiteral("--call")} +
+                                    memberAndArgs,
+                                60000);
     }
 
     testkit::TempDir dir;
-    QString host;
-    QString data;
+    testkit::HostFiles files{dir};
+    const QString data = files.data();
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 
 using namespace dates;
 using platform::ui::twipsToPixels;
+using testkit::errorOf;
 
 namespace {
 
@@ -48,15 +49,6 @@ protected:
     }
     // "hh|mm" as the two boxes show them.
     QString boxes() const { return box->txtH()->text() + u'|' + box->txtM()->text(); }
-    int errorOf(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const platform::Error& e) {
-            return e.number();
-        }
-        return 0;
-    }
 
     platform::ui::UiTestScope ui;
     std::unique_ptr<QWidget> host;

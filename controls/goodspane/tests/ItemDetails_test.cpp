@@ -23,6 +23,7 @@
 
 using namespace goodspane;
 using platform::ui::twipsToPixels;
+using testkit::errorOf;
 
 namespace {
 
@@ -30,16 +31,6 @@ const int OpenWidth = twipsToPixels(10350);
 const int FoldedWidth = twipsToPixels(270);
 const int Height = twipsToPixels(555);
 const int FrameWidth = twipsToPixels(10080);
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const platform::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class ItemDetailsTest : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/tree_view.h"
+#include "testkit/host_run.h"
 #include "testkit/testkit.h"
 #include "tools/accounts/FrmBrowseCost.h"
 #include "tools/accounts/GetCostNoFromTree.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QProcess>
 
 namespace ui = platform::ui;
 
@@ -53,14 +53,13 @@ TEST_F(CostTreeMemberTest, AnswersTheCostCentreFoundFromThePresetText)
 
 TEST_F(CostTreeMemberTest, TheProgramShowsTheCostCentresAndAnswersNothingWhenNobodyChooses)
 {
-    QProcess p;
-    p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
-            {QStringLiteral("--data"), data, QStringLiteral("--product"), context.productPath,
-             QStringLiteral("--call"), QStringLiteral("GetCostNoFromTree"), QStringLiteral("False"),
-             QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("0"), QString()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString());
-    EXPECT_TRUE(err.contains(QStringLiteral("FrmBrowseCost"))) << err.toStdString();
+    const testkit::HostRun r = testkit::runHost(
+        {QStringLiteral("--data"), data, QStringLiteral("--product"), context.productPath,
+         QStringLiteral("--call"), QStringLiteral("GetCostNoFromTree"), QStringLiteral("False"),
+         QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("0"), QString()},
+        60000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+    EXPECT_TRUE(r.err.contains(QStringLiteral("FrmBrowseCost"))) << r.err.toStdString();
 }

@@ -10,13 +10,13 @@
 #include "platform/ui/test_driver.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/ui.h"
+#include "testkit/host_run.h"
 #include "testkit/testkit.h"
 #include "tools/accounts/GetAccNoFromTree.h"
 #include "tools/lookups/FrmBrowseM.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace ui = platform::ui;
 
@@ -61,16 +61,15 @@ TEST_F(HostMembersTest, TheProgramShowsTheBrowserAndAnswersNothingWhenNobodyChoo
 {
     // Run as a scripting client runs it: headless, nobody answers, so the window is closed as its
     // title bar would close it and the member answers the empty text.
-    QProcess p;
-    p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
-            {QStringLiteral("--data"), data, QStringLiteral("--product"), context.productPath,
-             QStringLiteral("--call"), QStringLiteral("GetAccNoFromTree"), QStringLiteral("False"),
-             QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("0"), QString()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString());
-    EXPECT_TRUE(err.contains(QStringLiteral("FrmBrowseAcc"))) << err.toStdString();
+    const testkit::HostRun r = testkit::runHost(
+        {QStringLiteral("--data"), data, QStringLiteral("--product"), context.productPath,
+         QStringLiteral("--call"), QStringLiteral("GetAccNoFromTree"), QStringLiteral("False"),
+         QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("0"), QString()},
+        60000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+    EXPECT_TRUE(r.err.contains(QStringLiteral("FrmBrowseAcc"))) << r.err.toStdString();
 }
 
 TEST_F(HostMembersTest, GetFrmBrowseAnswersTheChosenIdAndSetsSkipGridClick)
@@ -106,15 +105,14 @@ TEST_F(HostMembersTest, TheProgramRunsTheLookupAndPrintsItsAnswer)
 {
     // Headless and unanswered, the lookup is closed as its title bar would close it: nothing was
     // chosen, and the program prints "0".
-    QProcess p;
-    p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
-            {QStringLiteral("--data"), data, QStringLiteral("--product"), context.productPath,
-             QStringLiteral("--call"), QStringLiteral("GetFrmBrowse"), QStringLiteral("BranchID = 1"),
-             QStringLiteral("CardAcc"), QStringLiteral("AccNo"), QStringLiteral("AccNameA"),
-             QStringLiteral("ID"), QStringLiteral("No"), QStringLiteral("Name")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("0"));
-    EXPECT_TRUE(err.contains(QStringLiteral("FrmBrowseM"))) << err.toStdString();
+    const testkit::HostRun r = testkit::runHost(
+        {QStringLiteral("--data"), data, QStringLiteral("--product"), context.productPath,
+         QStringLiteral("--call"), QStringLiteral("GetFrmBrowse"), QStringLiteral("BranchID = 1"),
+         QStringLiteral("CardAcc"), QStringLiteral("AccNo"), QStringLiteral("AccNameA"), QStringLiteral("ID"),
+         QStringLiteral("No"), QStringLiteral("Name")},
+        60000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("0"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("FrmBrowseM"))) << r.err.toStdString();
 }

@@ -8,10 +8,8 @@
 #include "platform/data/file_lock.h"
 #include "platform/store/data_sources.h"
 #include "platform/ui/message_box.h"
+#include "testkit/host_run.h"
 #include "tools/tools_context.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace ui = platform::ui;
 
@@ -79,17 +77,13 @@ TEST_F(ImportMembersTest, StartUpdateDefaultsToTheHostsHandOver)
 
 TEST_F(ImportMembersTest, HeadlessHostClosesTheChooserAndExitsNormally)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
-            {QStringLiteral("--dsn"), Dsn, QStringLiteral("--product"), testkit::productDir(),
-             QStringLiteral("--call"), QStringLiteral("StartUpdate")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("window FrmStart closed unanswered"))) << err.toStdString();
-    EXPECT_FALSE(err.contains(QStringLiteral("message box"))) << err.toStdString();
+    const testkit::HostRun r =
+        testkit::runHost({QStringLiteral("--dsn"), Dsn, QStringLiteral("--product"), testkit::productDir(),
+                          QStringLiteral("--call"), QStringLiteral("StartUpdate")},
+                         60000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, -1) << "TallexHost crashed";
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("window FrmStart closed unanswered"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("message box"))) << r.err.toStdString();
 }

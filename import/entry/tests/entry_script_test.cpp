@@ -4,9 +4,7 @@
 #include "import/entry/FrmInvSales_R.h"
 #include "import/entry/entry_script.h"
 #include "platform/data/connection.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "testkit/host_run.h"
 
 using namespace entrytest;
 using namespace import::entry;
@@ -58,24 +56,14 @@ TEST_F(EntryTest, ScriptedSaveOfAReturn)
 class HostEntrySave : public EntryTest
 {
 protected:
-    struct Run
-    {
-        int code;
-        QString out, err;
-    };
+    using Run = testkit::HostRun;
     Run host(const QStringList& args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
-                QStringList{QStringLiteral("--data"), company.path(), QStringLiteral("--product"),
-                            testkit::productDir(), QStringLiteral("--call"), QStringLiteral("EntrySave")} +
-                    args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-                QString::fromUtf8(p.readAllStandardError())};
+        return testkit::runHost(QStringList{QStringLiteral("--data"), company.path(),
+                                            QStringLiteral("--product"), testkit::productDir(),
+                                            QStringLiteral("--call"), QStringLiteral("EntrySave")} +
+                                    args,
+                                60000);
     }
 };
 
@@ -85,22 +73,22 @@ TEST_F(HostEntrySave, SavesPrintsTheIdAndFailsWithTheError)
                                  "vCustomerID=12", "Grid1.Rows=3",  "Grid1(1,11)=1", "Grid1(1,4)=2",
                                  "Grid1(1,5)=10",  "Grid1(1,6)=20", "Grid1(1,8)=20", "lblTotal=20"};
     const Run ok = host(invoice);
-    ASSERT_EQ(ok.code, 0) << ok.err.toStdString();
+    ASSERT_EQ(ok.exitCode, 0) << ok.err.toStdString();
     EXPECT_EQ(ok.out,
               cnn().scalar(QStringLiteral("SELECT ID FROM SaleInvoice WHERE InvoiceNo = 9001")).text());
     EXPECT_EQ(cnn().scalar(QStringLiteral("SELECT Debit FROM Customer WHERE ID = 12")).toDouble(), 20.0);
 
     const Run twice = host(invoice); // the same number in the branch
-    EXPECT_EQ(twice.code, 1);
+    EXPECT_EQ(twice.exitCode, 1);
     EXPECT_FALSE(twice.err.trimmed().isEmpty());
     EXPECT_EQ(cnn().scalar(QStringLiteral("SELECT Debit FROM Customer WHERE ID = 12")).toDouble(), 20.0);
     EXPECT_FALSE(flagSet(QStringLiteral("Sales")));
 
     const Run unknown = host({"FrmInvSales", "vBrnID=1", "txtfNo=9002", "txtBogus=1"});
-    EXPECT_EQ(unknown.code, 1);
+    EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("txtBogus"))) << unknown.err.toStdString();
     const Run noForm = host({"FrmNothing"});
-    EXPECT_EQ(noForm.code, 1);
+    EXPECT_EQ(noForm.exitCode, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM SaleInvoice")), 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/data/compaction.h"
 #include "platform/ui/message_box.h"
+#include "testkit/host_run.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -161,24 +162,19 @@ TEST_F(BackupProcessTest, AFileWrittenByAnotherProcessIsStoredAsOneCommittedStat
 
 TEST_F(BackupProcessTest, TheHostsAutomaticBackup)
 {
-    const QString host = testkit::outDir() + QStringLiteral("/TallexHost");
-    const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-    ASSERT_TRUE(QFileInfo(host).isExecutable());
-    const QString hostData = top.path() + QStringLiteral("/DEMO.MDB");
-    ASSERT_TRUE(QFile::copy(demo, hostData));
-    QFile::setPermissions(hostData, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(QFileInfo(testkit::outDir() + QStringLiteral("/TallexHost")).isExecutable());
+    testkit::HostFiles files(top);
+    ASSERT_TRUE(files.copyDemo());
     // The host's product folder: the real one carries the template.
     platform::SettingsStore store(SettingsName);
     auto call = [&](QString* err) {
-        QProcess p;
-        p.setProgram(host);
-        p.setArguments({QStringLiteral("--data"), hostData, QStringLiteral("--product"),
-                        testkit::productDir() + QStringLiteral("/"), QStringLiteral("--call"),
-                        QStringLiteral("ShowBackup"), QStringLiteral("True")});
-        p.start();
-        EXPECT_TRUE(p.waitForFinished(120000));
-        *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
+        const testkit::HostRun r =
+            testkit::runHost({QStringLiteral("--data"), files.data(), QStringLiteral("--product"),
+                              testkit::productDir() + QStringLiteral("/"), QStringLiteral("--call"),
+                              QStringLiteral("ShowBackup"), QStringLiteral("True")},
+                             120000);
+        *err = r.err;
+        return r.exitCode;
     };
 
     // An empty data folder: the box, then the window closes by itself.

@@ -2,24 +2,18 @@
 // script of answers, on containers whose stored names try to leave the chosen folder.
 #include "backup_fixture.h"
 
+#include "testkit/host_run.h"
 #include "testkit/testkit.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 using namespace backuptest;
 
 namespace {
 
-struct HostRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testkit::HostRun;
 
 // A text as a quoted script argument: "\" and "\"" escaped.
 QString scriptQuoted(const QString& s)
@@ -34,20 +28,9 @@ class RestoreFromHostTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString demo = testkit::productDir() + QStringLiteral("/Files/DEMO.MDB");
-        if (!QFileInfo(demo).isFile()) GTEST_SKIP() << "the demo company is not built";
-        // The host's own files (data file, product folder with its translation database) lie
-        // apart from the folders whose snapshot must not change.
-        ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("host/product"))));
-        data = dir.file(QStringLiteral("host/DEMO.MDB"));
-        ASSERT_TRUE(QFile::copy(demo, data));
-        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
-        product = dir.file(QStringLiteral("host/product"));
-        for (const QFileInfo& f : QDir(testkit::productDir()).entryInfoList(QDir::Files)) {
-            const QString to = product + QLatin1Char('/') + f.fileName();
-            ASSERT_TRUE(QFile::copy(f.filePath(), to));
-            QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-        }
+        if (testkit::HostFiles::builtDemo().isEmpty()) GTEST_SKIP() << "the demo company is not built";
+        ASSERT_TRUE(files.copyDemo());
+        ASSERT_TRUE(files.copyProduct());
         work = dir.file(QStringLiteral("work"));
         home = dir.file(QStringLiteral("home"));
         for (const QString& d : {work + QStringLiteral("/backups"), work + QStringLiteral("/restored/sub"),
@@ -57,25 +40,14 @@ protected:
 
     HostRun host(const QString& script)
     {
-        const QString file = dir.file(QStringLiteral("host/run.txt"));
-        EXPECT_TRUE(writeAll(file, script.toUtf8()));
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The user's home is the test's own, with its trash found there rather than through
+        // XDG_DATA_HOME.
+        QProcessEnvironment env;
         env.insert(QStringLiteral("HOME"), home);
-        env.remove(QStringLiteral("XDG_DATA_HOME"));
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        p.setProcessEnvironment(env);
-        p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
-                {QStringLiteral("--data"), data, QStringLiteral("--product"), product,
-                 QStringLiteral("--script"), file, QStringLiteral("--call"), QStringLiteral("ShowBackup"),
-                 QStringLiteral("False")});
-        EXPECT_TRUE(p.waitForFinished(120000)) << "TallexHost did not finish";
-        HostRun r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testkit::runHost(
+            files.dataArgs() + files.scriptArgs(script) +
+                QStringList{QStringLiteral("--call"), QStringLiteral("ShowBackup"), QStringLiteral("False")},
+            120000, env, {QStringLiteral("XDG_DATA_HOME")});
     }
 
     // The lines that open a container of the backups folder on the restore tab and restore the
@@ -93,14 +65,18 @@ protected:
 
     testkit::ScopedSettingsRoot settings; // the host process inherits it
     testkit::TempDir dir;
-    QString data, product, work, home;
+    // The host's own files (data file, product folder with its translation database, scripts) lie
+    // apart from the folders whose snapshot must not change.
+    testkit::TempDir hostDir;
+    testkit::HostFiles files{hostDir};
+    QString work, home;
 };
 
 } // namespace
 
 TEST_F(RestoreFromHostTest, AHostileContainerWritesNothingOutsideTheChosenFolder)
 {
-    const QByteArray db = makeDatabase(dir.file(QStringLiteral("host/d")));
+    const QByteArray db = makeDatabase(hostDir.file(QStringLiteral("d")));
     const QString absolute = work + QStringLiteral("/abs/x.MDB");
     // The listing shows a name without its last four characters: ".." and the empty name both show
     // as "", so they travel in two containers.
@@ -158,7 +134,7 @@ TEST_F(RestoreFromHostTest, ABoxThatDoesNotNameTheEntryFailsTheScript)
 {
     // The same run, answered by a line expecting another name: the host's script catches it, so the
     // test above does look at what the refusal says.
-    const QByteArray db = makeDatabase(dir.file(QStringLiteral("host/d")));
+    const QByteArray db = makeDatabase(hostDir.file(QStringLiteral("d")));
     makeContainer(work + QStringLiteral("/backups/EVIL.VQZ"), {{false, QStringLiteral("../x.MDB"), db}});
     const HostRun r =
         host(QStringLiteral("in FrmBackup\npick SSTab1 إسترجاع\nset txtRestoreFrom %1/backups/\n"
