@@ -2,6 +2,12 @@
 // fill, the recompute, Cmd_Save) against plain prepared SQL writing the same header and line rows
 // and the same balance updates, one transaction per document, at 1,000 and 10,000 documents.
 // Prints the seconds of each path and the ratio to the baseline measured in the same run.
+//
+// The allocator keeps the memory it is given back: by default it returns the freed top of the heap
+// to the system after each transaction, and the database's page cache faults it in again at the
+// next. On a virtual machine a page fault costs so much that this dominated both paths early in the
+// run and faded as the heap settled, so the 1,000-document ratio came out near 1 and the ratio
+// seemed to grow with the count, while the per-document work of either path does not.
 #include "common/language.h"
 #include "import/entry/FrmInvSales.h"
 #include "import/import_context.h"
@@ -14,6 +20,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -124,6 +131,8 @@ double viaSql(int n)
 
 int main(int argc, char** argv)
 {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (int n : {1000, 10000}) {

@@ -236,6 +236,7 @@ int64_t EntryFrame::runSave(int64_t oldID)
         probe("balance");
         probe("commit");
         c.commit();
+        probe("committed");
     } catch (...) {
         // Roll back first: a release made inside the transaction is rolled back with it.
         try {

@@ -76,7 +76,9 @@ protected:
     void expectOldOrNew(const Rows& before, const QString& form, int64_t replaced, int number)
     {
         const Rows after = rows();
+        keptNew = false;
         if (after == before) return;
+        keptNew = true;
         const bool invoice = form == QLatin1String("invoice");
         const QString header = invoice ? QStringLiteral("SaleInvoice") : QStringLiteral("RSaleInvoice");
         const QString lines = invoice ? QStringLiteral("SInvSData") : QStringLiteral("RSInvSData");
@@ -86,7 +88,7 @@ protected:
                 it = it->parent == id ? expected[table].erase(it) : std::next(it);
         };
         if (replaced != 0) {
-            ASSERT_TRUE(before[QStringLiteral("SaleInvoice")].contains(replaced));
+            ASSERT_TRUE(before.value(QStringLiteral("SaleInvoice")).contains(replaced));
             expected[QStringLiteral("SaleInvoice")].remove(replaced);
             dropLinesOf(QStringLiteral("SInvSData"), replaced);
             for (auto it = expected[QStringLiteral("RSaleInvoice")].begin();
@@ -99,17 +101,20 @@ protected:
                 it = expected[QStringLiteral("RSaleInvoice")].erase(it);
             }
         }
+        // A const map answers its values by copy: take each table once.
+        const Table afterHeaders = after.value(header), beforeHeaders = before.value(header);
+        const Table afterLines = after.value(lines), beforeLines = before.value(lines);
         QList<int64_t> added;
-        for (auto it = after[header].begin(); it != after[header].end(); ++it)
-            if (!before[header].contains(it.key())) added.append(it.key());
+        for (auto it = afterHeaders.begin(); it != afterHeaders.end(); ++it)
+            if (!beforeHeaders.contains(it.key())) added.append(it.key());
         ASSERT_EQ(added.size(), 1) << "neither the old rows nor one new " << header.toStdString();
         const int64_t id = added.front();
         EXPECT_EQ(column(header, id, "InvoiceNo"), number);
-        expected[header][id] = after[header][id];
+        expected[header][id] = afterHeaders.value(id);
         int newLines = 0;
-        for (auto it = after[lines].begin(); it != after[lines].end(); ++it)
+        for (auto it = afterLines.begin(); it != afterLines.end(); ++it)
             if (it->parent == id) {
-                EXPECT_FALSE(before[lines].contains(it.key()));
+                EXPECT_FALSE(beforeLines.contains(it.key()));
                 expected[lines][it.key()] = *it;
                 ++newLines;
             }
@@ -147,6 +152,7 @@ protected:
         replacedPayment = static_cast<int64_t>(column(QStringLiteral("SaleInvoice"), replaced, "Payment"));
         replacedNet = column(QStringLiteral("SaleInvoice"), replaced, "Net");
     }
+    bool keptNew = false; // the last check found the new document
     int64_t replacedCustomer = 0, replacedPayment = 0;
     double replacedNet = 0;
 
@@ -234,7 +240,7 @@ TEST_F(EntryProcesses, AProcessKilledInsideASaveLeavesWholeDocumentsAndItsFlagIs
                  {"sales", "balance", 2, "Sales"},  {"sales", "commit", 3, "Sales"},
                  {"returns", "line", 4, "RSales"},  {"replace", "replaced", 2, "Sales"},
                  {"replace", "header", 3, "Sales"}, {"replace", "balance", 3, "Sales"},
-                 {"replace", "commit", 3, "Sales"}};
+                 {"replace", "commit", 3, "Sales"}, {"replace", "committed", 3, "Sales"}};
     // Each step of "replace" saves an invoice and then a return, and both pass every point: the
     // k-th time of a point counts both.
     int number = 1;
@@ -253,6 +259,8 @@ TEST_F(EntryProcesses, AProcessKilledInsideASaveLeavesWholeDocumentsAndItsFlagIs
             EXPECT_NE(before.replaced, 0);
         }
         expectOldOrNew(before.rows, before.form, before.replaced, before.number);
+        // Killed inside the transaction, the save leaves nothing; killed after its commit, all of it.
+        EXPECT_EQ(keptNew, QLatin1String(s.point) == QLatin1String("committed"));
         expectConsistent();
         EXPECT_TRUE(flagSet(QString::fromLatin1(s.flag)));
         // The next save takes the dead process's flag over (a fast clock) and succeeds.

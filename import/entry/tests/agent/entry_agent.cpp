@@ -5,7 +5,7 @@
 // kind: "sales" (credit invoices of customer 12, two lines each), "returns" (returns of two lines),
 // "both" (an invoice and a return per step) or "replace" (each invoice after the first replaces the
 // previous one, which has a return). Numbers run from the first number on. With a stop point
-// ("replaced", "header", "line", "balance", "commit") the agent prints "stopped" when the k-th
+// ("replaced", "header", "line", "balance", "commit", "committed") the agent prints "stopped" when the k-th
 // time of that point is reached (k defaults to 1) and waits there to be killed; before each save it
 // then prints "ready <invoice|return> <replaced ID or 0> <number>" and waits for a line on its input,
 // so that the test can read the rows as they are before the save. A failed save prints
