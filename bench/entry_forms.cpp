@@ -1,7 +1,14 @@
 // Sales invoices saved through the entry form in the importer's order (OpenMyRec, Cmd_Add, the
 // fill, the recompute, Cmd_Save) against plain prepared SQL writing the same header and line rows
-// and the same balance updates, one transaction per document, at 1,000 and 10,000 documents.
+// and the same balance updates, one transaction per document, at 1,000 and 10,000 documents, the
+// two paths taking turns in chunks of 100 documents, each on its own company file.
 // Prints the seconds of each path and the ratio to the baseline measured in the same run.
+//
+// The allocator keeps the memory it is given back: by default it returns the freed top of the heap
+// to the system after each transaction, and the database's page cache faults it in again at the
+// next. On a virtual machine a page fault costs so much that this dominated both paths early in the
+// run and faded as the heap settled, so the 1,000-document ratio came out near 1 and the ratio
+// seemed to grow with the count, while the per-document work of either path does not.
 #include "common/language.h"
 #include "import/entry/FrmInvSales.h"
 #include "import/import_context.h"
@@ -12,8 +19,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -32,24 +43,35 @@ void prepareCompany(platform::Connection& c)
         "INSERT INTO Customer (ID, BranchID, fNo, AName, EName, Debit) VALUES (12, 1, 12, 'c', 'c', 0)"));
 }
 
-double viaForms(int n, const QString& productDir)
-{
-    fixtures::CompanyFile company;
-    QTemporaryDir dir;
-    QFile::copy(productDir + QStringLiteral("/ZELQUA.DRV"), dir.filePath(QStringLiteral("ZELQUA.DRV")));
-    QFile::setPermissions(dir.filePath(QStringLiteral("ZELQUA.DRV")), QFile::ReadOwner | QFile::WriteOwner);
-    common::LibraryContext& ctx = import::context();
-    ctx.appPath = dir.path() + QLatin1Char('/');
-    ctx.iniPath = QStringLiteral("BENCH\\ENTRY");
-    if (!common::OpenProductLang(ctx)) return -1;
-    ctx.cnn = platform::Connection::open(company.path());
-    prepareCompany(*ctx.cnn);
+using Clock = std::chrono::steady_clock;
 
-    import::entry::EntryContext ec = import::entry::EntryContext::fromImporter();
-    FrmInvSales f(ec);
-    f.Load();
-    const auto start = std::chrono::steady_clock::now();
-    for (int d = 1; d <= n; ++d) {
+// The forms' path on its own company file: one document d as the importer saves it.
+class ViaForms
+{
+public:
+    explicit ViaForms(const QString& productDir)
+    {
+        QFile::copy(productDir + QStringLiteral("/ZELQUA.DRV"), m_dir.filePath(QStringLiteral("ZELQUA.DRV")));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("ZELQUA.DRV")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        common::LibraryContext& ctx = import::context();
+        ctx.appPath = m_dir.path() + QLatin1Char('/');
+        ctx.iniPath = QStringLiteral("BENCH\\ENTRY");
+        if (!common::OpenProductLang(ctx)) throw std::runtime_error("no translation database");
+        ctx.cnn = platform::Connection::open(m_company.path());
+        prepareCompany(*ctx.cnn);
+        m_form = std::make_unique<FrmInvSales>(import::entry::EntryContext::fromImporter());
+        m_form->Load();
+    }
+    ~ViaForms()
+    {
+        m_form.reset();
+        import::context().cnn.reset();
+        import::context().langCnn.reset();
+    }
+    void save(int d)
+    {
+        FrmInvSales& f = *m_form;
         f.vBrnID = 1;
         f.OpenMyRec();
         f.Cmd_Add.press("Cmd_Add");
@@ -77,58 +99,91 @@ double viaForms(int n, const QString& productDir)
         f.txtDiscount2_KeyPress(13);
         f.Cmd_Save.press("Cmd_Save");
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ctx.cnn.reset();
-    ctx.langCnn.reset();
-    return s;
-}
 
-double viaSql(int n)
+private:
+    fixtures::CompanyFile m_company;
+    QTemporaryDir m_dir;
+    std::unique_ptr<FrmInvSales> m_form;
+};
+
+// The baseline on its own company file: the same rows and balance updates by prepared statements.
+class ViaSql
 {
-    fixtures::CompanyFile company;
-    auto c = platform::Connection::open(company.path());
-    prepareCompany(*c);
-    platform::Statement header(
-        c, QStringLiteral("INSERT INTO SaleInvoice (fDate, fTime, CustomerID, CustomerName, Payment, "
-                          "CashierAccID, BranchID, note, "
-                          "Total, Net, Discount, SaleManID, SMinvNo, SMinvDate, DueDate, UserID, InvoiceNo) "
-                          "VALUES (?, ?, ?, '', ?, 5, 1, '', ?, ?, 0, -1, '', '', '', 0, ?)"));
-    platform::Statement line(
-        c, QStringLiteral("INSERT INTO SInvSData (InvoiceID, CategoryID, Description, UnitID, Quantity, "
-                          "ActualQty, Price, Discount, "
-                          "Total, HidePrice, SpecialOffer, ActualPrice, CostPrice, Net, ExpireDate) "
-                          "VALUES (?, ?, '', 1, 2, 2, ?, 0, ?, 0, 0, ?, 0, ?, '')"));
-    platform::Statement debit(
-        c, QStringLiteral("UPDATE Customer SET Debit = IFNULL(Debit, 0) + ? WHERE ID = 12"));
-    const auto start = std::chrono::steady_clock::now();
-    for (int d = 1; d <= n; ++d) {
+public:
+    ViaSql()
+        : m_cnn(platform::Connection::open(m_company.path())),
+          m_header(m_cnn,
+                   QStringLiteral("INSERT INTO SaleInvoice (fDate, fTime, CustomerID, CustomerName, Payment, "
+                                  "CashierAccID, BranchID, note, "
+                                  "Total, Net, Discount, SaleManID, SMinvNo, SMinvDate, DueDate, UserID, "
+                                  "InvoiceNo) "
+                                  "VALUES (?, ?, ?, '', ?, 5, 1, '', ?, ?, 0, -1, '', '', '', 0, ?)")),
+          m_line(m_cnn,
+                 QStringLiteral("INSERT INTO SInvSData (InvoiceID, CategoryID, Description, UnitID, "
+                                "Quantity, ActualQty, Price, Discount, "
+                                "Total, HidePrice, SpecialOffer, ActualPrice, CostPrice, Net, ExpireDate) "
+                                "VALUES (?, ?, '', 1, 2, 2, ?, 0, ?, 0, 0, ?, 0, ?, '')")),
+          m_debit(m_cnn, QStringLiteral("UPDATE Customer SET Debit = IFNULL(Debit, 0) + ? WHERE ID = 12"))
+    {
+        prepareCompany(*m_cnn);
+    }
+    void save(int d)
+    {
         const bool credit = d % 2 == 0;
         double total = 0;
         for (int r = 1; r <= Lines; ++r)
             total += 2 * price(d, r);
-        c->beginImmediate();
-        header.execute({QStringLiteral("2024/03/11"), QStringLiteral("09:00"), credit ? 12 : -1,
-                        credit ? 1 : 0, total, total, d});
-        const int64_t id = c->lastInsertId();
+        m_cnn->beginImmediate();
+        m_header.execute({QStringLiteral("2024/03/11"), QStringLiteral("09:00"), credit ? 12 : -1,
+                          credit ? 1 : 0, total, total, d});
+        const int64_t id = m_cnn->lastInsertId();
         for (int r = 1; r <= Lines; ++r) {
             const double p = price(d, r);
-            line.execute({id, r, p, 2 * p, p, 2 * p});
+            m_line.execute({id, r, p, 2 * p, p, 2 * p});
         }
-        if (credit) debit.execute({total});
-        c->commit();
+        if (credit) m_debit.execute({total});
+        m_cnn->commit();
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+private:
+    fixtures::CompanyFile m_company;
+    std::shared_ptr<platform::Connection> m_cnn;
+    platform::Statement m_header, m_line, m_debit;
+};
+
+// Both paths over n documents, in alternating chunks, so that a change in the machine's load during
+// the run weighs on both alike. Answers the seconds of each.
+std::pair<double, double> measure(int n, const QString& productDir)
+{
+    ViaSql sql;
+    ViaForms forms(productDir);
+    constexpr int Chunk = 100;
+    double sqlSeconds = 0, formSeconds = 0;
+    for (int from = 1; from <= n; from += Chunk) {
+        const int to = std::min(n, from + Chunk - 1);
+        auto t0 = Clock::now();
+        for (int d = from; d <= to; ++d)
+            sql.save(d);
+        auto t1 = Clock::now();
+        for (int d = from; d <= to; ++d)
+            forms.save(d);
+        auto t2 = Clock::now();
+        sqlSeconds += std::chrono::duration<double>(t1 - t0).count();
+        formSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    return {formSeconds, sqlSeconds};
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (int n : {1000, 10000}) {
-        const double sql = viaSql(n);
-        const double forms = viaForms(n, QStringLiteral(TALLEX_BENCH_PRODUCT_DIR));
+        const auto [forms, sql] = measure(n, QStringLiteral(TALLEX_BENCH_PRODUCT_DIR));
         std::printf("%6d invoices: forms %.2f s, plain SQL %.2f s, ratio %.2f\n", n, forms, sql, forms / sql);
         std::fflush(stdout);
     }

@@ -4,6 +4,7 @@
 #include "controls/dates/FrmPage.h"
 #include "controls/dates/FrmPage_Eng.h"
 #include "controls/dates/HijriCalendar.h"
+#include "controls/dates/box_rules.h"
 #include "platform/core/error.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/control_site.h"
@@ -355,54 +356,28 @@ void txtDate::emptyDate()
 QVariant txtDate::SetDate()
 {
     m_typedDay = 0;
-    const QString text = m_dateValue;
-    const qsizetype p1 = text.indexOf(u'/');
-    if (text == QLatin1String("//") || p1 < 0) {
-        emptyDate();
-        return {};
-    }
-    const qsizetype p2 = text.indexOf(u'/', p1 + 1);
-    if (p2 < 0) {
-        emptyDate();
-        return {};
-    }
-    const int y = numberIn(text.left(p1));
-    int m = numberIn(text.mid(p1 + 1, p2 - p1 - 1));
-    int d = numberIn(text.mid(p2 + 1));
-    if (m > 12 || m < 1) m = 1;
-
-    const QString firstOfMonth = dateText(y, m, 1);
+    const DatePass pass = readDatePass(m_dateValue);
     const int16_t remembered = calendarSetting();
-    const int16_t calendar = y < 1900 ? HijriCode : GregorianCode;
-    setCalendarSetting(calendar);
-    // A year this calendar cannot hold (0, or beyond 9999) names no date: the box holds none.
-    if (!composeDate(calendar, y, m, 1)) {
+    // The setting follows the calendar that the year names, and stays there.
+    if (pass.yearRead) setCalendarSetting(pass.calendar);
+    if (pass.empty) {
         emptyDate();
         return {};
     }
-    const int n = DaysInMonth(firstOfMonth);
-    if (d > n) d = n;
-    // A day below 1 would be stored as "00"; the typed-entry rules make it 01, and so does this.
-    if (d < 1) d = 1;
-    const QString chosen = dateText(y, m, d);
-
-    const QString yearText = QString::number(y);
-    const QString monthText = twoDigits(m);
-    const QString dayText = twoDigits(d);
-    m_txtY->setText(yearText);
-    m_txtM->setText(monthText);
-    m_txtD->setText(dayText);
-    setYear(yearText);
-    setMonth(monthText);
-    setDay(dayText);
+    const int y = pass.year, m = pass.month, d = pass.day;
+    m_txtY->setText(pass.yearText);
+    m_txtM->setText(pass.monthText);
+    m_txtD->setText(pass.dayText);
+    setYear(pass.yearText);
+    setMonth(pass.monthText);
+    setDay(pass.dayText);
 
     if (m_autoChange) {
-        m_value = yearText + u'/' + monthText + u'/' + dayText;
-        const QString converted = ConvertDateString(m_calendarType, m_value);
-        if (converted != m_dateValue) {
+        m_value = pass.value();
+        if (const std::optional<QString> converted = autoChangedText(pass, m_calendarType, m_dateValue)) {
             // The converted date runs through SetDate again, which fills the boxes, paints an open
             // page and sets Value for it; an empty conversion empties the box.
-            setDateValue(converted);
+            setDateValue(*converted);
             return {};
         }
     }
@@ -411,16 +386,16 @@ QVariant txtDate::SetDate()
         int16_t Y = static_cast<int16_t>(y), M = static_cast<int16_t>(m), D = static_cast<int16_t>(d);
         FillMonthPage(*m_page, Y, M, D);
         setCalendarSetting(remembered);
-        if (numberIn(chosen.left(4)) != numberIn(m_txtY))
+        if (numberIn(pass.chosen().left(4)) != numberIn(m_txtY))
             FillMonthMenu(static_cast<int16_t>(numberIn(m_txtY)), *m_page);
-        setYear(yearText);
-        setMonth(monthText);
-        setDay(dayText);
-        setValue(chosen);
+        setYear(pass.yearText);
+        setMonth(pass.monthText);
+        setDay(pass.dayText);
+        setValue(pass.chosen());
         return {};
     }
 
-    m_value = yearText + u'/' + monthText + u'/' + dayText;
+    m_value = pass.value();
     propertyChangedNotice(QStringLiteral("Value"));
     return {};
 }

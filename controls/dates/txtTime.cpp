@@ -2,6 +2,7 @@
 #include "controls/dates/txtTime.h"
 
 #include "controls/dates/HijriCalendar.h"
+#include "controls/dates/box_rules.h"
 #include "platform/core/conversions.h"
 #include "platform/core/error.h"
 #include "platform/ui/colors.h"
@@ -198,24 +199,18 @@ void txtTime::applyFont(const QFont& font)
 
 void txtTime::SetTime()
 {
-    const qsizetype colon = m_timeValue.indexOf(u':');
-    if (colon < 0) {
-        m_txtM->setText(QStringLiteral("00"));
-        m_txtH->setText(QStringLiteral("00"));
-        setValue(QStringLiteral("00:00")); // refused at design time
+    // Both parts are read before any box changes: a part beyond 16 bits raises the overflow error and
+    // leaves the boxes as they were.
+    const SettledTime t = settleTime(m_timeValue);
+    m_txtM->setText(t.minute);
+    m_txtH->setText(t.hour);
+    if (!t.hasColon) {
+        setValue(t.value()); // refused at design time
         return;
     }
-    // Both parts are converted before any box changes: a part beyond 16 bits raises the overflow
-    // error and leaves the boxes as they were.
-    int hour = platform::CInt(platform::Variant(platform::Val(m_timeValue.left(colon))));
-    int minute = platform::CInt(platform::Variant(platform::Val(m_timeValue.mid(colon + 1))));
-    if (hour > 23 || hour < 1) hour = 0;
-    if (minute > 59 || minute < 1) minute = 0;
-    m_txtH->setText(twoDigits(hour));
-    m_txtM->setText(twoDigits(minute));
     setHour(m_txtH->text());
     setMinute(m_txtM->text());
-    m_value = twoDigits(hour) + u':' + twoDigits(minute);
+    m_value = t.value();
 }
 
 // ---- late binding

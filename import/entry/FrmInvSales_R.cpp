@@ -42,8 +42,7 @@ void FrmInvSales_R::ClearForm()
     txtSaleNo.Text = QStringLiteral("0");
     txtSaleNo.Tag = QStringLiteral("0");
     TxtDateSale.setDateValue(QString());
-    TxtTimeSale.TimeValue.clear();
-    TxtTimeSale.Value.clear();
+    TxtTimeSale.setTimeValue(QString());
     txtCusNo.Text = QStringLiteral("0");
     TxtCusName.Text.clear();
     TxtCusName.Tag = QStringLiteral("0");

@@ -1,8 +1,10 @@
 #include "import/entry/entry_frame.h"
 
 #include "controls/dates/HijriCalendar.h"
+#include "controls/dates/box_rules.h"
 #include "import/entry/entry_numbers.h"
 #include "import/import_module.h"
+#include "platform/core/conversions.h"
 #include "platform/data/connection.h"
 #include "platform/ui/message_box.h"
 
@@ -17,14 +19,15 @@ namespace ui = platform::ui;
 
 void DateBox::setDateValue(const QString& text)
 {
-    DateValue = text;
-    Value = text;
+    const dates::SettledDate settled = dates::settleDate(text, CalendarType, AutoChange);
+    DateValue = settled.dateValue;
+    Value = settled.value;
 }
 
 void TimeBox::setTimeValue(const QString& text)
 {
     TimeValue = text;
-    Value = text;
+    Value = dates::settleTime(text).value();
 }
 
 void TextGrid::setRows(int rows)
@@ -102,11 +105,10 @@ void EntryFrame::Load()
 {
     if (m_loaded) return;
     // A company row without these values counts as the Gregorian calendar without auto change.
-    // The field lookup writes a yes/no column as "True" or "False".
+    // A Yes/No column reads back as "True" or "False".
     const QString autoChange =
         import::GetFieldValue(QStringLiteral("SysInfo"), QStringLiteral("CalndrAutoChange"));
-    CalndrAutoChange =
-        autoChange.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || wholeNumber(autoChange) != 0;
+    CalndrAutoChange = !autoChange.isEmpty() && platform::CBool(platform::Variant(autoChange));
     const QString type = import::GetFieldValue(QStringLiteral("SysInfo"), QStringLiteral("CalndrType"));
     CalndrType = wholeNumber(type) == 1 ? 1 : 0;
     dates::setCalendarSetting(CalndrType == 1 ? dates::HijriCode : dates::GregorianCode);
@@ -236,6 +238,7 @@ int64_t EntryFrame::runSave(int64_t oldID)
         probe("balance");
         probe("commit");
         c.commit();
+        probe("committed");
     } catch (...) {
         // Roll back first: a release made inside the transaction is rolled back with it.
         try {

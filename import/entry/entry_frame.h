@@ -35,19 +35,22 @@ struct ComboBox
 };
 
 // The date box and the time box as the forms use them: what the importer writes (DateValue,
-// TimeValue) and what is stored (Value).
+// TimeValue) and what is stored (Value), by the boxes' own setting rules. Like the boxes, the holders
+// leave the program's calendar setting as Load put it.
 struct DateBox
 {
     QString DateValue;
     QString Value;
     int16_t CalendarType = 0;
     bool AutoChange = false;
+    // Set CalendarType and AutoChange first: the rules use them.
     void setDateValue(const QString& text);
 };
 struct TimeBox
 {
     QString TimeValue;
     QString Value;
+    // A part beyond 16 bits raises the overflow error; the text stays stored and Value as it was.
     void setTimeValue(const QString& text);
 };
 

@@ -6,7 +6,9 @@
 #include "platform/data/connection.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QProcess>
+#include <cmath>
 #include <csignal>
 
 using namespace entrytest;
@@ -14,9 +16,146 @@ using namespace import::entry;
 
 namespace {
 
+// The rows of the document tables and the customers, each row as the text of its columns, by ID.
+struct Row
+{
+    QString text;
+    int64_t parent = 0; // a line's InvoiceID, a return's InvSaleID
+    double debit = 0;   // a customer's Debit (Null counts 0), kept out of its text
+    bool operator==(const Row& o) const { return text == o.text && parent == o.parent && debit == o.debit; }
+};
+using Table = QMap<int64_t, Row>;
+using Rows = QMap<QString, Table>;
+
 class EntryProcesses : public EntryTest
 {
 protected:
+    Rows rows()
+    {
+        const struct
+        {
+            const char* table;
+            const char* parent;
+        } tables[] = {{"SaleInvoice", "0"},
+                      {"SInvSData", "InvoiceID"},
+                      {"RSaleInvoice", "InvSaleID"},
+                      {"RSInvSData", "InvoiceID"},
+                      {"Customer", "0"}};
+        Rows out;
+        for (const auto& t : tables) {
+            auto st = cnn().prepare(QStringLiteral("SELECT ID, %2, * FROM %1 ORDER BY ID")
+                                        .arg(QLatin1String(t.table), QLatin1String(t.parent)));
+            Table& table = out[QLatin1String(t.table)];
+            while (st.step()) {
+                Row r;
+                r.parent = st.column(1).toLong();
+                for (int c = 2; c < st.columnCount(); ++c) {
+                    if (st.columnName(c) == QLatin1String("Debit")) {
+                        r.debit = st.column(c).isNull() ? 0 : st.column(c).toDouble();
+                        continue;
+                    }
+                    r.text += (st.column(c).isNull() ? QStringLiteral("<null>") : st.column(c).text()) + u'|';
+                }
+                table[st.column(0).toLong()] = r;
+            }
+        }
+        return out;
+    }
+    double column(const QString& table, int64_t id, const char* col)
+    {
+        return cnn()
+            .scalar(
+                QStringLiteral("SELECT IFNULL(%1, 0) FROM %2 WHERE ID = ?").arg(QLatin1String(col), table),
+                {id})
+            .toDouble();
+    }
+    // After a save killed part-way, exactly one of two states: the rows as they were before the save
+    // (`before`), or those rows less the replaced invoice with its lines, its returns and theirs, plus
+    // the new document whole (its header of `number` and its two lines), with each customer's Debit
+    // moved by the replaced credit invoice's Net out and the new one's Net in.
+    void expectOldOrNew(const Rows& before, const QString& form, int64_t replaced, int number)
+    {
+        const Rows after = rows();
+        keptNew = false;
+        if (after == before) return;
+        keptNew = true;
+        const bool invoice = form == QLatin1String("invoice");
+        const QString header = invoice ? QStringLiteral("SaleInvoice") : QStringLiteral("RSaleInvoice");
+        const QString lines = invoice ? QStringLiteral("SInvSData") : QStringLiteral("RSInvSData");
+        Rows expected = before;
+        auto dropLinesOf = [&](const QString& table, int64_t id) {
+            for (auto it = expected[table].begin(); it != expected[table].end();)
+                it = it->parent == id ? expected[table].erase(it) : std::next(it);
+        };
+        if (replaced != 0) {
+            ASSERT_TRUE(before.value(QStringLiteral("SaleInvoice")).contains(replaced));
+            expected[QStringLiteral("SaleInvoice")].remove(replaced);
+            dropLinesOf(QStringLiteral("SInvSData"), replaced);
+            for (auto it = expected[QStringLiteral("RSaleInvoice")].begin();
+                 it != expected[QStringLiteral("RSaleInvoice")].end();) {
+                if (it->parent != replaced) {
+                    ++it;
+                    continue;
+                }
+                dropLinesOf(QStringLiteral("RSInvSData"), it.key());
+                it = expected[QStringLiteral("RSaleInvoice")].erase(it);
+            }
+        }
+        // A const map answers its values by copy: take each table once.
+        const Table afterHeaders = after.value(header), beforeHeaders = before.value(header);
+        const Table afterLines = after.value(lines), beforeLines = before.value(lines);
+        QList<int64_t> added;
+        for (auto it = afterHeaders.begin(); it != afterHeaders.end(); ++it)
+            if (!beforeHeaders.contains(it.key())) added.append(it.key());
+        ASSERT_EQ(added.size(), 1) << "neither the old rows nor one new " << header.toStdString();
+        const int64_t id = added.front();
+        EXPECT_EQ(column(header, id, "InvoiceNo"), number);
+        expected[header][id] = afterHeaders.value(id);
+        int newLines = 0;
+        for (auto it = afterLines.begin(); it != afterLines.end(); ++it)
+            if (it->parent == id) {
+                EXPECT_FALSE(beforeLines.contains(it.key()));
+                expected[lines][it.key()] = *it;
+                ++newLines;
+            }
+        EXPECT_EQ(newLines, 2) << "the new document is not whole";
+        // The balances: the replaced credit invoice's Net taken back, the new one's added.
+        if (replaced != 0) {
+            ASSERT_NE(replacedCustomer, 0) << "the replaced invoice was not read before the save";
+            if (replacedPayment == 1 && expected[QStringLiteral("Customer")].contains(replacedCustomer))
+                expected[QStringLiteral("Customer")][replacedCustomer].debit -= replacedNet;
+        }
+        if (invoice && column(header, id, "Payment") == 1) {
+            const auto customer = static_cast<int64_t>(column(header, id, "CustomerID"));
+            if (expected[QStringLiteral("Customer")].contains(customer))
+                expected[QStringLiteral("Customer")][customer].debit += column(header, id, "Net");
+        }
+        for (Table& t : expected)
+            for (Row& r : t)
+                r.debit = std::round(r.debit * 10000) / 10000;
+        Rows rounded = after;
+        for (Table& t : rounded)
+            for (Row& r : t)
+                r.debit = std::round(r.debit * 10000) / 10000;
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            EXPECT_TRUE(rounded[it.key()] == *it)
+                << "rows of " << it.key().toStdString() << " are neither the old ones nor the new ones";
+    }
+    // What the replaced invoice was, read while the saving process waited before its save.
+    void noteReplaced(int64_t replaced)
+    {
+        replacedCustomer = replacedPayment = 0;
+        replacedNet = 0;
+        if (replaced == 0) return;
+        replacedCustomer =
+            static_cast<int64_t>(column(QStringLiteral("SaleInvoice"), replaced, "CustomerID"));
+        replacedPayment = static_cast<int64_t>(column(QStringLiteral("SaleInvoice"), replaced, "Payment"));
+        replacedNet = column(QStringLiteral("SaleInvoice"), replaced, "Net");
+    }
+    bool keptNew = false; // the last check found the new document
+    int64_t replacedCustomer = 0, replacedPayment = 0;
+    double replacedNet = 0;
+
     std::unique_ptr<QProcess> agent(const QStringList& args)
     {
         auto p = std::make_unique<QProcess>();
@@ -25,15 +164,33 @@ protected:
         EXPECT_TRUE(p->waitForStarted(30000));
         return p;
     }
-    // Waits for a line of the agent's output starting with the word; the whole output so far.
-    static QString waitFor(QProcess& p, const QString& word)
+    // The state before the save that the agent stopped in: what it saves and replaces, and the rows.
+    struct BeforeSave
     {
-        QString out;
-        while (!out.contains(word)) {
-            if (!p.waitForReadyRead(60000)) break;
-            out += QString::fromUtf8(p.readAllStandardOutput());
+        QString form;
+        int64_t replaced = 0;
+        int number = 0;
+        Rows rows;
+    };
+    // Lets the agent run save by save, reading the rows before each, until it stops inside one.
+    bool runToStop(QProcess& p, BeforeSave& before, QString& out)
+    {
+        for (;;) {
+            while (!p.canReadLine())
+                if (!p.waitForReadyRead(60000)) return false;
+            const QString line = QString::fromUtf8(p.readLine()).trimmed();
+            out += line + u'\n';
+            if (line == QLatin1String("stopped")) return true;
+            const QStringList w = line.split(u' ');
+            if (w.size() != 4 || w[0] != QLatin1String("ready")) return false;
+            before.form = w[1];
+            before.replaced = w[2].toLongLong();
+            before.number = w[3].toInt();
+            before.rows = rows();
+            noteReplaced(before.replaced);
+            p.write("go\n");
+            p.waitForBytesWritten(30000);
         }
-        return out;
     }
     static void killHard(QProcess& p)
     {
@@ -83,7 +240,7 @@ TEST_F(EntryProcesses, AProcessKilledInsideASaveLeavesWholeDocumentsAndItsFlagIs
                  {"sales", "balance", 2, "Sales"},  {"sales", "commit", 3, "Sales"},
                  {"returns", "line", 4, "RSales"},  {"replace", "replaced", 2, "Sales"},
                  {"replace", "header", 3, "Sales"}, {"replace", "balance", 3, "Sales"},
-                 {"replace", "commit", 3, "Sales"}};
+                 {"replace", "commit", 3, "Sales"}, {"replace", "committed", 3, "Sales"}};
     // Each step of "replace" saves an invoice and then a return, and both pass every point: the
     // k-th time of a point counts both.
     int number = 1;
@@ -91,10 +248,19 @@ TEST_F(EntryProcesses, AProcessKilledInsideASaveLeavesWholeDocumentsAndItsFlagIs
         SCOPED_TRACE(std::string(s.kind) + " " + s.point);
         auto p = agent({QString::fromLatin1(s.kind), QStringLiteral("10"), QString::number(number),
                         QString::fromLatin1(s.point), QString::number(s.k)});
-        const QString out = waitFor(*p, QStringLiteral("stopped"));
-        ASSERT_TRUE(out.contains(QStringLiteral("stopped"))) << out.toStdString();
+        BeforeSave before;
+        QString out;
+        ASSERT_TRUE(runToStop(*p, before, out)) << out.toStdString();
         killHard(*p);
         number += 20;
+        if (QLatin1String(s.kind) == QLatin1String("replace")) {
+            // Every stop of these is inside the invoice's replacement.
+            EXPECT_EQ(before.form, QStringLiteral("invoice"));
+            EXPECT_NE(before.replaced, 0);
+        }
+        expectOldOrNew(before.rows, before.form, before.replaced, before.number);
+        // Killed inside the transaction, the save leaves nothing; killed after its commit, all of it.
+        EXPECT_EQ(keptNew, QLatin1String(s.point) == QLatin1String("committed"));
         expectConsistent();
         EXPECT_TRUE(flagSet(QString::fromLatin1(s.flag)));
         // The next save takes the dead process's flag over (a fast clock) and succeeds.

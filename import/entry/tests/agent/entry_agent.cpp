@@ -5,8 +5,10 @@
 // kind: "sales" (credit invoices of customer 12, two lines each), "returns" (returns of two lines),
 // "both" (an invoice and a return per step) or "replace" (each invoice after the first replaces the
 // previous one, which has a return). Numbers run from the first number on. With a stop point
-// ("replaced", "header", "line", "balance", "commit") the agent prints "stopped" when the k-th
-// time of that point is reached (k defaults to 1) and waits there to be killed. A failed save prints
+// ("replaced", "header", "line", "balance", "commit", "committed") the agent prints "stopped" when the k-th
+// time of that point is reached (k defaults to 1) and waits there to be killed; before each save it
+// then prints "ready <invoice|return> <replaced ID or 0> <number>" and waits for a line on its input,
+// so that the test can read the rows as they are before the save. A failed save prints
 // "error <description>" and exits 1; the end prints "done <ids>".
 #include "common/language.h"
 #include "import/entry/FrmInvSales.h"
@@ -19,6 +21,8 @@
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
+#include <iostream>
+#include <string>
 #include <thread>
 
 using namespace import::entry;
@@ -93,6 +97,13 @@ int main(int argc, char** argv)
     sales.Load();
     FrmInvSales_R returns(ec);
     returns.Load();
+    // The test reads the rows between saves: nothing of this process is open while it waits.
+    auto ready = [&](const char* form, int64_t replaced, int number) {
+        if (stopAt.isEmpty()) return;
+        say(QStringLiteral("ready %1 %2 %3").arg(QLatin1String(form)).arg(replaced).arg(number));
+        std::string line;
+        std::getline(std::cin, line);
+    };
     QStringList ids;
     int64_t previous = 0;
     try {
@@ -100,18 +111,22 @@ int main(int argc, char** argv)
             const int number = first + i;
             if (kind == QLatin1String("sales") || kind == QLatin1String("both")) {
                 fill(sales, number, true, 0);
+                ready("invoice", 0, number);
                 sales.Cmd_Save.press("Cmd_Save");
                 ids << QString::number(sales.savedId());
             }
             if (kind == QLatin1String("returns") || kind == QLatin1String("both")) {
                 fill(returns, number, false, 0);
+                ready("return", 0, number);
                 returns.Cmd_Save.press("Cmd_Save");
                 ids << QString::number(returns.savedId());
             }
             if (kind == QLatin1String("replace")) {
                 fill(sales, number, true, 0);
+                ready("invoice", previous, number);
                 const int64_t id = previous ? sales.SaveReplacing(previous) : sales.Save();
                 fill(returns, number, false, id);
+                ready("return", 0, number);
                 returns.Cmd_Save.press("Cmd_Save");
                 previous = id;
                 ids << QString::number(id);
