@@ -84,8 +84,8 @@ protected:
 
 TEST_F(HostClosingTest, AWholeClosingFromOutsideCarriesTheBalancesAndMovesTheHostToTheNewYear)
 {
-    // The demo company's year has no movements yet: give its cards opening balances and movements,
-    // on both sides, equal sides, and on trading and profit-and-loss cards as well.
+    // Cards of every kind with opening balances and movements of the test's own, on both sides, equal
+    // sides, and on trading and profit-and-loss cards as well.
     platform::Connection::open(data)->execute(QStringLiteral(
         "UPDATE CardAcc SET StartDebit = CASE ID % 4 WHEN 0 THEN 500 WHEN 2 THEN 0 ELSE 0 END, "
         "StartCredit = CASE ID % 4 WHEN 2 THEN 300 ELSE 0 END, "
