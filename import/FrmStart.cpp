@@ -2,6 +2,7 @@
 #include "import/FrmStart.h"
 
 #include "common/form_setup.h"
+#include "import/accounts/FrmAcc_Restore.h"
 #include "import/import_module.h"
 
 namespace import {
@@ -11,6 +12,8 @@ namespace ui = platform::ui;
 ImporterOpeners& importerOpeners()
 {
     static ImporterOpeners openers;
+    static const bool accountsSet = (openers.accounts = accounts::showAccountsImporter, true);
+    (void)accountsSet;
     return openers;
 }
 
