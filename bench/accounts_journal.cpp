@@ -4,7 +4,8 @@
 //   (a) the import as built (per-entry flag lock and transaction, the linking, the sub-card pass);
 //   (b) a plain INSERT ... SELECT of the same rows between the two files (ATTACH);
 //   (c) the same per-entry transactions and lock-row writes in plain SQL, with the linking.
-// Prints the seconds of each and the ratios a/b and a/c.
+// Prints the seconds of each and the ratios a/b and a/c. An argument n divides the entry counts by
+// n (a shorter run on a slow disk); the files live in the temporary folder ($TMPDIR).
 #include "bench_support.h"
 #include "common/language.h"
 #include "import/accounts/acc_import.h"
@@ -184,7 +185,9 @@ int main(int argc, char** argv)
         int entries;
         int lines;
     };
-    for (const Shape shape : {Shape{1000, 100}, Shape{20000, 5}}) {
+    const int divisor = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 1;
+    for (Shape shape : {Shape{1000, 100}, Shape{20000, 5}}) {
+        shape.entries /= divisor;
         const QString work = dir.filePath(QStringLiteral("work-%1.tmp").arg(shape.entries));
         writeWorkCopy(work, shape.entries, shape.lines);
         double seconds[3];

@@ -12,6 +12,7 @@
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -188,10 +189,7 @@ FrmAcc_Restore::FrmAcc_Restore(const QString& folderParent) : ui::Form(QStringLi
     Lb_CurRec->move(5760, 7080, 2040, 255);
     Cmd_Next = button(this, QStringLiteral("Cmd_Next"), QString(), 5220, 7020, 480);
     Cmd_Last = button(this, QStringLiteral("Cmd_Last"), QString(), 4680, 7020, 480);
-    Cmd_First->setPicture(arrowPicture(false, true));
-    Cmd_Pre->setPicture(arrowPicture(false, false));
-    Cmd_Next->setPicture(arrowPicture(true, false));
-    Cmd_Last->setPicture(arrowPicture(true, true));
+    setNavigationPictures(true);
     Cmd_First->setToolTipText(QStringLiteral("السجل الأول"));
     Cmd_Pre->setToolTipText(QStringLiteral("السجل السابق"));
     Cmd_Next->setToolTipText(QStringLiteral("السجل التالي"));
@@ -309,6 +307,8 @@ void FrmAcc_Restore::onLoad()
     if (GetLanguage() == QLatin1String("E")) {
         MakeLTR(this);
         SetFormLang(this);
+        // Mirrored, the first record lies at the left: the arrows turn with it.
+        setNavigationPictures(false);
     }
     CboAccType->clear();
     for (const char* k : {"ميزانية", "أرباح وخسائر", "متاجرة"})
@@ -320,6 +320,9 @@ void FrmAcc_Restore::onLoad()
     }
     SetMode(0);
     CboOldBranch->clear();
+    // A file list starts on the current folder until the search points it elsewhere.
+    m_oldFile->setFile1Folder(QDir::currentPath());
+    refillFile1();
 }
 
 void FrmAcc_Restore::onKeyDown(int& keyCode, int)
@@ -333,6 +336,14 @@ void FrmAcc_Restore::onKeyDown(int& keyCode, int)
 void FrmAcc_Restore::onUnload()
 {
     unloadOverWriteWindow();
+}
+
+void FrmAcc_Restore::setNavigationPictures(bool rightToLeft)
+{
+    Cmd_First->setPicture(arrowPicture(!rightToLeft, true));
+    Cmd_Pre->setPicture(arrowPicture(!rightToLeft, false));
+    Cmd_Next->setPicture(arrowPicture(rightToLeft, false));
+    Cmd_Last->setPicture(arrowPicture(rightToLeft, true));
 }
 
 void FrmAcc_Restore::setNavigation(bool on)
@@ -430,6 +441,8 @@ void FrmAcc_Restore::refillFile1()
     File1->clear();
     for (const QString& f : m_oldFile->file1Files())
         File1->addItem(f);
+    // Listed, not chosen: the user picks the year file.
+    File1->setListIndex(-1);
 }
 
 void FrmAcc_Restore::CmdDialog_Click()

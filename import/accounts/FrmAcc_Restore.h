@@ -82,6 +82,7 @@ private:
 void SetMode(int mode);
 void ClearRec();
 void setNavigation(bool on);
+void setNavigationPictures(bool rightToLeft);
 AccountBoxes fields() const;
 void syncOldFile();
 void refillFile1();
