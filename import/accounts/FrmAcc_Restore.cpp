@@ -236,6 +236,8 @@ FrmAcc_Restore::FrmAcc_Restore(const QString& folderParent) : ui::Form(QStringLi
         if (box && box->enabled() && Frame7->enabled()) box->setFocus();
     };
     m_imp.status = [this](const QString& text) {
+        // The journal run shows its frame again for the sub-card pass, after a stop too.
+        if (m_journal) Frame1->setVisible(true);
         lblGaidStatus->setCaption(text);
         lblGaidStatus->refresh();
     };
@@ -586,7 +588,9 @@ void FrmAcc_Restore::CmdImportGaid_Click()
         wasEnabled << c->enabled();
         c->setEnabled(false);
     }
+    m_journal = true;
     m_imp.importAllGaid();
+    m_journal = false;
     int k = 0;
     for (ui::Control* c : held)
         c->setEnabled(wasEnabled[k++]);

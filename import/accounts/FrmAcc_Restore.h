@@ -102,7 +102,8 @@ std::unique_ptr<import::jet::OldFileHandler> m_oldFile;
 int m_pos = -1;
 int m_beeps = 0;
 bool m_fillingBranches = false;
-}; // namespace import::accounts
+bool m_journal = false; // a journal import runs
+};                      // namespace import::accounts
 
 // Shows the window modally (the chooser's opener of the older accounting edition).
 void showAccountsImporter();

@@ -306,6 +306,7 @@ TEST_F(WindowTest, StopDuringTheJournalIsAskedAndEndsAfterTheEntryInHand)
         w.CmdImportGaid->fireClick();
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Gaid WHERE BranchID = 1")), 2);
         EXPECT_FALSE(w.CmdImportGaid->enabled());
+        EXPECT_FALSE(w.Frame1->visible());
         EXPECT_EQ(w.importer().ImportAnswer, -1);
         w.Cmd_Exit->fireClick();
     });
