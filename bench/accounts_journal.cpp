@@ -5,7 +5,8 @@
 //   (b) a plain INSERT ... SELECT of the same rows between the two files (ATTACH);
 //   (c) the same per-entry transactions and lock-row writes in plain SQL, with the linking.
 // Prints the seconds of each and the ratios a/b and a/c. An argument n divides the entry counts by
-// n (a shorter run on a slow disk); the files live in the temporary folder ($TMPDIR).
+// n (a shorter run on a slow disk), a second argument ("a", "b" or "c") runs one pass alone; the
+// files live in the temporary folder ($TMPDIR).
 #include "bench_support.h"
 #include "common/language.h"
 #include "import/accounts/acc_import.h"
@@ -191,7 +192,11 @@ int main(int argc, char** argv)
         const QString work = dir.filePath(QStringLiteral("work-%1.tmp").arg(shape.entries));
         writeWorkCopy(work, shape.entries, shape.lines);
         double seconds[3];
+        // A second argument names one pass ("a", "b" or "c") to run alone, for tracing.
+        const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
         for (int pass = 0; pass < 3; ++pass) {
+            seconds[pass] = 1;
+            if (!only.isEmpty() && only != QString(QChar(u'a' + pass))) continue;
             fixtures::CompanyFile company;
             company.addCards(chart());
             seconds[pass] = pass == 0   ? asBuilt(company.path(), work)
