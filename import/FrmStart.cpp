@@ -2,6 +2,7 @@
 #include "import/FrmStart.h"
 
 #include "common/form_setup.h"
+#include "import/accounts/FrmAcc_Restore.h"
 #include "import/import_module.h"
 #include "import/stock/FrmCat_Restore.h"
 
@@ -11,7 +12,7 @@ namespace ui = platform::ui;
 
 ImporterOpeners& importerOpeners()
 {
-    static ImporterOpeners openers{[] { stock::showStockImporter(); }, {}};
+    static ImporterOpeners openers{[] { stock::showStockImporter(); }, accounts::showAccountsImporter};
     return openers;
 }
 
