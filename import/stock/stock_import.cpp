@@ -871,8 +871,11 @@ RecordOutcome StockImporter::importCurrent()
         return AddCustomer();
     case 2:
         return AddProvider();
+    case 3:
+    case 4:
+        return importInvoice(tab == 3);
     default:
-        // The documents' imports are not part of this window yet.
+        // The vouchers' import is not part of this window yet.
         return RecordOutcome::Refused;
     }
 }
