@@ -97,12 +97,27 @@ entry::TextBox& box(entry::EntryFrame& f, const char* name)
     return *b;
 }
 
+// An old date column: the work copy holds "yyyy-mm-dd hh:mm:ss" texts. An invalid date for none.
+QDate oldDay(const Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) return {};
+    const QString t = platform::CStr(v).trimmed();
+    QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) d = QDate::fromString(t.left(10), QStringLiteral("yyyy/MM/dd"));
+    return d;
+}
+
+QString dayText(const Variant& v)
+{
+    const QDate d = oldDay(v);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
 // The old date in the calendar the form keeps, "yyyy/mm/dd" in the Gregorian one.
 QString documentDate(const entry::EntryFrame& f, const Variant& v)
 {
     if (v.isNull() || v.isEmpty()) return {};
-    const QDate d =
-        QDate::fromString(platform::Format(v, QStringLiteral("yyyy/mm/dd")), QStringLiteral("yyyy/MM/dd"));
+    const QDate d = oldDay(v);
     if (!d.isValid()) throw Error(13, QStringLiteral("Type mismatch"));
     const int16_t calendar = f.CalndrType == 1 ? dates::HijriCode : dates::GregorianCode;
     return dates::writeDate(dates::gregorianToJdn(d.year(), d.month(), d.day()), dates::DateForm::Full,
@@ -122,7 +137,7 @@ bool StockImporter::viewInvoice(bool salesTab)
     if (!OldRs.isOpen() || OldRs.recordCount() == 0 || OldRs.bof() || OldRs.eof()) return false;
     b.No = text(OldRs, "رقم_الفاتورة");
     const Variant d = OldRs[s("تاريخ_الفاتوره1")].value();
-    b.Date = d.isNull() ? QString() : platform::Format(d, QStringLiteral("yyyy/mm/dd"));
+    b.Date = dayText(d);
     b.Name = text(OldRs, k.partyName);
     const Variant amount = OldRs[s("المتبقي")].value();
     b.Amount = amount.isNull() ? QString() : platform::Format(amount, AmountFormat);
@@ -162,7 +177,7 @@ void StockImporter::showReturn(bool salesTab, int index)
             {oldBranch, platform::Val(b.No), platform::Val(b.returns[index])});
     if (rs.isOpen() && !rs.eof()) {
         const Variant d = rs[s("تاريخ_الارتجاع1")].value();
-        b.RDate = d.isNull() ? QString() : platform::Format(d, QStringLiteral("yyyy/mm/dd"));
+        b.RDate = dayText(d);
         b.RName = text(rs, k.partyName);
         const Variant amount = rs[s("المتبقي")].value();
         b.RAmount = amount.isNull() ? QString() : platform::Format(amount, AmountFormat);
