@@ -167,3 +167,116 @@ TEST_F(InvoiceImport, InvoiceWithoutLinesAndNoCashBox)
             .toLong(),
         0);
 }
+
+namespace {
+
+struct ReplaceCase
+{
+    const char* name;
+    bool sales;
+    QList<int> answers; // given at the prompt, in order
+    bool replaced;
+    RecordOutcome outcome;
+};
+
+class InvoiceReplace : public InvoiceImport, public ::testing::WithParamInterface<ReplaceCase>
+{
+};
+
+} // namespace
+
+TEST_P(InvoiceReplace, ExistingInvoiceOfTheSameNumber)
+{
+    const ReplaceCase& c = GetParam();
+    const int tab = c.sales ? 3 : 4;
+    const int number = c.sales ? 101 : 201;
+    const QString table = c.sales ? QStringLiteral("SaleInvoice") : QStringLiteral("BuyInvoice");
+    const QString returns = c.sales ? QStringLiteral("RSaleInvoice") : QStringLiteral("RBuyInvoice");
+    const QString link = c.sales ? QStringLiteral("InvSaleID") : QStringLiteral("InvBuyID");
+    // Another workstation holds the "SaleInvoice" flag (the sales forms lock "Sales"); the import's
+    // checks may not clear it. ("BuyInvoice" is the purchase form's own lock, taken as the form takes it.)
+    cnn().execute(QStringLiteral("DELETE FROM LockTables WHERE TableName = 'SaleInvoice'"));
+    cnn().execute(QStringLiteral("INSERT INTO LockTables (TableName, fLocked) VALUES ('SaleInvoice', -1)"));
+
+    show(tab, number);
+    ASSERT_EQ(imp.importInvoice(c.sales), RecordOutcome::Written) << boxes.join("|").toStdString();
+    const int64_t oldId =
+        value(QStringLiteral("SELECT ID FROM %1 WHERE InvoiceNo = ?").arg(table), {number}).toLong();
+    const int64_t customer = customerNo12();
+    const double debit = c.sales ? debitOf(customer) : 0;
+    const qint64 returnCount = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(returns));
+    ASSERT_GT(returnCount, 0);
+
+    prompt = import::ScriptedReplacePrompt(c.answers);
+    imp.ImportAnswer = -1;
+    show(tab, number);
+    EXPECT_EQ(imp.importInvoice(c.sales), c.outcome);
+    EXPECT_EQ(prompt.asked().size(), c.answers.size());
+    EXPECT_EQ(prompt.asked()[0].first, s("رقم الفاتورة:") + QString::number(number));
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE InvoiceNo = ?").arg(table), {number}), 1);
+    const int64_t nowId =
+        value(QStringLiteral("SELECT ID FROM %1 WHERE InvoiceNo = ?").arg(table), {number}).toLong();
+    EXPECT_EQ(nowId != oldId, c.replaced);
+    // The old file's returns are there once, linked to the invoice that is there now.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(returns)), returnCount);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(returns, link), {nowId}),
+              returnCount);
+    // The customer's debit is as if the invoice had been written once.
+    if (c.sales) EXPECT_NEAR(debitOf(customer), debit, 1e-9);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT COUNT(*) FROM LockTables WHERE fLocked <> 0 AND TableName = 'SaleInvoice'")),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, InvoiceReplace,
+    ::testing::Values(ReplaceCase{"sales_replace", true, {1}, true, RecordOutcome::Written},
+                      ReplaceCase{"sales_keep", true, {2}, false, RecordOutcome::Kept},
+                      ReplaceCase{"sales_replace_all", true, {3}, true, RecordOutcome::Written},
+                      ReplaceCase{"sales_keep_all", true, {4}, false, RecordOutcome::Kept},
+                      ReplaceCase{"sales_cancel", true, {5}, false, RecordOutcome::Stopped},
+                      ReplaceCase{"sales_closed_asked_again", true, {0, 1}, true, RecordOutcome::Written},
+                      ReplaceCase{"buy_replace", false, {1}, true, RecordOutcome::Written},
+                      ReplaceCase{"buy_keep", false, {2}, false, RecordOutcome::Kept},
+                      ReplaceCase{"buy_replace_all", false, {3}, true, RecordOutcome::Written},
+                      ReplaceCase{"buy_keep_all", false, {4}, false, RecordOutcome::Kept},
+                      ReplaceCase{"buy_cancel", false, {5}, false, RecordOutcome::Stopped},
+                      ReplaceCase{"buy_closed_asked_again", false, {0, 1}, true, RecordOutcome::Written}),
+    [](const ::testing::TestParamInfo<ReplaceCase>& i) { return std::string(i.param.name); });
+
+TEST_F(InvoiceImport, ImportAllAsksAgainAfterKeepAndWritesNewNumbersAfterKeepAll)
+{
+    // Two purchase invoices already in the branch: answer 2 for the first asks again at the second.
+    addOld(s("ف_مشتروات"), {1, 202, 5, s("شركة التوريد"), 0, 9.0, 0.0, 9.0, "", "2023-08-01 00:00:00",
+                            "2023-08-01 00:00:00"});
+    addOld(s("ف1_مشتروات"), {1, 202, "A003", s("صابون"), 2.0, 4.5});
+    imp.tab = 4;
+    imp.openOldRs();
+    imp.importAll();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BuyInvoice")), 2) << boxes.join("|").toStdString();
+    for (int no : {201, 202})
+        addOld(s("ف_مشتروات"), {1, no, 5, s("شركة التوريد"), 0, 9.0, 0.0, 9.0, "", "2023-08-01 00:00:00",
+                                "2023-08-01 00:00:00"});
+    prompt = import::ScriptedReplacePrompt({2, 2});
+    imp.openOldRs();
+    imp.importAll();
+    EXPECT_EQ(prompt.asked().size(), 2);
+    EXPECT_EQ(oldCount(s("ف_مشتروات")), 0);
+
+    // Sales: keep all at the first existing number, and a new number is still written.
+    show(3, 101);
+    ASSERT_EQ(imp.importInvoice(true), RecordOutcome::Written);
+    prompt = import::ScriptedReplacePrompt({4});
+    imp.openOldRs();
+    imp.importAll();
+    EXPECT_EQ(prompt.asked().size(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SaleInvoice WHERE InvoiceNo = 101")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SaleInvoice WHERE InvoiceNo IN (102, 103)")), 2);
+    EXPECT_EQ(sha256(source), sourceDigest);
+}
+
+void PrintTo(const ReplaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
