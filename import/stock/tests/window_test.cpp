@@ -329,3 +329,30 @@ TEST_F(StockWindow, StartNumberButtonsRenumberTheTargetBranchWithTheBar)
     w->CmdStartInvNo[1]->fireClick();
     EXPECT_EQ(no("BuyInvoice", p), 1);
 }
+
+TEST_F(StockWindow, SalesInvoiceWithItsReturnsImportedThroughTheWindow)
+{
+    const auto ids = company.addCards({{"18", "_", s("صندوق المبيعات"), "Sales box"}});
+    cnn().execute("INSERT INTO Cashier (AccID, BranchID) VALUES (?, 1)", {ids["18"]});
+    auto w = openWindow();
+    w->SSTab1->setTab(3);
+    EXPECT_EQ(w->TxtSalesNo->text(), "101");
+    ASSERT_EQ(w->CboRSalesNo->listCount(), 2);
+    EXPECT_EQ(w->TxtRSalesAmount->text(), "5.40");
+    w->CboRSalesNo->setListIndex(1);
+    EXPECT_EQ(w->TxtRSalesDate->text(), "2023/12/31");
+    ASSERT_EQ(w->CboCashier[0]->listCount(), 1);
+    w->CboCashier[0]->setListIndex(0);
+    w->CmdImport->fireClick();
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM SaleInvoice WHERE InvoiceNo = 101 AND CashierAccID = ?"),
+              {ids["18"]}),
+        1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RSaleInvoice WHERE InvSaleID > 0")), 2);
+    // The next invoice is shown; it has no returns, and the list is emptied.
+    EXPECT_EQ(w->TxtSalesNo->text(), "102");
+    EXPECT_EQ(w->CboRSalesNo->listCount(), 0);
+    EXPECT_EQ(w->TxtRSalesAmount->text(), "");
+    EXPECT_EQ(w->ShapeIN[0]->value(), 15);
+    EXPECT_EQ(sha256(source), sourceDigest);
+}
