@@ -700,8 +700,11 @@ void FrmCat_Restore::ViewRec()
         shown = m_engine.viewInvoice(m_engine.tab == 3);
         showInvoice(m_engine.tab == 3);
         break;
+    case 5:
+        shown = m_engine.viewVoucher();
+        showVoucher();
+        break;
     default:
-        // The vouchers' view comes with their import.
         shown = false;
         break;
     }
@@ -736,6 +739,19 @@ void FrmCat_Restore::showReturnBoxes(bool sales)
     (sales ? TxtRSalesDate : TxtRBuyDate)->setText(b.RDate);
     (sales ? TxtRSalesName : TxtRBuyName)->setText(b.RName);
     (sales ? TxtRSalesAmount : TxtRBuyAmount)->setText(b.RAmount);
+}
+
+void FrmCat_Restore::showVoucher()
+{
+    const StockImporter::VoucherBoxes& v = m_engine.voucher;
+    txtSndNo->setText(v.No);
+    txtSndDate->setText(v.Date);
+    txtSndType->setText(v.Type);
+    txtSndType->setTag(v.TypeTag);
+    txtSndName->setText(v.Name);
+    txtSndMoney->setText(v.Money);
+    txtSndDetail->setText(v.Detail);
+    if (!v.Caption.isEmpty()) lblSndType->setCaption(v.Caption);
 }
 
 void FrmCat_Restore::showItem()
@@ -824,6 +840,9 @@ void FrmCat_Restore::toEngine()
     for (int k = 0; k < CboUnit->listCount(); ++k)
         m_engine.CboUnit.entries.append({CboUnit->list(k), int32_t(CboUnit->itemData(k))});
     m_engine.CboUnit.chosen = CboUnit->listIndex();
+    m_engine.autoVoucherNo = ChkAutoSND->value() == 1;
+    m_engine.voucherCustomerParent = txtAccCustomer[0]->text();
+    m_engine.voucherProviderParent = txtAccProvider[0]->text();
     for (int k = 0; k < 3; ++k) {
         ComboList& list = m_engine.CboCashier[size_t(k)];
         list.entries.clear();

@@ -117,6 +117,7 @@ void setBar(int index, int width);
 void toEngine();
 void showItem();
 void showInvoice(bool sales);
+void showVoucher();
 void showReturnBoxes(bool sales);
 void showParty(bool customers);
 void showClassList();

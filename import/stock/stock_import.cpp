@@ -874,8 +874,9 @@ RecordOutcome StockImporter::importCurrent()
     case 3:
     case 4:
         return importInvoice(tab == 3);
+    case 5:
+        return importVoucher();
     default:
-        // The vouchers' import is not part of this window yet.
         return RecordOutcome::Refused;
     }
 }
@@ -902,6 +903,7 @@ RecordOutcome StockImporter::importOne()
     } end{*this};
     barWidth = bar0Width = 15;
     ImportAnswer = -1;
+    FirstVoucher = true;
     if (!hasCurrent(OldRs)) return RecordOutcome::Refused;
     const RecordOutcome outcome = importCurrent();
     if (outcome == RecordOutcome::Written || outcome == RecordOutcome::Kept) {

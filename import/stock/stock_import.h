@@ -168,6 +168,23 @@ public:
     // AddRSaleInvoice / AddRBuyInvoice: every old return of the invoice shown, linked to invoiceId.
     void addReturns(bool salesTab, int64_t invoiceId);
 
+    // --- vouchers ---
+    struct VoucherBoxes
+    {
+        QString No, Date, Type, TypeTag = QStringLiteral("0"), Name, Money = QStringLiteral("0.00"), Detail,
+                                Caption; // lblSndType
+    } voucher;
+    bool autoVoucherNo = false; // ChkAutoSND
+    // txtAccCustomer(0) / txtAccProvider(0): the parents of the payees' accounts.
+    QString voucherCustomerParent, voucherProviderParent;
+    // ViewVoucher; false when there is no current old voucher.
+    bool viewVoucher();
+    // ImportVoucher for the voucher shown.
+    RecordOutcome importVoucher();
+    // AddReceipt / AddPayment: the current old voucher through its form, replacing replaceId
+    // (0: none) in the same save. Answers the new ID.
+    int64_t addVoucher(bool receipt, int64_t replaceId);
+
     // --- the old records ---
     // The statement of a tab's old records (the old branch bound).
     static QString oldStatement(int tab);
