@@ -2,6 +2,8 @@
 // through the hidden entry forms, and an existing invoice replaced inside the new one's save.
 #include "stock_fixture.h"
 
+#include "controls/dates/HijriCalendar.h"
+#include "controls/dates/day_numbers.h"
 #include "import/entry/entry_registry.h"
 
 using namespace stocktest;
@@ -279,4 +281,19 @@ TEST_F(InvoiceImport, ImportAllAsksAgainAfterKeepAndWritesNewNumbersAfterKeepAll
 void PrintTo(const ReplaceCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+TEST_F(InvoiceImport, HijriCompanyStoresTheOldDateInHijriTextAndTheViewStaysGregorian)
+{
+    cnn().execute(QStringLiteral("UPDATE SysInfo SET CalndrType = 1"));
+    import::entry::forms().unloadAll();
+    show(3, 102);
+    EXPECT_EQ(imp.sales.Date, "2023/12/31");
+    ASSERT_EQ(imp.importInvoice(true), RecordOutcome::Written) << boxes.join("|").toStdString();
+    // 31 December 2023 is 18 Jumada al-Akhirah 1445.
+    const QString stored =
+        value(QStringLiteral("SELECT fDate FROM SaleInvoice WHERE InvoiceNo = 102")).toString();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("1445/06/1"))) << stored.toStdString();
+    EXPECT_EQ(stored,
+              dates::writeDate(dates::gregorianToJdn(2023, 12, 31), dates::DateForm::Full, dates::HijriCode));
 }
