@@ -6,6 +6,9 @@
 #include "import/WinSeek.h"
 #include "import/account_browser.h"
 #include "import/account_tree.h"
+#include "import/documents/FrmFilter.h"
+#include "import/documents/date_filter.h"
+#include "import/documents/renumbering.h"
 #include "import/entry/entry_registry.h"
 #include "import/import_context.h"
 #include "import/import_module.h"
@@ -164,6 +167,16 @@ FrmCat_Restore::FrmCat_Restore(const QString& productFolder, const QString& work
         if (!m_syncing) CboOldBranch_Click();
     };
     SSTab1->onClick = [this] { SSTab1_Click(); };
+    CboRSalesNo->onClick = [this] {
+        if (m_syncing) return;
+        m_engine.showReturn(true, CboRSalesNo->listIndex());
+        showReturnBoxes(true);
+    };
+    CboRBuyNo->onClick = [this] {
+        if (m_syncing) return;
+        m_engine.showReturn(false, CboRBuyNo->listIndex());
+        showReturnBoxes(false);
+    };
     CmdImport->onClick = [this] { CmdImport_Click(); };
     CmdImportAll->onClick = [this] { CmdImportAll_Click(); };
     CmdStop->onClick = [this] { m_engine.stop(); };
@@ -182,15 +195,16 @@ FrmCat_Restore::FrmCat_Restore(const QString& productFolder, const QString& work
         CmdAccCustmr[size_t(i)]->onClick = [this, i] { CmdAcc_Click(true, i); };
         CmdAccProvdr[size_t(i)]->onClick = [this, i] { CmdAcc_Click(false, i); };
     }
-    // The documents' tabs wait for their imports: their controls are laid out, nothing more.
+    CmdFilter->onClick = [this] { CmdFilter_Click(); };
     for (int i = 0; i < 2; ++i)
-        CmdStartInvNo[size_t(i)]->setEnabled(false);
+        CmdStartInvNo[size_t(i)]->onClick = [this, i] { CmdStartInvNo_Click(i); };
 
     m_engine.hooks.focus = [this](const QString& name) {
         if (ui::Control* c = control(name)) c->setFocus();
     };
     m_engine.hooks.processEvents = [] { QCoreApplication::processEvents(); };
     m_engine.hooks.progress = [this](int w) { setBar(1, w); };
+    m_engine.hooks.docProgress = [this](int w) { setBar(0, w); };
     m_engine.hooks.view = [this] { ViewRec(); };
 }
 
@@ -681,8 +695,16 @@ void FrmCat_Restore::ViewRec()
         shown = m_engine.viewParty(m_engine.tab == 1 ? PartyKind::Customer : PartyKind::Provider);
         showParty(m_engine.tab == 1);
         break;
+    case 3:
+    case 4:
+        shown = m_engine.viewInvoice(m_engine.tab == 3);
+        showInvoice(m_engine.tab == 3);
+        break;
+    case 5:
+        shown = m_engine.viewVoucher();
+        showVoucher();
+        break;
     default:
-        // The documents' views come with their imports.
         shown = false;
         break;
     }
@@ -692,6 +714,44 @@ void FrmCat_Restore::ViewRec()
         return;
     }
     Lb_CurRec->setCaption(m_engine.positionCaption());
+}
+
+void FrmCat_Restore::showInvoice(bool sales)
+{
+    const InvoiceBoxes& b = sales ? m_engine.sales : m_engine.purchases;
+    (sales ? TxtSalesNo : txtBuyNo)->setText(b.No);
+    (sales ? TxtSalesDate : TxtBuyDate)->setText(b.Date);
+    (sales ? TxtSalesName : TxtBuyName)->setText(b.Name);
+    (sales ? TxtSalesAmount : TxtBuyAmount)->setText(b.Amount);
+    ui::ComboBox* list = sales ? CboRSalesNo : CboRBuyNo;
+    m_syncing = true;
+    list->clear();
+    for (const QString& r : b.returns)
+        list->addItem(r);
+    list->setListIndex(b.chosenReturn);
+    m_syncing = false;
+    showReturnBoxes(sales);
+}
+
+void FrmCat_Restore::showReturnBoxes(bool sales)
+{
+    const InvoiceBoxes& b = sales ? m_engine.sales : m_engine.purchases;
+    (sales ? TxtRSalesDate : TxtRBuyDate)->setText(b.RDate);
+    (sales ? TxtRSalesName : TxtRBuyName)->setText(b.RName);
+    (sales ? TxtRSalesAmount : TxtRBuyAmount)->setText(b.RAmount);
+}
+
+void FrmCat_Restore::showVoucher()
+{
+    const StockImporter::VoucherBoxes& v = m_engine.voucher;
+    txtSndNo->setText(v.No);
+    txtSndDate->setText(v.Date);
+    txtSndType->setText(v.Type);
+    txtSndType->setTag(v.TypeTag);
+    txtSndName->setText(v.Name);
+    txtSndMoney->setText(v.Money);
+    txtSndDetail->setText(v.Detail);
+    if (!v.Caption.isEmpty()) lblSndType->setCaption(v.Caption);
 }
 
 void FrmCat_Restore::showItem()
@@ -780,6 +840,17 @@ void FrmCat_Restore::toEngine()
     for (int k = 0; k < CboUnit->listCount(); ++k)
         m_engine.CboUnit.entries.append({CboUnit->list(k), int32_t(CboUnit->itemData(k))});
     m_engine.CboUnit.chosen = CboUnit->listIndex();
+    m_engine.autoVoucherNo = ChkAutoSND->value() == 1;
+    m_engine.voucherCustomerParent = txtAccCustomer[0]->text();
+    m_engine.voucherProviderParent = txtAccProvider[0]->text();
+    for (int k = 0; k < 3; ++k) {
+        ComboList& list = m_engine.CboCashier[size_t(k)];
+        list.entries.clear();
+        for (int e = 0; e < CboCashier[size_t(k)]->listCount(); ++e)
+            list.entries.append(
+                {CboCashier[size_t(k)]->list(e), int32_t(CboCashier[size_t(k)]->itemData(e))});
+        list.chosen = CboCashier[size_t(k)]->listIndex();
+    }
 }
 
 // --- navigation ---
@@ -846,12 +917,37 @@ void FrmCat_Restore::runControls(bool running)
 {
     for (ui::Control* c : std::initializer_list<ui::Control*>{
              SSTab1, txtOldDBFile, CmdDialog, CmdOpenOldDB, CboOldBranch, CmdFilter, CboBranch, CmdImportAll,
-             CmdImport, Cmd_Exit, Cmd_First, Cmd_Pre, Cmd_Next, Cmd_Last})
+             CmdImport, Cmd_Exit, Cmd_First, Cmd_Pre, Cmd_Next, Cmd_Last, CmdStartInvNo[0], CmdStartInvNo[1]})
         c->setEnabled(!running);
     if (!running) CmdFilter->setEnabled(m_oldFile && m_oldFile->state().filterEnabled);
     CmdStop->setEnabled(running);
     setBar(0, 15);
     setBar(1, 15);
+}
+
+void FrmCat_Restore::CmdFilter_Click()
+{
+    if (!m_oldFile) return;
+    const int32_t branch = GetComboID(CboOldBranch);
+    import::documents::FrmFilter dialog;
+    const import::documents::DateFilterOutcome out =
+        import::documents::runDateFilter(dialog, *m_oldFile, branch);
+    if (!out.reopened) return;
+    // The reopen chose the first old branch; the user's branch is chosen again on the narrowed copy.
+    syncOldFile();
+    if (out.chosenBranch >= 0 && out.chosenBranch < CboOldBranch->listCount())
+        CboOldBranch->setListIndex(out.chosenBranch);
+    SSTab1->setTab(0);
+    m_engine.tab = 0;
+    CboOldBranch_Click();
+}
+
+void FrmCat_Restore::CmdStartInvNo_Click(int index)
+{
+    import::documents::RenumberHooks h;
+    h.bar = [this](int w) { setBar(1, w); };
+    h.lockServices = m_engine.hooks.lockServices;
+    import::documents::startInvNoClick(index, txtStartInvNo[size_t(index)]->text(), GetComboID(CboBranch), h);
 }
 
 void FrmCat_Restore::CmdImport_Click()

@@ -871,8 +871,12 @@ RecordOutcome StockImporter::importCurrent()
         return AddCustomer();
     case 2:
         return AddProvider();
+    case 3:
+    case 4:
+        return importInvoice(tab == 3);
+    case 5:
+        return importVoucher();
     default:
-        // The documents' imports are not part of this window yet.
         return RecordOutcome::Refused;
     }
 }
@@ -899,6 +903,7 @@ RecordOutcome StockImporter::importOne()
     } end{*this};
     barWidth = bar0Width = 15;
     ImportAnswer = -1;
+    FirstVoucher = true;
     if (!hasCurrent(OldRs)) return RecordOutcome::Refused;
     const RecordOutcome outcome = importCurrent();
     if (outcome == RecordOutcome::Written || outcome == RecordOutcome::Kept) {

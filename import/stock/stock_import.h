@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -97,6 +98,17 @@ struct StockHooks
     std::function<void(int width)> progress;
     // Shows the current old record (ViewRec) during a run.
     std::function<void()> view;
+    // The document bar: width of inner bar 0 in twips (15 empty, 6000 full).
+    std::function<void(int width)> docProgress;
+};
+
+// The boxes of the sales tab or the purchases tab: the invoice shown and its returns.
+struct InvoiceBoxes
+{
+    QString No, Date, Name, Amount;
+    QStringList returns; // CboRSalesNo / CboRBuyNo
+    int chosenReturn = -1;
+    QString RDate, RName, RAmount;
 };
 
 class StockImporter
@@ -140,6 +152,38 @@ public:
     RecordOutcome AddProvider();
     void EnsureClassByName(const QString& name);
     void EnsureProviderByName(const QString& name);
+
+    // --- documents ---
+    InvoiceBoxes sales, purchases;
+    // ViewSaleInvoice / ViewBuyInvoice with FillSaleReturns / FillBuyReturns; false when there is
+    // no current old invoice.
+    bool viewInvoice(bool salesTab);
+    // The returns list's click: shows return `index` of the invoice shown.
+    void showReturn(bool salesTab, int index);
+    // ImportSaleInvoice / ImportBuyInvoice for the invoice shown.
+    RecordOutcome importInvoice(bool salesTab);
+    // AddSaleInvoice / AddBuyInvoice: the current old invoice through its entry form; replaces the
+    // document replaceId of the target branch in the same save when it is not 0. Answers the new ID.
+    int64_t addInvoice(bool salesTab, int64_t replaceId);
+    // AddRSaleInvoice / AddRBuyInvoice: every old return of the invoice shown, linked to invoiceId.
+    void addReturns(bool salesTab, int64_t invoiceId);
+
+    // --- vouchers ---
+    struct VoucherBoxes
+    {
+        QString No, Date, Type, TypeTag = QStringLiteral("0"), Name, Money = QStringLiteral("0.00"), Detail,
+                                Caption; // lblSndType
+    } voucher;
+    bool autoVoucherNo = false; // ChkAutoSND
+    // txtAccCustomer(0) / txtAccProvider(0): the parents of the payees' accounts.
+    QString voucherCustomerParent, voucherProviderParent;
+    // ViewVoucher; false when there is no current old voucher.
+    bool viewVoucher();
+    // ImportVoucher for the voucher shown.
+    RecordOutcome importVoucher();
+    // AddReceipt / AddPayment: the current old voucher through its form, replacing replaceId
+    // (0: none) in the same save. Answers the new ID.
+    int64_t addVoucher(bool receipt, int64_t replaceId);
 
     // --- the old records ---
     // The statement of a tab's old records (the old branch bound).

@@ -3,6 +3,8 @@
 // lock wait's 15 seconds.
 #include "stock_fixture.h"
 
+#include "import/entry/entry_registry.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -83,7 +85,10 @@ TEST(StockAgent, Run)
     imp.hooks.view = [&] {
         if (imp.tab == 0) imp.viewItem();
         if (imp.tab == 1) imp.viewParty(import::stock::PartyKind::Customer);
+        if (imp.tab == 3) imp.viewInvoice(true);
     };
+    imp.CboCashier[0].entries = {{"box", 77}};
+    imp.CboCashier[0].chosen = 0;
     imp.hooks.probe = [&](const char* at) {
         if (point != at) return;
         std::printf("AT %s\n", at);
@@ -137,5 +142,54 @@ TEST_F(KilledRun, ItemsAndCustomersStayWholeAndTheirFlagsAreTakenOver)
     EXPECT_EQ(value("SELECT Haves FROM CardAcc WHERE AccNo = '12'").toLong(), 1);
     EXPECT_EQ(flag("Customer"), 0);
     EXPECT_EQ(flag("CardAcc"), 0);
+    EXPECT_EQ(sha256(source), sourceDigest);
+}
+
+TEST_F(KilledRun, ReplacedCreditSaleKilledBetweenTheInvoiceAndItsReturns)
+{
+    import::entry::forms().unloadAll();
+    imp.CboCashier[0].entries = {{"box", 77}};
+    imp.CboCashier[0].chosen = 0;
+    imp.tab = 3;
+    imp.openOldRs();
+    ASSERT_TRUE(imp.viewInvoice(true));
+    ASSERT_EQ(imp.importInvoice(true), RecordOutcome::Written);
+    imp.OldRs.close();
+    import::entry::forms().unloadAll();
+    const qint64 lines = count("SELECT COUNT(*) FROM SInvSData");
+    // The customer's debit matches the credit sales the file holds.
+    auto balanced = [this] {
+        return value("SELECT IFNULL(SUM(Debit), 0) FROM Customer").toDouble() ==
+               value("SELECT IFNULL(SUM(Net), 0) FROM SaleInvoice WHERE Payment = 1").toDouble();
+    };
+    ASSERT_TRUE(balanced());
+
+    // Killed after the replacing invoice committed, before its returns: the new invoice is whole,
+    // the old one went with its returns, and the balance holds.
+    killAt(3, "invoice");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaleInvoice WHERE InvoiceNo = 101"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SInvSData"), lines);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RSaleInvoice"), 0);
+    EXPECT_TRUE(balanced());
+    EXPECT_EQ(oldCount(s("ف_مبيعات")), 3); // the invoice stays listed
+
+    // Killed after the first return: that return is whole and linked; importing again replaces
+    // the invoice whole, returns and all.
+    killAt(3, "return");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RSaleInvoice"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RSaleInvoice r JOIN SaleInvoice s ON s.ID = r.InvSaleID"), 1);
+    EXPECT_TRUE(balanced());
+
+    prompt = import::ScriptedReplacePrompt({1});
+    imp.tab = 3;
+    imp.openOldRs();
+    ASSERT_TRUE(imp.viewInvoice(true));
+    EXPECT_EQ(imp.importInvoice(true), RecordOutcome::Written) << boxes.join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaleInvoice WHERE InvoiceNo = 101"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RSaleInvoice r JOIN SaleInvoice s ON s.ID = r.InvSaleID"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RSaleInvoice"), 2);
+    EXPECT_TRUE(balanced());
+    EXPECT_EQ(value("PRAGMA integrity_check").toString(), "ok");
+    import::entry::forms().unloadAll();
     EXPECT_EQ(sha256(source), sourceDigest);
 }

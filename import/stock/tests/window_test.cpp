@@ -3,8 +3,10 @@
 // of every tab in Arabic and English with the layout checked.
 #include "stock_fixture.h"
 
+#include "controls/dates/txtDate.h"
 #include "import/FrmOverWrite.h"
 #include "import/FrmStart.h"
+#include "import/documents/FrmFilter.h"
 #include "import/stock/FrmCat_Restore.h"
 
 #include <QDir>
@@ -184,13 +186,11 @@ TEST_F(StockWindow, ViewsNavigationAndTheItemTabsOptions)
     w->SSTab1->setTab(2);
     EXPECT_EQ(w->TxtProvName->text(), s("شركة التوريد"));
     EXPECT_EQ(w->txtProvFax->text(), "0222");
-    // The documents' tabs list nothing yet and offer no import.
-    for (int tab : {3, 4, 5}) {
-        w->SSTab1->setTab(tab);
-        EXPECT_FALSE(w->CmdImport->enabled());
-        EXPECT_FALSE(w->CmdImportAll->enabled());
-        EXPECT_FALSE(w->CmdStartInvNo[0]->enabled());
-    }
+    // The renumbering buttons wait for nothing but their start numbers.
+    w->SSTab1->setTab(3);
+    EXPECT_TRUE(w->CmdStartInvNo[0]->enabled());
+    w->SSTab1->setTab(4);
+    EXPECT_TRUE(w->CmdStartInvNo[1]->enabled());
     w->SSTab1->setTab(3);
     EXPECT_EQ(w->txtStartInvNo[0]->left() + w->txtStartInvNo[0]->width(), w->lblStartInvNo[0]->left() - 50);
     EXPECT_EQ(w->CmdStartInvNo[0]->left() + w->CmdStartInvNo[0]->width(), w->txtStartInvNo[0]->left() - 10);
@@ -257,4 +257,102 @@ TEST_F(StockWindow, PicturesOfEveryTabInBothLanguages)
         }
         w->Cmd_Exit->fireClick();
     }
+}
+
+TEST_F(StockWindow, FilterNarrowsTheChosenOldBranchAndKeepsItChosen)
+{
+    auto w = openWindow();
+    w->SSTab1->setTab(3);
+    auto salesOf = [&](int branch) {
+        return w->oldFile()
+            .oldDb()
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?")
+                         .arg(s("ف_مبيعات"), s("رقم_الفرع")),
+                     {branch})
+            .toLong();
+    };
+    ASSERT_EQ(salesOf(1), 3);
+    // Cancel leaves the copy and the window as they were.
+    ui::TestDriver::onModal(QStringLiteral("FrmFilter"), [](ui::Form& f) {
+        auto& d = static_cast<import::documents::FrmFilter&>(f);
+        d.txtDate1->setDateValue(QStringLiteral("2023/01/01"));
+        d.CmdCancel->fireClick();
+    });
+    w->CmdFilter->fireClick();
+    EXPECT_EQ(salesOf(1), 3);
+    EXPECT_EQ(w->SSTab1->tab(), 3);
+    // The period keeps the invoice dated on its first day and drops the later ones.
+    ui::TestDriver::onModal(QStringLiteral("FrmFilter"), [](ui::Form& f) {
+        auto& d = static_cast<import::documents::FrmFilter&>(f);
+        d.txtDate1->setDateValue(QStringLiteral("2023/01/01"));
+        d.txtDate2->setDateValue(QStringLiteral("2023/12/30"));
+        d.CmdOK->fireClick();
+    });
+    w->CmdFilter->fireClick();
+    EXPECT_EQ(salesOf(1), 1);
+    EXPECT_EQ(w->CboOldBranch->listIndex(), 1);
+    EXPECT_EQ(w->SSTab1->tab(), 0);
+    EXPECT_EQ(w->TxtCategoryNo->text(), "A001");
+    EXPECT_EQ(w->Lb_CurRec->caption(), s("1 من 3"));
+    EXPECT_EQ(sha256(source), sourceDigest);
+}
+
+TEST_F(StockWindow, StartNumberButtonsRenumberTheTargetBranchWithTheBar)
+{
+    auto w = openWindow();
+    auto add = [&](const char* table, int no, const char* date) {
+        cnn().execute(QStringLiteral("INSERT INTO %1 (InvoiceNo, fDate, BranchID) VALUES (?, ?, 1)")
+                          .arg(QString::fromLatin1(table)),
+                      {no, QString::fromLatin1(date)});
+        return cnn().lastInsertId();
+    };
+    const int64_t a = add("SaleInvoice", 9, "2024-03-01"), b = add("SaleInvoice", 5, "2024-01-01");
+    const int64_t r = add("RSaleInvoice", 2, "2024-02-01");
+    const int64_t p = add("BuyInvoice", 3, "2024-01-01");
+    w->SSTab1->setTab(3);
+    w->txtStartInvNo[0]->setText(QStringLiteral("10"));
+    w->CmdStartInvNo[0]->fireClick();
+    auto no = [&](const char* table, int64_t id) {
+        return cnn()
+            .scalar(QStringLiteral("SELECT InvoiceNo FROM %1 WHERE ID = ?").arg(QString::fromLatin1(table)),
+                    {id})
+            .toLong();
+    };
+    EXPECT_EQ(no("SaleInvoice", b), 10);
+    EXPECT_EQ(no("SaleInvoice", a), 11);
+    EXPECT_EQ(no("RSaleInvoice", r), 12);
+    EXPECT_EQ(no("BuyInvoice", p), 3);
+    EXPECT_EQ(w->ShapeIN[1]->value(), 15); // the bar's last step: 15 after the returns
+    // An empty start gives 1, on the purchases' button.
+    w->SSTab1->setTab(4);
+    w->txtStartInvNo[1]->setText(QString());
+    w->CmdStartInvNo[1]->fireClick();
+    EXPECT_EQ(no("BuyInvoice", p), 1);
+}
+
+TEST_F(StockWindow, SalesInvoiceWithItsReturnsImportedThroughTheWindow)
+{
+    const auto ids = company.addCards({{"18", "_", s("صندوق المبيعات"), "Sales box"}});
+    cnn().execute("INSERT INTO Cashier (AccID, BranchID) VALUES (?, 1)", {ids["18"]});
+    auto w = openWindow();
+    w->SSTab1->setTab(3);
+    EXPECT_EQ(w->TxtSalesNo->text(), "101");
+    ASSERT_EQ(w->CboRSalesNo->listCount(), 2);
+    EXPECT_EQ(w->TxtRSalesAmount->text(), "5.40");
+    w->CboRSalesNo->setListIndex(1);
+    EXPECT_EQ(w->TxtRSalesDate->text(), "2023/12/31");
+    ASSERT_EQ(w->CboCashier[0]->listCount(), 1);
+    w->CboCashier[0]->setListIndex(0);
+    w->CmdImport->fireClick();
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM SaleInvoice WHERE InvoiceNo = 101 AND CashierAccID = ?"),
+              {ids["18"]}),
+        1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RSaleInvoice WHERE InvSaleID > 0")), 2);
+    // The next invoice is shown; it has no returns, and the list is emptied.
+    EXPECT_EQ(w->TxtSalesNo->text(), "102");
+    EXPECT_EQ(w->CboRSalesNo->listCount(), 0);
+    EXPECT_EQ(w->TxtRSalesAmount->text(), "");
+    EXPECT_EQ(w->ShapeIN[0]->value(), 15);
+    EXPECT_EQ(sha256(source), sourceDigest);
 }

@@ -1,0 +1,390 @@
+// The sales and purchases tabs of the stock importer: the old invoice shown with its returns, and
+// its import through the hidden entry forms. Each document is saved by its form in one transaction;
+// an existing invoice of the same number is replaced inside the new invoice's own save, so the
+// replaced invoice (with its returns and the debit it had added) and the new one never both exist
+// or both go missing.
+#include "import/stock/stock_import.h"
+
+#include "controls/dates/HijriCalendar.h"
+#include "controls/dates/day_numbers.h"
+#include "import/documents/old_cost.h"
+#include "import/entry/entry_context.h"
+#include "import/entry/entry_registry.h"
+#include "import/import_context.h"
+#include "import/import_module.h"
+#include "platform/core/conversions.h"
+#include "platform/core/error.h"
+#include "platform/data/connection.h"
+#include "platform/ui/message_box.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace import::stock {
+
+using platform::Error;
+using platform::Recordset;
+using platform::Variant;
+namespace ui = platform::ui;
+
+namespace {
+
+QString s(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString q(const char* utf8)
+{
+    return QLatin1Char('"') + QString::fromUtf8(utf8) + QLatin1Char('"');
+}
+
+QString text(Recordset& rs, const char* column)
+{
+    const Variant v = rs[s(column)].value();
+    return v.isNull() || v.isEmpty() ? QString() : platform::CStr(v);
+}
+
+// A number in its plain text form: no grouping, a point as the decimal separator.
+QString plain(double v)
+{
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(static_cast<long long>(v));
+    return QString::number(v, 'g', 15);
+}
+
+// The names that differ between the two tabs.
+struct Kind
+{
+    const char* header;     // old invoice headers
+    const char* lines;      // old invoice lines
+    const char* rHeader;    // old return headers
+    const char* rLines;     // old return lines
+    const char* partyNo;    // old party number
+    const char* partyName;  // old party name
+    const char* form;       // invoice entry form
+    const char* rForm;      // return entry form
+    const char* partyValue; // the forms' party value
+    const char* nameBox;    // invoice form's party name box
+    const char* noBox;      // invoice form's party number box
+    const char* rNameBox;   // return form's party name box
+    const char* rNoBox;     // return form's party number box
+    const char* linkBox;    // return form's box whose Tag links the invoice
+    const char* table;      // the invoice table of the company file
+    int cashier;            // CboCashier element
+};
+
+const Kind kSales{"ف_مبيعات",    "ف1_مبيعات",       "ف_ارتجاع_مبيعات", "ف1_ارتجاع_مبيعات",
+                  "رقم_العميل",  "اسم_العميل",      "FrmInvSales",     "FrmInvSales_R",
+                  "vCustomerID", "txtCustomerName", "txtCusNo",        "TxtCusName",
+                  "txtCusNo",    "txtSaleNo",       "SaleInvoice",     0};
+const Kind kBuy{"ف_مشتروات",   "ف1_مشتروات",      "ف_ارتجاع_مشتروات", "ف1_ارتجاع_مشتروات",
+                "رقم_المورد",  "اسم_المورد",      "FrmInvBuy",        "FrmInvBuy_R",
+                "vProviderID", "txtProviderName", "txtProvNo",        "TxtProvName",
+                "txtProvNo",   "txtBuyNo",        "BuyInvoice",       1};
+
+int32_t* partyOf(entry::EntryFrame& f, const char* name)
+{
+    if (QLatin1String(name) == QLatin1String("vCustomerID")) return &f.vCustomerID;
+    int32_t* v = f.publicValue(QString::fromLatin1(name));
+    if (!v) throw Error(5, QStringLiteral("%1 has no %2").arg(f.kind().name, QString::fromLatin1(name)));
+    return v;
+}
+
+entry::TextBox& box(entry::EntryFrame& f, const char* name)
+{
+    entry::TextBox* b = f.textBox(QString::fromLatin1(name));
+    if (!b) throw Error(5, QStringLiteral("%1 has no %2").arg(f.kind().name, QString::fromLatin1(name)));
+    return *b;
+}
+
+// An old date column: the work copy holds "yyyy-mm-dd hh:mm:ss" texts. An invalid date for none.
+QDate oldDay(const Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) return {};
+    const QString t = platform::CStr(v).trimmed();
+    QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) d = QDate::fromString(t.left(10), QStringLiteral("yyyy/MM/dd"));
+    return d;
+}
+
+QString dayText(const Variant& v)
+{
+    const QDate d = oldDay(v);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+// The old date in the calendar the form keeps, "yyyy/mm/dd" in the Gregorian one.
+QString documentDate(const entry::EntryFrame& f, const Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) return {};
+    const QDate d = oldDay(v);
+    if (!d.isValid()) throw Error(13, QStringLiteral("Type mismatch"));
+    const int16_t calendar = f.CalndrType == 1 ? dates::HijriCode : dates::GregorianCode;
+    return dates::writeDate(dates::gregorianToJdn(d.year(), d.month(), d.day()), dates::DateForm::Full,
+                            calendar);
+}
+
+} // namespace
+
+bool StockImporter::viewInvoice(bool salesTab)
+{
+    const Kind& k = salesTab ? kSales : kBuy;
+    InvoiceBoxes& b = salesTab ? sales : purchases;
+    b.No.clear();
+    b.Date.clear();
+    b.Name.clear();
+    b.Amount.clear();
+    if (!OldRs.isOpen() || OldRs.recordCount() == 0 || OldRs.bof() || OldRs.eof()) return false;
+    b.No = text(OldRs, "رقم_الفاتورة");
+    const Variant d = OldRs[s("تاريخ_الفاتوره1")].value();
+    b.Date = dayText(d);
+    b.Name = text(OldRs, k.partyName);
+    const Variant amount = OldRs[s("المتبقي")].value();
+    b.Amount = amount.isNull() ? QString() : platform::Format(amount, AmountFormat);
+    // FillSaleReturns / FillBuyReturns.
+    b.returns.clear();
+    b.chosenReturn = -1;
+    b.RDate.clear();
+    b.RName.clear();
+    b.RAmount.clear();
+    Recordset rs;
+    rs.open(OldDb,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? ORDER BY rowid")
+                .arg(q("رقم_الارتجاع"), q(k.rHeader), q("رقم_الفرع"), q("رقم_الفاتورة")),
+            {oldBranch, platform::Val(b.No)});
+    while (rs.isOpen() && !rs.eof()) {
+        b.returns << text(rs, "رقم_الارتجاع");
+        rs.moveNext();
+    }
+    rs.close();
+    if (!b.returns.isEmpty()) showReturn(salesTab, 0);
+    return true;
+}
+
+void StockImporter::showReturn(bool salesTab, int index)
+{
+    const Kind& k = salesTab ? kSales : kBuy;
+    InvoiceBoxes& b = salesTab ? sales : purchases;
+    b.chosenReturn = index;
+    b.RDate.clear();
+    b.RName.clear();
+    b.RAmount.clear();
+    if (index < 0 || index >= b.returns.size()) return;
+    Recordset rs;
+    rs.open(OldDb,
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ? ORDER BY rowid")
+                .arg(q(k.rHeader), q("رقم_الفرع"), q("رقم_الفاتورة"), q("رقم_الارتجاع")),
+            {oldBranch, platform::Val(b.No), platform::Val(b.returns[index])});
+    if (rs.isOpen() && !rs.eof()) {
+        const Variant d = rs[s("تاريخ_الارتجاع1")].value();
+        b.RDate = dayText(d);
+        b.RName = text(rs, k.partyName);
+        const Variant amount = rs[s("المتبقي")].value();
+        b.RAmount = amount.isNull() ? QString() : platform::Format(amount, AmountFormat);
+    }
+    rs.close();
+}
+
+RecordOutcome StockImporter::importInvoice(bool salesTab)
+{
+    const Kind& k = salesTab ? kSales : kBuy;
+    const InvoiceBoxes& b = salesTab ? sales : purchases;
+    // Every check comes before anything is written: the cash box, then the existing number.
+    if (CboCashier[size_t(k.cashier)].chosen < 0) {
+        msg(GetLangMsg(s("يجب تحديد حساب الصندوق")), ui::vbCritical);
+        ImportAnswer = 5;
+        return RecordOutcome::Stopped;
+    }
+    pump();
+    const double number = platform::Val(b.No);
+    int64_t existing = 0;
+    Variant existingNo;
+    {
+        Recordset rs;
+        rs.open(sharedCnn(),
+                QStringLiteral("SELECT ID, InvoiceNo FROM %1 WHERE InvoiceNo = ? AND BranchID = ?")
+                    .arg(QString::fromLatin1(k.table)),
+                {number, int(targetBranch)});
+        if (rs.isOpen() && !rs.eof()) {
+            existing = rs[QStringLiteral("ID")].value().toLong();
+            existingNo = rs[QStringLiteral("InvoiceNo")].value();
+        }
+    }
+    if (existing != 0) {
+        if (ImportAnswer == 4) return RecordOutcome::Kept;
+        if (ImportAnswer == 5) return RecordOutcome::Stopped;
+        // Answer 2 keeps this invoice only: the next existing one is asked about again, for
+        // purchases as for sales. The lock flags are left to whoever set them.
+        if (ImportAnswer <= 2) {
+            const QString label = GetLangMsg(s("رقم الفاتورة:"));
+            ImportAnswer =
+                int16_t(ask(label + platform::CStr(existingNo), label + text(OldRs, "رقم_الفاتورة")));
+        }
+        if (ImportAnswer == 2 || ImportAnswer == 4) return RecordOutcome::Kept;
+        if (ImportAnswer != 1 && ImportAnswer != 3) return RecordOutcome::Stopped;
+    }
+    try {
+        const int64_t id = addInvoice(salesTab, existing);
+        if (hooks.docProgress) hooks.docProgress(15);
+        probe("invoice");
+        if (!b.returns.isEmpty()) {
+            addReturns(salesTab, id);
+            if (hooks.docProgress) hooks.docProgress(15);
+        }
+    } catch (const Error& e) {
+        if (hooks.docProgress) hooks.docProgress(15);
+        showFailure(e.number(), e.description());
+        ImportAnswer = 5;
+        return RecordOutcome::Failed;
+    }
+    return RecordOutcome::Written;
+}
+
+namespace {
+
+// One old line into one grid row; the item is found or made in the target branch.
+void fillRow(StockImporter& imp, entry::EntryFrame& f, int row, Recordset& line, bool withCost,
+             int32_t invoiceNo)
+{
+    const QString itemNo = text(line, "رقم_الصنف");
+    const int32_t itemId = imp.EnsureCategory(itemNo);
+    f.Grid1.setTextMatrix(row, 11, QString::number(itemId));
+    if (itemId == 0) return;
+    f.Grid1.setTextMatrix(row, 1, itemNo);
+    f.Grid1.setTextMatrix(row, 2, text(line, "الوصف"));
+    const Variant qv = line[s("الكميه")].value();
+    double qty = qv.isNull() ? 1 : platform::Val(platform::CStr(qv));
+    if (qty == 0) qty = 1;
+    const Variant pv = line[s("السعر")].value();
+    const QString price = pv.isNull() ? QStringLiteral("0") : plain(pv.toDouble());
+    f.Grid1.setTextMatrix(row, 4, plain(qty));
+    f.Grid1.setTextMatrix(row, 5, price);
+    f.Grid1.setTextMatrix(row, 6, plain(qty * platform::Val(price)));
+    f.Grid1.setTextMatrix(row, 8, f.Grid1.TextMatrix(row, 6));
+    f.Grid1.setTextMatrix(row, 9, QString::number(imp.CboUnit.chosenId()));
+    f.Grid1.setTextMatrix(row, 10, plain(qty));
+    f.Grid1.setTextMatrix(row, 12, QStringLiteral("0"));
+    f.Grid1.setTextMatrix(row, 13, price);
+    f.Grid1.setTextMatrix(row, 14, QStringLiteral("0"));
+    if (withCost && f.Grid1.Cols() > 15) {
+        const double cost = import::documents::GetOldCost(
+            *imp.OldDb, int16_t(platform::CLng(line[s("رقم_الفرع")].value())), itemNo, invoiceNo);
+        f.Grid1.setTextMatrix(row, 15, plain(cost));
+    }
+}
+
+// The header columns every document shares: payment, party, cash box, footer, note, date, number.
+void fillHeader(StockImporter& imp, entry::EntryFrame& f, Recordset& old, const Kind& k, bool isReturn,
+                bool purchaseReturn)
+{
+    f.CboPayment.ListIndex = 0;
+    int32_t* party = partyOf(f, k.partyValue);
+    // Every document starts with no party of its own; only its own old number gives it one.
+    *party = -1;
+    const double partyNo = platform::Val(text(old, k.partyNo));
+    if (purchaseReturn ? partyNo > 0 : partyNo != 0)
+        *party = QLatin1String(k.partyValue) == QLatin1String("vCustomerID")
+                     ? imp.EnsureCustomer(platform::CLng(Variant(partyNo)))
+                     : imp.EnsureProvider(platform::CLng(Variant(partyNo)));
+    const Variant cash = old[s("نقدي")].value();
+    if (!cash.isNull() && !platform::CBool(cash)) f.CboPayment.ListIndex = 1;
+    box(f, isReturn ? k.rNameBox : k.nameBox).Text = text(old, k.partyName);
+    box(f, isReturn ? k.rNoBox : k.noBox).Text = text(old, k.partyNo);
+    f.vCashierID = imp.CboCashier[size_t(k.cashier)].chosenId();
+    f.lblTotal.Text = text(old, "الاجمالي");
+    f.txtDiscount2.Text = text(old, "الخصم");
+    f.lblAmount.Text = text(old, "المتبقي");
+    f.txtNote.Text = text(old, "ملاحظه");
+    f.txtDate1.setDateValue(
+        documentDate(f, old[s(isReturn ? "تاريخ_الارتجاع1" : "تاريخ_الفاتوره1")].value()));
+    f.txtfNo.Text = text(old, isReturn ? "رقم_الارتجاع" : "رقم_الفاتورة");
+}
+
+} // namespace
+
+int64_t StockImporter::addInvoice(bool salesTab, int64_t replaceId)
+{
+    const Kind& k = salesTab ? kSales : kBuy;
+    entry::EntryFrame& f = entry::forms().form(QString::fromLatin1(k.form));
+    f.vBrnID = targetBranch;
+    f.OpenMyRec();
+    f.Cmd_Add.press("Cmd_Add");
+    fillHeader(*this, f, OldRs, k, false, false);
+    const int32_t invoiceNo = platform::CLng(Variant(platform::Val(text(OldRs, "رقم_الفاتورة"))));
+    Recordset lines;
+    lines.open(OldDb,
+               QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 = ? ORDER BY rowid")
+                   .arg(q(k.lines), q("رقم_الفرع"), q("رقم_الفاتورة")),
+               {oldBranch, invoiceNo});
+    const int count = lines.isOpen() ? int(lines.recordCount()) : 0;
+    f.Grid1.setRows(count + 2);
+    f.Grid1.Row = 0;
+    if (count > 0) lines.moveFirst();
+    while (lines.isOpen() && !lines.eof()) {
+        ++f.Grid1.Row;
+        if (hooks.docProgress) hooks.docProgress(int(double(f.Grid1.Row) / count * 6000));
+        fillRow(*this, f, f.Grid1.Row, lines, salesTab, invoiceNo);
+        lines.moveNext();
+    }
+    lines.close();
+    f.txtDiscount2_KeyPress(13);
+    const int64_t id =
+        replaceId != 0 ? f.SaveReplacing(replaceId) : (f.Cmd_Save.press("Cmd_Save"), f.savedId());
+    if (hooks.docProgress) hooks.docProgress(15);
+    return id;
+}
+
+void StockImporter::addReturns(bool salesTab, int64_t invoiceId)
+{
+    const Kind& k = salesTab ? kSales : kBuy;
+    const InvoiceBoxes& b = salesTab ? sales : purchases;
+    const int32_t invoiceNo = platform::CLng(Variant(platform::Val(b.No)));
+    Recordset rs;
+    rs.open(OldDb,
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 = ? ORDER BY rowid")
+                .arg(q(k.rHeader), q("رقم_الفرع"), q("رقم_الفاتورة")),
+            {oldBranch, invoiceNo});
+    const int count = rs.isOpen() ? int(rs.recordCount()) : 0;
+    if (count > 0) rs.moveFirst();
+    const QString formName = QString::fromLatin1(k.rForm);
+    struct Unload
+    {
+        QString name;
+        ~Unload() { entry::forms().unload(name); }
+    } unload{formName};
+    entry::EntryFrame& f = entry::forms().form(formName);
+    f.vBrnID = targetBranch;
+    f.OpenMyRec();
+    int position = 0;
+    while (rs.isOpen() && !rs.eof()) {
+        ++position;
+        if (hooks.docProgress) hooks.docProgress(int(double(position) / count * 6000));
+        f.Cmd_Add.press("Cmd_Add");
+        fillHeader(*this, f, rs, k, true, !salesTab);
+        box(f, k.linkBox).Tag = QString::number(invoiceId);
+        Recordset lines;
+        lines.open(OldDb,
+                   QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 = ? ORDER BY rowid")
+                       .arg(q(k.rLines), q("رقم_الفرع"), q("رقم_الارتجاع")),
+                   {oldBranch, rs[s("رقم_الارتجاع")].value()});
+        const int n = lines.isOpen() ? int(lines.recordCount()) : 0;
+        if (n > 0) {
+            f.Grid1.setRows(n + 2);
+            lines.moveFirst();
+        }
+        f.Grid1.Row = 0;
+        while (lines.isOpen() && !lines.eof()) {
+            ++f.Grid1.Row;
+            fillRow(*this, f, f.Grid1.Row, lines, salesTab, invoiceNo);
+            lines.moveNext();
+        }
+        lines.close();
+        f.txtDiscount2_KeyPress(13);
+        f.Cmd_Save.press("Cmd_Save");
+        probe("return");
+        rs.moveNext();
+    }
+    rs.close();
+}
+
+} // namespace import::stock

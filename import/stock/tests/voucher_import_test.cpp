@@ -1,0 +1,138 @@
+// The vouchers tab of the stock importer: receipts and payments written through the hidden entry
+// forms, the payee's account found or made, automatic numbering and the checks before any write.
+#include "stock_fixture.h"
+
+#include "import/entry/entry_registry.h"
+
+using namespace stocktest;
+using import::stock::RecordOutcome;
+
+namespace {
+
+class VoucherImport : public StockTest
+{
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        import::entry::forms().unloadAll();
+        ids = company.addCards({{"12", "_", s("العملاء"), "Customers"},
+                                {"21", "_", s("الموردين"), "Suppliers"},
+                                {"18", "_", s("الصندوق"), "Cash box"}});
+        imp.CboCashier[2].entries = {{s("الصندوق"), int32_t(ids["18"])}};
+        imp.CboCashier[2].chosen = 0;
+        imp.voucherCustomerParent = QStringLiteral("12");
+        imp.voucherProviderParent = QStringLiteral("21");
+        imp.hooks.view = [this] {
+            if (imp.tab == 5) imp.viewVoucher();
+        };
+        imp.tab = 5;
+        imp.openOldRs();
+        imp.viewVoucher();
+    }
+    void TearDown() override
+    {
+        import::entry::forms().unloadAll();
+        StockTest::TearDown();
+    }
+    QHash<QString, qint64> ids;
+};
+
+} // namespace
+
+TEST_F(VoucherImport, ViewShowsTheVoucherAndItsKind)
+{
+    EXPECT_EQ(imp.voucher.No, "1");
+    EXPECT_EQ(imp.voucher.Date, "2023/01/01");
+    EXPECT_EQ(imp.voucher.Caption, s("سند قبض"));
+    EXPECT_EQ(imp.voucher.Money, "100.00");
+    EXPECT_EQ(imp.voucher.Type, s("عميل"));
+    imp.OldRs.moveNext();
+    imp.viewVoucher();
+    EXPECT_EQ(imp.voucher.Caption, s("سند صرف"));
+    setSetting("Language", "E");
+    imp.viewVoucher();
+    EXPECT_EQ(imp.voucher.Caption, "Payment Voucher");
+}
+
+TEST_F(VoucherImport, AllFourKindsWithAccountsMadeOnceAndAnEmptyChequeDate)
+{
+    imp.importAll();
+    ASSERT_EQ(oldCount(s("السندات")), 0) << boxes.join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Receipt WHERE BranchID = 1"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Payment WHERE BranchID = 1"), 2);
+    // The customer and the supplier each got one account under the chosen parent, linked.
+    const qint64 customerAcc = value("SELECT AccNoID FROM Customer WHERE fNo = 12 AND BranchID = 1").toLong();
+    const qint64 supplierAcc = value("SELECT AccNoID FROM Provider WHERE fNo = 5 AND BranchID = 1").toLong();
+    EXPECT_GT(customerAcc, 0);
+    EXPECT_GT(supplierAcc, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CardAcc WHERE fFather = '12'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CardAcc WHERE fFather = '21'"), 1);
+    // Receipt 1: cash from the customer into the cash box.
+    EXPECT_EQ(value("SELECT AccIDTo FROM Receipt WHERE ReceiptNo = 1").toLong(), ids["18"]);
+    EXPECT_EQ(value("SELECT d.From_AccNoID FROM ReceiptDetails d JOIN Receipt r ON r.ID = d.ReceiptID "
+                    "WHERE r.ReceiptNo = 1")
+                  .toLong(),
+              customerAcc);
+    EXPECT_EQ(value("SELECT ftype FROM Receipt WHERE ReceiptNo = 1").toLong(), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT Amount FROM Receipt WHERE ReceiptNo = 1").toDouble(), 100.0);
+    // Payment 2: a cheque to the supplier with its date and number.
+    EXPECT_EQ(value("SELECT d.To_AccNoID FROM PaymentDetails d JOIN Payment p ON p.ID = d.PaymentID "
+                    "WHERE p.PaymentNo = 2")
+                  .toLong(),
+              supplierAcc);
+    EXPECT_EQ(value("SELECT BillNo FROM Payment WHERE PaymentNo = 2").toString(), "CH-77");
+    EXPECT_EQ(value("SELECT BillDate FROM Payment WHERE PaymentNo = 2").toString(), "2023/04/10");
+    EXPECT_EQ(value("SELECT AccIDFrom FROM Payment WHERE PaymentNo = 2").toLong(), ids["18"]);
+    // Receipt 3: a cheque whose date is empty keeps it empty.
+    EXPECT_EQ(value("SELECT ftype FROM Receipt WHERE ReceiptNo = 3").toLong(), 1);
+    EXPECT_EQ(value("SELECT IFNULL(BillDate, '') FROM Receipt WHERE ReceiptNo = 3").toString(), "");
+    EXPECT_EQ(value("SELECT fDate FROM Payment WHERE PaymentNo = 4").toString(), "2023/12/31");
+    EXPECT_EQ(sha256(source), sourceDigest);
+}
+
+TEST_F(VoucherImport, NumberingReplacementAndTheChecksBeforeAnyWrite)
+{
+    // A missing parent account stops the run before anything is written or replaced.
+    imp.importOne();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM Receipt WHERE ReceiptNo = 1"), 1);
+    const qint64 first = value("SELECT ID FROM Receipt WHERE ReceiptNo = 1").toLong();
+    addOld(s("السندات"), {1, 1, "2023-02-02 00:00:00", 1, 0, s("عميل"), 12, s("مؤسسة النور"), 5.0, 0,
+                          platform::Variant::null(), "", s("ثانية")});
+    imp.voucherProviderParent = QStringLiteral("99");
+    imp.openOldRs();
+    while (!imp.OldRs.eof() && imp.OldRs[s("مقابل")].value().toString() != s("ثانية"))
+        imp.OldRs.moveNext();
+    imp.viewVoucher();
+    prompt = import::ScriptedReplacePrompt({1});
+    boxes.clear();
+    EXPECT_EQ(imp.importOne(), RecordOutcome::Stopped);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], s("يجب تحديد رقم حساب الموردين"));
+    EXPECT_EQ(prompt.asked().size(), 0);
+    EXPECT_EQ(value("SELECT ID FROM Receipt WHERE ReceiptNo = 1").toLong(), first);
+
+    // Manual numbering: the prompt, then the voucher replaced in the same save (its line too).
+    imp.voucherProviderParent = QStringLiteral("21");
+    imp.viewVoucher();
+    EXPECT_EQ(imp.importOne(), RecordOutcome::Written);
+    EXPECT_EQ(prompt.asked().size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Receipt WHERE ReceiptNo = 1"), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT Amount FROM Receipt WHERE ReceiptNo = 1").toDouble(), 5.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ReceiptDetails"), 1);
+
+    // Automatic numbering: no prompt, the branch's highest number plus one; a receipt and a
+    // payment come to share a number.
+    imp.autoVoucherNo = true;
+    prompt = import::ScriptedReplacePrompt(QList<int>{});
+    imp.openOldRs();
+    imp.viewVoucher();
+    imp.importAll();
+    EXPECT_EQ(prompt.asked().size(), 0);
+    // Left in the copy: payment 2, receipt 3, payment 4; receipt 1 is already in the branch.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Receipt"), 2);
+    EXPECT_EQ(count("SELECT MAX(ReceiptNo) FROM Receipt"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Payment"), 2);
+    EXPECT_EQ(count("SELECT MAX(PaymentNo) FROM Payment"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Customer WHERE fNo = 12"), 1);
+}

@@ -1,0 +1,211 @@
+// The vouchers tab of the stock importer: the old voucher shown, and its import as a receipt or a
+// payment through the hidden entry forms. Every check (cash box, parent accounts, the prompt) comes
+// before anything is written; an existing voucher of the same number is replaced inside the new
+// voucher's own save.
+#include "import/stock/stock_import.h"
+
+#include "controls/dates/HijriCalendar.h"
+#include "controls/dates/day_numbers.h"
+#include "import/entry/entry_registry.h"
+#include "import/import_module.h"
+#include "platform/core/conversions.h"
+#include "platform/core/error.h"
+#include "platform/data/connection.h"
+#include "platform/ui/message_box.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace import::stock {
+
+using platform::Error;
+using platform::Recordset;
+using platform::Variant;
+namespace ui = platform::ui;
+
+namespace {
+
+QString s(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString text(Recordset& rs, const char* column)
+{
+    const Variant v = rs[s(column)].value();
+    return v.isNull() || v.isEmpty() ? QString() : platform::CStr(v);
+}
+
+double number(Recordset& rs, const char* column)
+{
+    const Variant v = rs[s(column)].value();
+    return v.isNull() || v.isEmpty() ? 0 : platform::Val(platform::CStr(v));
+}
+
+QDate oldDay(const Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) return {};
+    const QString t = platform::CStr(v).trimmed();
+    QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) d = QDate::fromString(t.left(10), QStringLiteral("yyyy/MM/dd"));
+    return d;
+}
+
+// The date in the calendar the form keeps; empty for an empty old value.
+QString formDate(const entry::EntryFrame& f, const Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) return {};
+    const QDate d = oldDay(v);
+    if (!d.isValid()) throw Error(13, QStringLiteral("Type mismatch"));
+    const int16_t calendar = f.CalndrType == 1 ? dates::HijriCode : dates::GregorianCode;
+    return dates::writeDate(dates::gregorianToJdn(d.year(), d.month(), d.day()), dates::DateForm::Full,
+                            calendar);
+}
+
+QString plain(double v)
+{
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(static_cast<long long>(v));
+    return QString::number(v, 'g', 15);
+}
+
+template <typename T> T& need(T* p, const QString& what)
+{
+    if (!p) throw Error(5, QStringLiteral("The entry form has no %1").arg(what));
+    return *p;
+}
+
+} // namespace
+
+bool StockImporter::viewVoucher()
+{
+    voucher = VoucherBoxes{};
+    if (!OldRs.isOpen() || OldRs.recordCount() == 0 || OldRs.bof() || OldRs.eof()) return false;
+    const bool payment = number(OldRs, "نوع_السند") == 0;
+    if (GetLanguage() == QLatin1String("E"))
+        voucher.Caption = QLatin1String(payment ? "Payment" : "Receipt") + QStringLiteral(" Voucher");
+    else
+        voucher.Caption = s("سند ") + s(payment ? "صرف" : "قبض");
+    voucher.No = text(OldRs, "رقم_السند");
+    const QDate d = oldDay(OldRs[s("التاريخ1")].value());
+    voucher.Date = d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    voucher.Type = text(OldRs, "المستفيد1");
+    voucher.TypeTag = text(OldRs, "نوع_السند");
+    const Variant money = OldRs[s("المبلغ")].value();
+    voucher.Money = money.isNull() ? QString() : platform::Format(money, AmountFormat);
+    voucher.Name = text(OldRs, "الاسم");
+    voucher.Detail = text(OldRs, "مقابل");
+    return true;
+}
+
+RecordOutcome StockImporter::importVoucher()
+{
+    if (CboCashier[2].chosen < 0) {
+        msg(GetLangMsg(s("يجب تحديد حساب الصندوق")), ui::vbCritical);
+        ImportAnswer = 5;
+        return RecordOutcome::Stopped;
+    }
+    // The parent accounts are checked once per run, before any voucher is replaced or written.
+    if (FirstVoucher) {
+        auto parentMissing = [this](const QString& accNo) {
+            return platform::Val(GetFieldValue(QStringLiteral("CardAcc"), QStringLiteral("ID"),
+                                               QStringLiteral("AccNo = ? AND BranchID = ?"),
+                                               {accNo, int(targetBranch)})) == 0;
+        };
+        if (parentMissing(voucherCustomerParent)) {
+            msg(GetLangMsg(s("يجب تحديد رقم حساب العملاء")), ui::vbInformation);
+            ImportAnswer = 5;
+            return RecordOutcome::Stopped;
+        }
+        if (parentMissing(voucherProviderParent)) {
+            msg(GetLangMsg(s("يجب تحديد رقم حساب الموردين")), ui::vbInformation);
+            ImportAnswer = 5;
+            return RecordOutcome::Stopped;
+        }
+        FirstVoucher = false;
+    }
+    const bool receipt = platform::Val(voucher.TypeTag) != 0;
+    int64_t existing = 0;
+    if (!autoVoucherNo) {
+        const QString table = receipt ? QStringLiteral("Receipt") : QStringLiteral("Payment");
+        const QString column = receipt ? QStringLiteral("ReceiptNo") : QStringLiteral("PaymentNo");
+        pump();
+        Recordset rs;
+        rs.open(sharedCnn(),
+                QStringLiteral("SELECT ID, %2 FROM %1 WHERE %2 = ? AND BranchID = ?").arg(table, column),
+                {platform::Val(voucher.No), int(targetBranch)});
+        if (rs.isOpen() && !rs.eof()) {
+            existing = rs[QStringLiteral("ID")].value().toLong();
+            if (ImportAnswer == 4) return RecordOutcome::Kept;
+            if (ImportAnswer == 5) return RecordOutcome::Stopped;
+            if (ImportAnswer <= 2) {
+                const QString label = GetLangMsg(s("رقم السند:"));
+                ImportAnswer = int16_t(
+                    ask(label + platform::CStr(rs[column].value()), label + text(OldRs, "رقم_السند")));
+            }
+            if (ImportAnswer == 2 || ImportAnswer == 4) return RecordOutcome::Kept;
+            if (ImportAnswer != 1 && ImportAnswer != 3) return RecordOutcome::Stopped;
+        }
+    }
+    try {
+        addVoucher(receipt, existing);
+    } catch (const Error& e) {
+        if (hooks.docProgress) hooks.docProgress(15);
+        showFailure(e.number(), e.description());
+        ImportAnswer = 5;
+        return RecordOutcome::Failed;
+    }
+    if (hooks.docProgress) hooks.docProgress(15);
+    return RecordOutcome::Written;
+}
+
+int64_t StockImporter::addVoucher(bool receipt, int64_t replaceId)
+{
+    entry::EntryFrame& f =
+        entry::forms().form(receipt ? QStringLiteral("FrmReceipt") : QStringLiteral("FrmPayment"));
+    f.vBrnID = targetBranch;
+    f.OpenMyRec();
+    f.Cmd_Add.press("Cmd_Add");
+    f.txtDate1.setDateValue(formDate(f, OldRs[s("التاريخ1")].value()));
+    f.vCashierID = CboCashier[2].chosenId();
+    f.txtfNo.Text = text(OldRs, "رقم_السند");
+
+    // The payee's account: the customer's or supplier's own, or one made under the chosen parent.
+    const bool customer = number(OldRs, "المستفيد") == 0;
+    const int32_t oldNo = platform::CLng(Variant(number(OldRs, "رقم_المستفيد")));
+    const int32_t partyId = customer ? EnsureCustomer(oldNo) : EnsureProvider(oldNo);
+    const QString table = customer ? QStringLiteral("Customer") : QStringLiteral("Provider");
+    int32_t account = platform::CLng(Variant(platform::Val(
+        GetFieldValue(table, QStringLiteral("AccNoID"), QStringLiteral("ID = ?"), {int(partyId)}))));
+    if (account == 0) {
+        account = EnsurePartyAccount(customer ? voucherCustomerParent : voucherProviderParent,
+                                     text(OldRs, "الاسم"));
+        cnn().execute(QStringLiteral("UPDATE %1 SET AccNoID = ? WHERE ID = ?").arg(table),
+                      {account, partyId});
+    }
+    need(f.publicValue(receipt ? QStringLiteral("vFrom_AccNoID") : QStringLiteral("vTo_AccNoID")),
+         QStringLiteral("party account")) = account;
+    need(f.textBox(receipt ? QStringLiteral("txtFrom") : QStringLiteral("txtTo")), QStringLiteral("name box"))
+        .Text = text(OldRs, "الاسم");
+    const Variant money = OldRs[s("المبلغ")].value();
+    need(f.textBox(QStringLiteral("txtMoney1")), QStringLiteral("txtMoney1")).Text =
+        money.isNull() ? QString() : plain(money.toDouble());
+    const Variant cheque = OldRs[s("شيك")].value();
+    need(f.comboBox(QStringLiteral("CboType")), QStringLiteral("CboType")).ListIndex =
+        (!cheque.isNull() && !cheque.isEmpty() && platform::Val(platform::CStr(cheque)) == 0) ? 0 : 1;
+    need(f.dateBox(QStringLiteral("txtBillDate")), QStringLiteral("txtBillDate"))
+        .setDateValue(formDate(f, OldRs[s("تاريخ_الشيك1")].value()));
+    need(f.textBox(QStringLiteral("txtBillNo")), QStringLiteral("txtBillNo")).Text = text(OldRs, "رقم_الشيك");
+    need(f.textBox(receipt ? QStringLiteral("txtDetails1") : QStringLiteral("txtDetails")),
+         QStringLiteral("details"))
+        .Text = text(OldRs, "مقابل");
+    if (autoVoucherNo)
+        f.txtfNo.Text =
+            QString::number(GetNextNo(receipt ? QStringLiteral("Receipt") : QStringLiteral("Payment"),
+                                      receipt ? QStringLiteral("ReceiptNo") : QStringLiteral("PaymentNo"),
+                                      QStringLiteral("BranchID=%1").arg(targetBranch)));
+    if (replaceId != 0) return f.SaveReplacing(replaceId);
+    f.Cmd_Save.press("Cmd_Save");
+    return f.savedId();
+}
+
+} // namespace import::stock
