@@ -7,13 +7,6 @@
 
 namespace import::entry {
 
-namespace {
-int32_t longOf(double v)
-{
-    return platform::CLng(platform::Variant(v));
-}
-} // namespace
-
 FrmInvSales_R::FrmInvSales_R(EntryContext ctx)
     : ReturnFrame(std::move(ctx),
                   FormKind{QStringLiteral("FrmInvSales_R"), QStringLiteral("إرتجاع فاتورة مبيعات"),
