@@ -7,13 +7,6 @@
 
 namespace import::entry {
 
-namespace {
-int32_t longOf(double v)
-{
-    return platform::CLng(platform::Variant(v));
-}
-} // namespace
-
 FrmInvBuy::FrmInvBuy(EntryContext ctx)
     : EntryFrame(std::move(ctx), FormKind{QStringLiteral("FrmInvBuy"), QStringLiteral("فاتورة مشتريات"),
                                           QStringLiteral("BuyInvoice"), QStringLiteral("BInvData"),

@@ -4,24 +4,14 @@
 #include "import/import_module.h"
 #include "platform/core/conversions.h"
 #include "platform/data/connection.h"
-#include "platform/ui/message_box.h"
 
 namespace import::entry {
 
-namespace ui = platform::ui;
-
-namespace {
-int32_t longOf(double v)
-{
-    return platform::CLng(platform::Variant(v));
-}
-} // namespace
-
 FrmInvBuy_R::FrmInvBuy_R(EntryContext ctx)
-    : EntryFrame(std::move(ctx),
-                 FormKind{QStringLiteral("FrmInvBuy_R"), QStringLiteral("إرتجاع فاتورة مشتريات"),
-                          QStringLiteral("RBuyInvoice"), QStringLiteral("RBInvData"),
-                          QStringLiteral("RBuyInvoice"), 18})
+    : ReturnFrame(std::move(ctx),
+                  FormKind{QStringLiteral("FrmInvBuy_R"), QStringLiteral("إرتجاع فاتورة مشتريات"),
+                           QStringLiteral("RBuyInvoice"), QStringLiteral("RBInvData"),
+                           QStringLiteral("RBuyInvoice"), 18})
 {
 }
 
@@ -57,31 +47,6 @@ void FrmInvBuy_R::ClearForm()
     lblAmount.Text = zeroAmount();
 }
 
-void FrmInvBuy_R::txtDiscount2_KeyPress(int KeyAscii)
-{
-    if (KeyAscii != 13) return;
-    if (txtDiscount2.Text.contains(QLatin1Char('%'))) {
-        QString t = txtDiscount2.Text;
-        t.remove(QLatin1Char('%'));
-        txtDiscount2.Text = amount(readNumber(lblTotal.Text) / 100.0 * readNumber(t));
-    }
-    const double D = readNumber(txtDiscount2.Text);
-    if (D > 0) SpreadDiscount(0, 17);
-    SpreadDiscount(D, 17);
-    CalcTotals();
-}
-
-void FrmInvBuy_R::CalcTotals()
-{
-    // The stored net is the sum of the line amounts before any discount.
-    const int row = Grid1.Row;
-    double A = 0;
-    for (int r = 1; r < Grid1.Rows(); ++r)
-        A = currency(A + currency(readNumber(Grid1.TextMatrix(r, 6))));
-    lblAmount.Text = amount(A);
-    Grid1.Row = row;
-}
-
 int64_t FrmInvBuy_R::insertHeader()
 {
     platform::Connection& c = cnn();
@@ -111,42 +76,6 @@ void FrmInvBuy_R::DetailRows(int64_t id, const QString& action)
         c.execute(sql, {id, longOf(num(r, 11)), descriptionOf(Grid1.TextMatrix(r, 2)), longOf(num(r, 9)), q,
                         currency(num(r, 5)), currency(num(r, 6)), num(r, 13), Grid1.TextMatrix(r, 16)});
         probe("line");
-    }
-}
-
-void FrmInvBuy_R::afterSave(int64_t)
-{
-    EditMode.clear();
-}
-
-void FrmInvBuy_R::Exit()
-{
-    if (Cmd_Exit.Caption != import::GetLangMsg(QStringLiteral("خروج  Esc"))) {
-        const int answer = ctx().ask(import::GetLangMsg(QStringLiteral("هل تريد التراجع حقاً ؟")),
-                                     ui::vbYesNo + ui::vbDefaultButton2 + ui::vbQuestion + ctx().MsgRtlFlags);
-        if (answer != ui::vbNo) {
-            SetFormState(2);
-            EditMode.clear();
-        }
-        return;
-    }
-    unload();
-}
-
-void FrmInvBuy_R::Form_KeyDown(int KeyCode)
-{
-    switch (KeyCode) {
-    case 27:
-        Cmd_Exit.press("Cmd_Exit");
-        break;
-    case 113:
-        if (Cmd_Add.Visible && Cmd_Add.Enabled) Cmd_Add.press("Cmd_Add");
-        break;
-    case 116:
-        if (Cmd_Save.Visible && Cmd_Save.Enabled) Cmd_Save.press("Cmd_Save");
-        break;
-    default:
-        break;
     }
 }
 

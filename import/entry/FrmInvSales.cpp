@@ -6,17 +6,6 @@
 
 namespace import::entry {
 
-namespace {
-int32_t longOf(double v)
-{
-    return platform::CLng(platform::Variant(v));
-}
-int32_t longOf(const QString& text)
-{
-    return longOf(readNumber(text));
-}
-} // namespace
-
 FrmInvSales::FrmInvSales(EntryContext ctx)
     : EntryFrame(std::move(ctx), FormKind{QStringLiteral("FrmInvSales"), QStringLiteral("مبيعات"),
                                           QStringLiteral("SaleInvoice"), QStringLiteral("SInvSData"),

@@ -4,24 +4,14 @@
 #include "import/import_module.h"
 #include "platform/core/conversions.h"
 #include "platform/data/connection.h"
-#include "platform/ui/message_box.h"
 
 namespace import::entry {
 
-namespace ui = platform::ui;
-
-namespace {
-int32_t longOf(double v)
-{
-    return platform::CLng(platform::Variant(v));
-}
-} // namespace
-
 FrmInvSales_R::FrmInvSales_R(EntryContext ctx)
-    : EntryFrame(std::move(ctx),
-                 FormKind{QStringLiteral("FrmInvSales_R"), QStringLiteral("إرتجاع فاتورة مبيعات"),
-                          QStringLiteral("RSaleInvoice"), QStringLiteral("RSInvSData"),
-                          QStringLiteral("RSales"), 18})
+    : ReturnFrame(std::move(ctx),
+                  FormKind{QStringLiteral("FrmInvSales_R"), QStringLiteral("إرتجاع فاتورة مبيعات"),
+                           QStringLiteral("RSaleInvoice"), QStringLiteral("RSInvSData"),
+                           QStringLiteral("RSales"), 18})
 {
 }
 
@@ -48,29 +38,6 @@ void FrmInvSales_R::ClearForm()
     TxtCusName.Tag = QStringLiteral("0");
     txtNote.Text.clear();
     lblAmount.Text = zeroAmount();
-}
-
-void FrmInvSales_R::txtDiscount2_KeyPress(int KeyAscii)
-{
-    if (KeyAscii != 13) return;
-    if (txtDiscount2.Text.contains(QLatin1Char('%'))) {
-        QString t = txtDiscount2.Text;
-        t.remove(QLatin1Char('%'));
-        txtDiscount2.Text = amount(readNumber(lblTotal.Text) / 100.0 * readNumber(t));
-    }
-    if (readNumber(txtDiscount2.Text) > 0) SpreadDiscount(0, 17);
-    SpreadDiscount(readNumber(txtDiscount2.Text), 17);
-    CalcTotals();
-}
-
-void FrmInvSales_R::CalcTotals()
-{
-    const int row = Grid1.Row;
-    double A = 0;
-    for (int r = 1; r < Grid1.Rows(); ++r)
-        A = currency(A + currency(readNumber(Grid1.TextMatrix(r, 6))));
-    lblAmount.Text = amount(A);
-    Grid1.Row = row;
 }
 
 int64_t FrmInvSales_R::insertHeader()
@@ -107,42 +74,6 @@ void FrmInvSales_R::DetailRows(int64_t id, const QString& action)
                    platform::yesNo(Grid1.TextMatrix(r, 12) == QLatin1String("H")), num(r, 14),
                    currency(num(r, 13)), currency(num(r, 15)), currency(num(r, 6)), Grid1.TextMatrix(r, 16)});
         probe("line");
-    }
-}
-
-void FrmInvSales_R::afterSave(int64_t)
-{
-    EditMode.clear();
-}
-
-void FrmInvSales_R::Exit()
-{
-    if (Cmd_Exit.Caption != import::GetLangMsg(QStringLiteral("خروج  Esc"))) {
-        const int answer = ctx().ask(import::GetLangMsg(QStringLiteral("هل تريد التراجع حقاً ؟")),
-                                     ui::vbYesNo + ui::vbDefaultButton2 + ui::vbQuestion + ctx().MsgRtlFlags);
-        if (answer != ui::vbNo) {
-            SetFormState(2);
-            EditMode.clear();
-        }
-        return;
-    }
-    unload();
-}
-
-void FrmInvSales_R::Form_KeyDown(int KeyCode)
-{
-    switch (KeyCode) {
-    case 27:
-        Cmd_Exit.press("Cmd_Exit");
-        break;
-    case 113:
-        if (Cmd_Add.Visible && Cmd_Add.Enabled) Cmd_Add.press("Cmd_Add");
-        break;
-    case 116:
-        if (Cmd_Save.Visible && Cmd_Save.Enabled) Cmd_Save.press("Cmd_Save");
-        break;
-    default:
-        break;
     }
 }
 

@@ -2,11 +2,11 @@
 // from a cash box to an account in cash or by cheque; no balance changes.
 #pragma once
 
-#include "import/entry/entry_frame.h"
+#include "import/entry/voucher_frame.h"
 
 namespace import::entry {
 
-class FrmPayment : public EntryFrame
+class FrmPayment : public VoucherFrame
 {
 public:
     explicit FrmPayment(EntryContext ctx);
@@ -14,24 +14,15 @@ public:
     int32_t vTo_AccNoID = 0;
     int32_t vBankID = -1; // New sets it to -1; the importer never sets it
 
-    TextBox txtTo, txtMoney1, txtDetails, txtBillNo, txtAccFunds;
-    ComboBox CboType;
-    DateBox txtBillDate;
+    TextBox txtTo, txtDetails;
 
     void ClearForm() override;
     TextBox* textBox(const QString& name) override;
     int32_t* publicValue(const QString& name) override;
-    ComboBox* comboBox(const QString& name) override;
-    DateBox* dateBox(const QString& name) override;
     void DetailRows(int64_t id, const QString& action) override;
-    void Exit() override;
 
 protected:
-    Release releasePoint() const override { return Release::AfterHeader; }
-    void afterLoad() override;
     int64_t insertHeader() override;
-    void replaceDocument(int64_t oldID) override;
-    void afterSave(int64_t id) override;
 };
 
 } // namespace import::entry

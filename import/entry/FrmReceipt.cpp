@@ -1,41 +1,23 @@
 #include "import/entry/FrmReceipt.h"
 
 #include "import/entry/entry_numbers.h"
-#include "import/import_module.h"
 #include "platform/core/conversions.h"
 #include "platform/data/connection.h"
-#include "platform/ui/message_box.h"
 
 namespace import::entry {
 
-namespace ui = platform::ui;
-
 FrmReceipt::FrmReceipt(EntryContext ctx)
-    : EntryFrame(std::move(ctx),
-                 FormKind{QStringLiteral("FrmReceipt"), QStringLiteral("سند قبض"), QStringLiteral("Receipt"),
-                          QStringLiteral("ReceiptDetails"), QStringLiteral("Receipt"), 0})
+    : VoucherFrame(std::move(ctx), FormKind{QStringLiteral("FrmReceipt"), QStringLiteral("سند قبض"),
+                                            QStringLiteral("Receipt"), QStringLiteral("ReceiptDetails"),
+                                            QStringLiteral("Receipt"), 0})
 {
-}
-
-void FrmReceipt::afterLoad()
-{
-    // A voucher has no payment combo: its type combo, left without a selection.
-    CboPayment.Clear();
-    txtBillDate.CalendarType = CalndrType;
-    txtBillDate.AutoChange = CalndrAutoChange;
-    CboType.Clear();
-    CboType.AddItem(import::GetLangMsg(QStringLiteral("نقدي")));
-    CboType.AddItem(import::GetLangMsg(QStringLiteral("شيك")));
 }
 
 TextBox* FrmReceipt::textBox(const QString& name)
 {
-    const std::pair<const char*, TextBox*> boxes[] = {
-        {"txtfNo", &txtfNo},           {"txtMoney1", &txtMoney1}, {"txtFrom", &txtFrom},
-        {"txtDetails1", &txtDetails1}, {"txtBillNo", &txtBillNo}, {"txtAccFunds", &txtAccFunds}};
-    for (const auto& [n, box] : boxes)
-        if (name == QLatin1String(n)) return box;
-    return nullptr;
+    if (name == QLatin1String("txtFrom")) return &txtFrom;
+    if (name == QLatin1String("txtDetails1")) return &txtDetails1;
+    return VoucherFrame::textBox(name);
 }
 
 int32_t* FrmReceipt::publicValue(const QString& name)
@@ -45,91 +27,32 @@ int32_t* FrmReceipt::publicValue(const QString& name)
     return nullptr;
 }
 
-ComboBox* FrmReceipt::comboBox(const QString& name)
-{
-    return name == QLatin1String("CboType") ? &CboType : nullptr;
-}
-
-DateBox* FrmReceipt::dateBox(const QString& name)
-{
-    return name == QLatin1String("txtBillDate") ? &txtBillDate : nullptr;
-}
-
 void FrmReceipt::ClearForm()
 {
     txtDetails1.Text.clear();
-    txtfNo.Text.clear();
-    txtDate1.setDateValue(QString());
     CboBank.ListIndex = -1;
     txtFrom.Text.clear();
-    txtBillNo.Text.clear();
-    txtBillDate.setDateValue(QString());
-    txtMoney1.Text = zeroAmount();
-    txtAccFunds.Text.clear();
+    clearVoucher();
 }
 
 int64_t FrmReceipt::insertHeader()
 {
-    const double money = readNumber(txtMoney1.Text);
-    const int type = CboType.ListIndex;
-    const double cheque = type == 1 ? money : 0.0;
-    const double cash = type == 1 ? 0.0 : money;
-    // A cash voucher keeps no cheque in its header; any other type (none chosen too) takes the boxes.
-    const QString billNo = type == 0 ? QStringLiteral("") : txtBillNo.Text;
-    const QString billDate = type == 0 ? QStringLiteral("") : txtBillDate.Value;
+    const Amounts a = amounts();
     platform::Connection& c = cnn();
     c.execute(QStringLiteral(
                   "INSERT INTO Receipt (UserID, BranchID, ReceiptNo, fDate, fTime, AccIDTo, Amount, fCash, "
                   "fCheque, SaleManID, SMinvNo, SMinvDate, ftype, BillNo, BillDate, Details) "
                   "VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, 0, '0', '', ?, ?, ?, ?)"),
               {vBrnID, platform::CLng(platform::Variant(readNumber(txtfNo.Text))), txtDate1.Value,
-               txtTime1.Value, vCashierID, currency(money), currency(cash), currency(cheque), type, billNo,
-               billDate, txtDetails1.Text});
+               txtTime1.Value, vCashierID, currency(a.money), currency(a.cash), currency(a.cheque), a.type,
+               a.billNo, a.billDate, txtDetails1.Text});
     // The row just inserted, not the first one of its number: numbers may repeat in a branch.
     return c.lastInsertId();
 }
 
 void FrmReceipt::DetailRows(int64_t id, const QString& action)
 {
-    if (action.compare(QLatin1String("READ"), Qt::CaseInsensitive) == 0) return;
-    platform::Connection& c = cnn();
-    c.execute(QStringLiteral("DELETE FROM ReceiptDetails WHERE ReceiptID = ?"), {id});
-    c.execute(
-        QStringLiteral("INSERT INTO ReceiptDetails (ReceiptID, From_AccNoID, fPayer, Details, fType, BankID, "
-                       "BillDate, BillNo, Amount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, vFrom_AccNoID, txtFrom.Text, txtDetails1.Text, CboType.ListIndex, vBankID, txtBillDate.Value,
-         txtBillNo.Text, currency(readNumber(txtMoney1.Text))});
-    probe("line");
-}
-
-void FrmReceipt::replaceDocument(int64_t oldID)
-{
-    platform::Connection& c = cnn();
-    const platform::Variant found = c.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM Receipt WHERE ID = ? AND BranchID = ?"), {oldID, vBrnID});
-    if (found.toLong() == 0)
-        throw EntryError(QStringLiteral("Receipt %1 is not in branch %2").arg(oldID).arg(vBrnID));
-    // Its detail row goes with it through the cascade; a receipt moved no balance.
-    c.execute(QStringLiteral("DELETE FROM Receipt WHERE ID = ?"), {oldID});
-}
-
-void FrmReceipt::afterSave(int64_t)
-{
-    EditMode.clear();
-}
-
-void FrmReceipt::Exit()
-{
-    if (Cmd_Exit.Caption != import::GetLangMsg(QStringLiteral("خروج  Esc"))) {
-        const int answer = ctx().ask(import::GetLangMsg(QStringLiteral("هل تريد التراجع حقاً ؟")),
-                                     ui::vbYesNo + ui::vbDefaultButton2 + ui::vbQuestion + ctx().MsgRtlFlags);
-        if (answer != ui::vbNo) {
-            SetFormState(2);
-            EditMode.clear();
-        }
-        return;
-    }
-    unload();
+    writeDetails(id, action, "From_AccNoID", vFrom_AccNoID, txtFrom.Text, txtDetails1.Text, vBankID);
 }
 
 } // namespace import::entry

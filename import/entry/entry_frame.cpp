@@ -176,6 +176,38 @@ void EntryFrame::SetFormState(int state)
     m_state = state;
 }
 
+void EntryFrame::undoOrUnload()
+{
+    if (Cmd_Exit.Caption != import::GetLangMsg(QStringLiteral("خروج  Esc"))) {
+        namespace ui = platform::ui;
+        const int answer = m_ctx.ask(import::GetLangMsg(QStringLiteral("هل تريد التراجع حقاً ؟")),
+                                     ui::vbYesNo + ui::vbDefaultButton2 + ui::vbQuestion + m_ctx.MsgRtlFlags);
+        if (answer != ui::vbNo) {
+            SetFormState(2);
+            EditMode.clear();
+        }
+        return;
+    }
+    unload();
+}
+
+void EntryFrame::pressButtonKeys(int KeyCode)
+{
+    switch (KeyCode) {
+    case 27:
+        Cmd_Exit.press("Cmd_Exit");
+        break;
+    case 113:
+        if (Cmd_Add.Visible && Cmd_Add.Enabled) Cmd_Add.press("Cmd_Add");
+        break;
+    case 116:
+        if (Cmd_Save.Visible && Cmd_Save.Enabled) Cmd_Save.press("Cmd_Save");
+        break;
+    default:
+        break;
+    }
+}
+
 TextBox* EntryFrame::textBox(const QString& name)
 {
     const std::pair<const char*, TextBox*> boxes[] = {{"txtfNo", &txtfNo},

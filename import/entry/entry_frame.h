@@ -203,6 +203,12 @@ protected:
         if (m_ctx.probe) m_ctx.probe(point);
     }
     void unload() { m_unloadRequested = true; }
+    // Exit of the forms that ask before undoing: while a document is being entered, the undo question
+    // (No keeps the entry, any other answer leaves it and the form stays); otherwise the form unloads.
+    void undoOrUnload();
+    // The keys of the forms that answer F2 and F5 as well as Esc: Esc presses Exit, F2 Add and F5 Save
+    // while those buttons show and are enabled.
+    void pressButtonKeys(int KeyCode);
     int m_lastPasses = 0;
 
 private:

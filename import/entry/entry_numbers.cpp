@@ -47,4 +47,14 @@ QString amountText(double value, const QString& amountFormat)
     return platform::formatNumber(value, formatDecimals(amountFormat), false);
 }
 
+int32_t longOf(double value)
+{
+    return platform::CLng(platform::Variant(value));
+}
+
+int32_t longOf(const QString& text)
+{
+    return longOf(readNumber(text));
+}
+
 } // namespace import::entry

@@ -17,6 +17,11 @@ int64_t wholeNumber(double value);
 // The text read as a number and rounded to a whole number.
 int64_t wholeNumber(const QString& text);
 
+// A value stored in a Long column, converted as CLng converts it.
+int32_t longOf(double value);
+// The text read as a number, then as longOf(double).
+int32_t longOf(const QString& text);
+
 // A value stored as a currency amount: four decimals, a half going to the even neighbour.
 double currency(double value);
 

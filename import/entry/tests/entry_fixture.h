@@ -7,7 +7,10 @@
 #include "import/entry/entry_numbers.h"
 #include "import/tests/import_fixture.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QProcess>
+#include <memory>
 #include <vector>
 
 namespace entrytest {
@@ -51,11 +54,37 @@ protected:
     return c;
 }
 
+// One grid line as the importer writes it, item ID first (a line of item 0 gets nothing else);
+// answers its gross. The net column 8 is a copy of the amount, column 17 stays empty.
+static double
+writeLine(import::entry::EntryFrame& f, int r, int64_t item, const QString& text, const QString& qty,
+          const QString& price, const QString& unit, const QString& hide, const QString& cost,
+          const QString& amountFormat)
+{
+    using import::entry::amountText;
+    using import::entry::readNumber;
+    f.Grid1.setTextMatrix(r, 11, QString::number(item));
+    if (item == 0) return 0;
+    const double gross = readNumber(qty) * readNumber(price);
+    f.Grid1.setTextMatrix(r, 1, QString::number(item));
+    f.Grid1.setTextMatrix(r, 2, text);
+    f.Grid1.setTextMatrix(r, 4, qty);
+    f.Grid1.setTextMatrix(r, 5, amountText(readNumber(price), amountFormat));
+    f.Grid1.setTextMatrix(r, 6, amountText(gross, amountFormat));
+    f.Grid1.setTextMatrix(r, 8, amountText(gross, amountFormat));
+    f.Grid1.setTextMatrix(r, 9, unit);
+    f.Grid1.setTextMatrix(r, 10, qty);
+    f.Grid1.setTextMatrix(r, 12, hide);
+    f.Grid1.setTextMatrix(r, 13, amountText(readNumber(price), amountFormat));
+    f.Grid1.setTextMatrix(r, 14, QStringLiteral("0"));
+    f.Grid1.setTextMatrix(r, 15, cost);
+    return gross;
+}
+
 // The importer's order for an invoice form: OpenMyRec, Cmd_Add, the values, the grid (item ID
 // first), then the recompute.
-static void
-fillInvoice(import::entry::EntryFrame& f, int32_t branch, const QString& number,
-            const std::vector<Line>& lines, const QString& discount, const QString& amountFormat)
+static void fillInvoice(import::entry::EntryFrame& f, int32_t branch, const QString& number,
+                        const std::vector<Line>& lines, const QString& discount, const QString& amountFormat)
 {
     using import::entry::amountText;
     using import::entry::readNumber;
@@ -70,29 +99,24 @@ fillInvoice(import::entry::EntryFrame& f, int32_t branch, const QString& number,
     f.Grid1.setRows(static_cast<int>(lines.size()) + 2);
     double total = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const int r = static_cast<int>(i) + 1;
         const Line& l = lines[i];
-        f.Grid1.setTextMatrix(r, 11, QString::number(l.item));
-        if (l.item == 0) continue;
-        const double gross = readNumber(l.qty) * readNumber(l.price);
-        total += gross;
-        f.Grid1.setTextMatrix(r, 1, QString::number(l.item));
-        f.Grid1.setTextMatrix(r, 2, l.text);
-        f.Grid1.setTextMatrix(r, 4, l.qty);
-        f.Grid1.setTextMatrix(r, 5, amountText(readNumber(l.price), amountFormat));
-        f.Grid1.setTextMatrix(r, 6, amountText(gross, amountFormat));
-        f.Grid1.setTextMatrix(r, 8, amountText(gross, amountFormat));
-        f.Grid1.setTextMatrix(r, 9, QStringLiteral("1"));
-        f.Grid1.setTextMatrix(r, 10, l.qty);
-        f.Grid1.setTextMatrix(r, 12, l.hide);
-        f.Grid1.setTextMatrix(r, 13, amountText(readNumber(l.price), amountFormat));
-        f.Grid1.setTextMatrix(r, 14, QStringLiteral("0"));
-        f.Grid1.setTextMatrix(r, 15, QStringLiteral("1.5"));
+        total += writeLine(f, static_cast<int>(i) + 1, l.item, l.text, l.qty, l.price, QStringLiteral("1"),
+                           l.hide, QStringLiteral("1.5"), amountFormat);
     }
     f.lblTotal.Text = amountText(total, amountFormat);
     f.txtDiscount2.Text = discount;
     f.lblAmount.Text = amountText(total - readNumber(discount), amountFormat);
     f.txtDiscount2_KeyPress(13);
+}
+
+// An agent of the tests' folder started on the company file with these arguments.
+std::unique_ptr<QProcess> startAgent(const char* program, const QStringList& args)
+{
+    auto p = std::make_unique<QProcess>();
+    p->start(QCoreApplication::applicationDirPath() + u'/' + QLatin1String(program),
+             QStringList{company.path(), import::context().appPath} + args);
+    EXPECT_TRUE(p->waitForStarted(30000));
+    return p;
 }
 
 bool flagSet(const QString& name)

@@ -156,14 +156,7 @@ protected:
     int64_t replacedCustomer = 0, replacedPayment = 0;
     double replacedNet = 0;
 
-    std::unique_ptr<QProcess> agent(const QStringList& args)
-    {
-        auto p = std::make_unique<QProcess>();
-        p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/entry_agent"),
-                 QStringList{company.path(), import::context().appPath} + args);
-        EXPECT_TRUE(p->waitForStarted(30000));
-        return p;
-    }
+    std::unique_ptr<QProcess> agent(const QStringList& args) { return startAgent("entry_agent", args); }
     // The state before the save that the agent stopped in: what it saves and replaces, and the rows.
     struct BeforeSave
     {

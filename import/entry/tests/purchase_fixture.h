@@ -35,7 +35,6 @@ protected:
                              QString total = QString(), QString net = QString())
     {
         using import::entry::amountText;
-        using import::entry::readNumber;
         f.CboPayment.ListIndex = 0;
         f.vCashierID = 5;
         f.txtNote.Text = QStringLiteral("ملاحظة");
@@ -44,24 +43,9 @@ protected:
         f.Grid1.setRows(static_cast<int>(lines.size()) + 2);
         double sum = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
-            const int r = static_cast<int>(i) + 1;
             const BuyLine& l = lines[i];
-            f.Grid1.setTextMatrix(r, 11, QString::number(l.item));
-            if (l.item == 0) continue;
-            const double gross = readNumber(l.qty) * readNumber(l.price);
-            sum += gross;
-            f.Grid1.setTextMatrix(r, 1, QString::number(l.item));
-            f.Grid1.setTextMatrix(r, 2, l.text);
-            f.Grid1.setTextMatrix(r, 4, l.qty);
-            f.Grid1.setTextMatrix(r, 5, amountText(readNumber(l.price), fmt));
-            f.Grid1.setTextMatrix(r, 6, amountText(gross, fmt));
-            f.Grid1.setTextMatrix(r, 8, amountText(gross, fmt));
-            f.Grid1.setTextMatrix(r, 9, l.unit);
-            f.Grid1.setTextMatrix(r, 10, l.qty);
-            f.Grid1.setTextMatrix(r, 12, QStringLiteral("0"));
-            f.Grid1.setTextMatrix(r, 13, amountText(readNumber(l.price), fmt));
-            f.Grid1.setTextMatrix(r, 14, QStringLiteral("0"));
-            f.Grid1.setTextMatrix(r, 15, QStringLiteral("0"));
+            sum += writeLine(f, static_cast<int>(i) + 1, l.item, l.text, l.qty, l.price, l.unit,
+                             QStringLiteral("0"), QStringLiteral("0"), fmt);
         }
         f.lblTotal.Text = total.isNull() ? amountText(sum, fmt) : total;
         f.txtDiscount2.Text = discount;

@@ -33,14 +33,7 @@ const Kind kPayment{"payment", "Payment", "PaymentDetails", "PaymentID", 1, "Pay
 class PurchaseProcesses : public PurchaseTest
 {
 protected:
-    std::unique_ptr<QProcess> agent(const QStringList& args)
-    {
-        auto p = std::make_unique<QProcess>();
-        p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/purchase_agent"),
-                 QStringList{company.path(), import::context().appPath} + args);
-        EXPECT_TRUE(p->waitForStarted(30000));
-        return p;
-    }
+    std::unique_ptr<QProcess> agent(const QStringList& args) { return startAgent("purchase_agent", args); }
     static QString waitFor(QProcess& p, const QString& word)
     {
         QString out;

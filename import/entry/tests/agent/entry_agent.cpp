@@ -10,7 +10,7 @@
 // then prints "ready <invoice|return> <replaced ID or 0> <number>" and waits for a line on its input,
 // so that the test can read the rows as they are before the save. A failed save prints
 // "error <description>" and exits 1; the end prints "done <ids>".
-#include "common/language.h"
+#include "agent_workstation.h"
 #include "import/entry/FrmInvSales.h"
 #include "import/entry/FrmInvSales_R.h"
 #include "import/import_context.h"
@@ -26,14 +26,9 @@
 #include <thread>
 
 using namespace import::entry;
+using entryagent::say;
 
 namespace {
-
-void say(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 void fill(EntryFrame& f, int number, bool credit, int64_t saleId)
 {
@@ -65,34 +60,13 @@ void fill(EntryFrame& f, int number, bool credit, int64_t saleId)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QStringList a = app.arguments();
-    if (a.size() < 6) {
-        say(QStringLiteral("usage"));
-        return 2;
-    }
-    const QString kind = a[3];
-    const int count = a[4].toInt();
-    const int first = a[5].toInt();
-    const QString stopAt = a.size() > 6 ? a[6] : QString();
-    const int stopK = a.size() > 7 ? a[7].toInt() : 1;
-    int seen = 0;
-
-    common::LibraryContext& ctx = import::context();
-    ctx.appPath = a[2];
-    ctx.iniPath = QStringLiteral("ENTRY\\AGENT");
-    if (!common::OpenProductLang(ctx)) return 2;
-    ctx.cnn = platform::Connection::open(a[1]);
-    ctx.cnn->setBusyTimeout(60000);
-
-    common::SteadyLockClock clock(100); // the 15-second takeover passes in 0.15 s
-    EntryContext ec = EntryContext::fromImporter();
-    ec.lockServices.clock = &clock;
-    ec.probe = [&](const char* point) {
-        if (stopAt.isEmpty() || stopAt != QLatin1String(point) || ++seen != stopK) return;
-        say(QStringLiteral("stopped"));
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-    };
+    entryagent::Workstation ws;
+    if (!ws.start(app.arguments(), QStringLiteral("ENTRY\\AGENT"))) return 2;
+    const QString& kind = ws.kind;
+    const int count = ws.count;
+    const int first = ws.first;
+    const QString& stopAt = ws.stopAt;
+    const EntryContext& ec = ws.ec;
     FrmInvSales sales(ec);
     sales.Load();
     FrmInvSales_R returns(ec);

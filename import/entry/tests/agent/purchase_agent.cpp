@@ -10,7 +10,7 @@
 // "commit") the agent prints "stopped" when the k-th time of that point is reached (k defaults to 1)
 // and waits there to be killed. A failed save prints "error <description>" and exits 1; the end
 // prints "done <ids>".
-#include "common/language.h"
+#include "agent_workstation.h"
 #include "import/entry/FrmInvBuy.h"
 #include "import/entry/FrmInvBuy_R.h"
 #include "import/entry/FrmPayment.h"
@@ -27,14 +27,9 @@
 #include <thread>
 
 using namespace import::entry;
+using entryagent::say;
 
 namespace {
-
-void say(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 // A purchase invoice or return of two lines: the importer's order up to the recompute.
 void fillLines(EntryFrame& f, int number)
@@ -84,34 +79,12 @@ void fillVoucher(EntryFrame& f, int number)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QStringList a = app.arguments();
-    if (a.size() < 6) {
-        say(QStringLiteral("usage"));
-        return 2;
-    }
-    const QString kind = a[3];
-    const int count = a[4].toInt();
-    const int first = a[5].toInt();
-    const QString stopAt = a.size() > 6 ? a[6] : QString();
-    const int stopK = a.size() > 7 ? a[7].toInt() : 1;
-    int seen = 0;
-
-    common::LibraryContext& ctx = import::context();
-    ctx.appPath = a[2];
-    ctx.iniPath = QStringLiteral("ENTRY\\PURCHASE");
-    if (!common::OpenProductLang(ctx)) return 2;
-    ctx.cnn = platform::Connection::open(a[1]);
-    ctx.cnn->setBusyTimeout(60000);
-
-    common::SteadyLockClock clock(100); // the 15-second takeover passes in 0.15 s
-    EntryContext ec = EntryContext::fromImporter();
-    ec.lockServices.clock = &clock;
-    ec.probe = [&](const char* point) {
-        if (stopAt.isEmpty() || stopAt != QLatin1String(point) || ++seen != stopK) return;
-        say(QStringLiteral("stopped"));
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-    };
+    entryagent::Workstation ws;
+    if (!ws.start(app.arguments(), QStringLiteral("ENTRY\\PURCHASE"))) return 2;
+    const QString& kind = ws.kind;
+    const int count = ws.count;
+    const int first = ws.first;
+    const EntryContext& ec = ws.ec;
     const bool replacing = kind.startsWith(QLatin1String("replace-"));
     const QString base = replacing ? kind.mid(8) : kind;
     std::unique_ptr<EntryFrame> form;
