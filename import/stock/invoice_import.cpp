@@ -107,10 +107,12 @@ QDate oldDay(const Variant& v)
     return d;
 }
 
+// An old date as the views show it: in the calendar in force for the library, Gregorian until the
+// first hidden entry form has loaded and put the company's calendar in force.
 QString dayText(const Variant& v)
 {
     const QDate d = oldDay(v);
-    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    return d.isValid() ? dates::writeDate(dates::gregorianToJdn(d.year(), d.month(), d.day())) : QString();
 }
 
 // The old date in the calendar the form keeps, "yyyy/mm/dd" in the Gregorian one.

@@ -87,7 +87,9 @@ bool StockImporter::viewVoucher()
         voucher.Caption = s("سند ") + s(payment ? "صرف" : "قبض");
     voucher.No = text(OldRs, "رقم_السند");
     const QDate d = oldDay(OldRs[s("التاريخ1")].value());
-    voucher.Date = d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    // In the calendar in force for the library, as the invoice views show their dates.
+    voucher.Date =
+        d.isValid() ? dates::writeDate(dates::gregorianToJdn(d.year(), d.month(), d.day())) : QString();
     voucher.Type = text(OldRs, "المستفيد1");
     voucher.TypeTag = text(OldRs, "نوع_السند");
     const Variant money = OldRs[s("المبلغ")].value();

@@ -52,6 +52,8 @@ protected:
         return value(QStringLiteral("SELECT ID FROM Customer WHERE fNo = 12 AND BranchID = 1")).toLong();
     }
     QList<int> docBars;
+    // A form's Load puts the company's calendar in force for the process; each test starts Gregorian.
+    dates::CalendarSettingGuard calendar{dates::GregorianCode};
 };
 
 } // namespace
@@ -283,7 +285,7 @@ void PrintTo(const ReplaceCase& c, std::ostream* os)
     *os << c.name;
 }
 
-TEST_F(InvoiceImport, HijriCompanyStoresTheOldDateInHijriTextAndTheViewStaysGregorian)
+TEST_F(InvoiceImport, HijriCompanyStoresTheOldDateInHijriTextAndTheViewTurnsHijriOnceAFormHasLoaded)
 {
     cnn().execute(QStringLiteral("UPDATE SysInfo SET CalndrType = 1"));
     import::entry::forms().unloadAll();
@@ -296,4 +298,8 @@ TEST_F(InvoiceImport, HijriCompanyStoresTheOldDateInHijriTextAndTheViewStaysGreg
     EXPECT_TRUE(stored.startsWith(QStringLiteral("1445/06/1"))) << stored.toStdString();
     EXPECT_EQ(stored,
               dates::writeDate(dates::gregorianToJdn(2023, 12, 31), dates::DateForm::Full, dates::HijriCode));
+    // The form's Load has put the company's calendar in force: the views now show Hijri dates too.
+    show(3, 101);
+    EXPECT_EQ(imp.sales.Date,
+              dates::writeDate(dates::gregorianToJdn(2023, 1, 1), dates::DateForm::Full, dates::HijriCode));
 }
