@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <optional>
+#include <vector>
 
 namespace import::stock {
 
@@ -780,11 +781,48 @@ void StockImporter::openOldRs()
 {
     OldRs.close();
     if (!OldDb || oldBranch.isNull()) return;
+    if (tab >= 3) indexDocumentTables();
     OldRs.open(OldDb, oldStatement(tab), {oldBranch});
     if (OldRs.recordCount() > 0) {
         OldRs.moveLast();
         OldRs.moveFirst();
     }
+}
+
+void StockImporter::indexDocumentTables()
+{
+    if (!OldDb || m_indexedDb.lock() == OldDb) return;
+    struct Index
+    {
+        const char* name;
+        const char* table;
+        std::vector<const char*> columns;
+    };
+    const std::vector<Index> indexes{
+        {"ix_sale_lines", "ف1_مبيعات", {"رقم_الفرع", "رقم_الفاتورة"}},
+        {"ix_sale_returns", "ف_ارتجاع_مبيعات", {"رقم_الفرع", "رقم_الفاتورة"}},
+        {"ix_sale_return_lines", "ف1_ارتجاع_مبيعات", {"رقم_الفرع", "رقم_الارتجاع"}},
+        {"ix_buy_lines", "ف1_مشتروات", {"رقم_الفرع", "رقم_الفاتورة"}},
+        {"ix_buy_returns", "ف_ارتجاع_مشتروات", {"رقم_الفرع", "رقم_الفاتورة"}},
+        {"ix_buy_return_lines", "ف1_ارتجاع_مشتروات", {"رقم_الفرع", "رقم_الارتجاع"}},
+        {"ix_sale_costs", "المبيعات", {"رقم_الفرع", "رقم_الصنف", "رقم_الفاتورة"}},
+    };
+    auto quoted = [](const char* name) {
+        return QLatin1Char('"') + QString::fromUtf8(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+               QLatin1Char('"');
+    };
+    for (const Index& ix : indexes) {
+        QStringList columns;
+        for (const char* c : ix.columns)
+            columns << quoted(c);
+        try {
+            OldDb->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                               .arg(quoted(ix.name), quoted(ix.table), columns.join(QStringLiteral(", "))));
+        } catch (const Error&) {
+            // A copy without this table or column: its look-ups only read more.
+        }
+    }
+    m_indexedDb = OldDb;
 }
 
 namespace {

@@ -120,7 +120,8 @@ public:
     StockHooks hooks;
 
     // --- the window's shared values ---
-    std::shared_ptr<platform::Connection> OldDb; // the work copy
+    std::shared_ptr<platform::Connection> OldDb;     // the work copy
+    std::weak_ptr<platform::Connection> m_indexedDb; // the work copy whose document tables are indexed
     platform::Recordset OldRs;
     int16_t ImportAnswer = -1;
     int32_t ItemClassID = 0;
@@ -191,6 +192,9 @@ public:
     // Opens OldRs for the current tab and old branch (nothing when no old branch is chosen), moved to
     // its first record.
     void openOldRs();
+    // Indexes on the work copy's document tables by branch and number, so that an invoice's lines,
+    // returns and costs are found without reading whole tables (the copy is the importer's own).
+    void indexDocumentTables();
     // Fills the tab's boxes from the current old record (empties them first); false when there is none.
     bool viewItem();
     bool viewParty(PartyKind kind);

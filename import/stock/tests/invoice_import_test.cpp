@@ -5,6 +5,7 @@
 #include "controls/dates/HijriCalendar.h"
 #include "controls/dates/day_numbers.h"
 #include "import/entry/entry_registry.h"
+#include "platform/data/statement.h"
 
 using namespace stocktest;
 using import::stock::RecordOutcome;
@@ -57,6 +58,25 @@ protected:
 };
 
 } // namespace
+
+TEST_F(InvoiceImport, TheDocumentTabsIndexTheWorkCopysLinesReturnsAndCosts)
+{
+    show(3, 101);
+    const int64_t n = imp.OldDb
+                          ->scalar(QStringLiteral(
+                              "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                              "('ix_sale_lines', 'ix_sale_returns', 'ix_sale_return_lines', 'ix_buy_lines', "
+                              "'ix_buy_returns', 'ix_buy_return_lines', 'ix_sale_costs')"))
+                          .toLong();
+    EXPECT_EQ(n, 7);
+    // The look-up of an invoice's lines uses its index rather than reading the whole table.
+    platform::Statement st(imp.OldDb, QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM \"ف1_مبيعات\" WHERE "
+                                                     "\"رقم_الفرع\" = 1 AND \"رقم_الفاتورة\" = 101"));
+    QString plan;
+    while (st.step())
+        plan += st.column(3).toString();
+    EXPECT_TRUE(plan.contains(QStringLiteral("ix_sale_lines"))) << plan.toStdString();
+}
 
 TEST_F(InvoiceImport, CreditSaleWithTwoReturnsIsWrittenThroughTheForms)
 {
