@@ -5,8 +5,8 @@
 // or both go missing.
 #include "import/stock/stock_import.h"
 
-#include "controls/dates/HijriCalendar.h"
-#include "controls/dates/day_numbers.h"
+#include "import/stock/old_values.h"
+
 #include "import/documents/old_cost.h"
 #include "import/entry/entry_context.h"
 #include "import/entry/entry_registry.h"
@@ -17,9 +17,6 @@
 #include "platform/data/connection.h"
 #include "platform/ui/message_box.h"
 
-#include <QDateTime>
-#include <cmath>
-
 namespace import::stock {
 
 using platform::Error;
@@ -27,29 +24,15 @@ using platform::Recordset;
 using platform::Variant;
 namespace ui = platform::ui;
 
-namespace {
+using old::plain;
+using old::s;
+using old::text;
 
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+namespace {
 
 QString q(const char* utf8)
 {
     return QLatin1Char('"') + QString::fromUtf8(utf8) + QLatin1Char('"');
-}
-
-QString text(Recordset& rs, const char* column)
-{
-    const Variant v = rs[s(column)].value();
-    return v.isNull() || v.isEmpty() ? QString() : platform::CStr(v);
-}
-
-// A number in its plain text form: no grouping, a point as the decimal separator.
-QString plain(double v)
-{
-    if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(static_cast<long long>(v));
-    return QString::number(v, 'g', 15);
 }
 
 // The names that differ between the two tabs.
@@ -97,35 +80,6 @@ entry::TextBox& box(entry::EntryFrame& f, const char* name)
     return *b;
 }
 
-// An old date column: the work copy holds "yyyy-mm-dd hh:mm:ss" texts. An invalid date for none.
-QDate oldDay(const Variant& v)
-{
-    if (v.isNull() || v.isEmpty()) return {};
-    const QString t = platform::CStr(v).trimmed();
-    QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid()) d = QDate::fromString(t.left(10), QStringLiteral("yyyy/MM/dd"));
-    return d;
-}
-
-// An old date as the views show it: in the calendar in force for the library, Gregorian until the
-// first hidden entry form has loaded and put the company's calendar in force.
-QString dayText(const Variant& v)
-{
-    const QDate d = oldDay(v);
-    return d.isValid() ? dates::writeDate(dates::gregorianToJdn(d.year(), d.month(), d.day())) : QString();
-}
-
-// The old date in the calendar the form keeps, "yyyy/mm/dd" in the Gregorian one.
-QString documentDate(const entry::EntryFrame& f, const Variant& v)
-{
-    if (v.isNull() || v.isEmpty()) return {};
-    const QDate d = oldDay(v);
-    if (!d.isValid()) throw Error(13, QStringLiteral("Type mismatch"));
-    const int16_t calendar = f.CalndrType == 1 ? dates::HijriCode : dates::GregorianCode;
-    return dates::writeDate(dates::gregorianToJdn(d.year(), d.month(), d.day()), dates::DateForm::Full,
-                            calendar);
-}
-
 } // namespace
 
 bool StockImporter::viewInvoice(bool salesTab)
@@ -139,7 +93,7 @@ bool StockImporter::viewInvoice(bool salesTab)
     if (!OldRs.isOpen() || OldRs.recordCount() == 0 || OldRs.bof() || OldRs.eof()) return false;
     b.No = text(OldRs, "رقم_الفاتورة");
     const Variant d = OldRs[s("تاريخ_الفاتوره1")].value();
-    b.Date = dayText(d);
+    b.Date = old::shownDate(d);
     b.Name = text(OldRs, k.partyName);
     const Variant amount = OldRs[s("المتبقي")].value();
     b.Amount = amount.isNull() ? QString() : platform::Format(amount, AmountFormat);
@@ -179,7 +133,7 @@ void StockImporter::showReturn(bool salesTab, int index)
             {oldBranch, platform::Val(b.No), platform::Val(b.returns[index])});
     if (rs.isOpen() && !rs.eof()) {
         const Variant d = rs[s("تاريخ_الارتجاع1")].value();
-        b.RDate = dayText(d);
+        b.RDate = old::shownDate(d);
         b.RName = text(rs, k.partyName);
         const Variant amount = rs[s("المتبقي")].value();
         b.RAmount = amount.isNull() ? QString() : platform::Format(amount, AmountFormat);
@@ -298,7 +252,7 @@ void fillHeader(StockImporter& imp, entry::EntryFrame& f, Recordset& old, const 
     f.lblAmount.Text = text(old, "المتبقي");
     f.txtNote.Text = text(old, "ملاحظه");
     f.txtDate1.setDateValue(
-        documentDate(f, old[s(isReturn ? "تاريخ_الارتجاع1" : "تاريخ_الفاتوره1")].value()));
+        old::formDate(f, old[s(isReturn ? "تاريخ_الارتجاع1" : "تاريخ_الفاتوره1")].value()));
     f.txtfNo.Text = text(old, isReturn ? "رقم_الارتجاع" : "رقم_الفاتورة");
 }
 

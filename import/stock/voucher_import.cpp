@@ -4,17 +4,14 @@
 // voucher's own save.
 #include "import/stock/stock_import.h"
 
-#include "controls/dates/HijriCalendar.h"
-#include "controls/dates/day_numbers.h"
+#include "import/stock/old_values.h"
+
 #include "import/entry/entry_registry.h"
 #include "import/import_module.h"
 #include "platform/core/conversions.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/ui/message_box.h"
-
-#include <QDate>
-#include <cmath>
 
 namespace import::stock {
 
@@ -23,50 +20,13 @@ using platform::Recordset;
 using platform::Variant;
 namespace ui = platform::ui;
 
+using old::formDate;
+using old::number;
+using old::plain;
+using old::s;
+using old::text;
+
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QString text(Recordset& rs, const char* column)
-{
-    const Variant v = rs[s(column)].value();
-    return v.isNull() || v.isEmpty() ? QString() : platform::CStr(v);
-}
-
-double number(Recordset& rs, const char* column)
-{
-    const Variant v = rs[s(column)].value();
-    return v.isNull() || v.isEmpty() ? 0 : platform::Val(platform::CStr(v));
-}
-
-QDate oldDay(const Variant& v)
-{
-    if (v.isNull() || v.isEmpty()) return {};
-    const QString t = platform::CStr(v).trimmed();
-    QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid()) d = QDate::fromString(t.left(10), QStringLiteral("yyyy/MM/dd"));
-    return d;
-}
-
-// The date in the calendar the form keeps; empty for an empty old value.
-QString formDate(const entry::EntryFrame& f, const Variant& v)
-{
-    if (v.isNull() || v.isEmpty()) return {};
-    const QDate d = oldDay(v);
-    if (!d.isValid()) throw Error(13, QStringLiteral("Type mismatch"));
-    const int16_t calendar = f.CalndrType == 1 ? dates::HijriCode : dates::GregorianCode;
-    return dates::writeDate(dates::gregorianToJdn(d.year(), d.month(), d.day()), dates::DateForm::Full,
-                            calendar);
-}
-
-QString plain(double v)
-{
-    if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(static_cast<long long>(v));
-    return QString::number(v, 'g', 15);
-}
 
 template <typename T> T& need(T* p, const QString& what)
 {
@@ -86,10 +46,7 @@ bool StockImporter::viewVoucher()
     else
         voucher.Caption = s("سند ") + s(payment ? "صرف" : "قبض");
     voucher.No = text(OldRs, "رقم_السند");
-    const QDate d = oldDay(OldRs[s("التاريخ1")].value());
-    // In the calendar in force for the library, as the invoice views show their dates.
-    voucher.Date =
-        d.isValid() ? dates::writeDate(dates::gregorianToJdn(d.year(), d.month(), d.day())) : QString();
+    voucher.Date = old::shownDate(OldRs[s("التاريخ1")].value());
     voucher.Type = text(OldRs, "المستفيد1");
     voucher.TypeTag = text(OldRs, "نوع_السند");
     const Variant money = OldRs[s("المبلغ")].value();
