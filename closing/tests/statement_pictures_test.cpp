@@ -1,6 +1,7 @@
 // Pictures of both statement windows with a built statement, in Arabic and in English, with the
 // visible controls checked to lie apart and inside their containers.
 #include "closing/statement_windows.h"
+#include "testkit/layout_check.h"
 
 #include "closing/account_browser.h"
 #include "closing_fixture.h"
@@ -18,29 +19,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-QRectF rectOf(ui::Control* c)
-{
-    return QRectF(c->left(), c->top(), c->width(), c->height());
-}
-
-void expectNoOverlaps(ui::Form& w)
-{
-    auto shown = [](ui::Control* c) {
-        for (ui::Control* x = c; x; x = x->container())
-            if (!x->visible()) return false;
-        return c->hasPosition();
-    };
-    for (ui::Control* a : w.controls()) {
-        if (!shown(a)) continue;
-        const QRectF outer = a->container() ? QRectF(0, 0, a->container()->width(), a->container()->height())
-                                            : QRectF(0, 0, w.scaleWidth(), w.scaleHeight());
-        EXPECT_TRUE(outer.contains(rectOf(a))) << a->objectName().toStdString();
-        for (ui::Control* b : w.controls())
-            if (b != a && shown(b) && b->container() == a->container())
-                EXPECT_FALSE(rectOf(a).intersects(rectOf(b)))
-                    << a->objectName().toStdString() << " / " << b->objectName().toStdString();
-    }
-}
+using testkit::expectNoOverlaps;
+using testkit::rectOf;
 
 class StatementPicture : public ::testing::TestWithParam<const char*>
 {

@@ -2,6 +2,7 @@
 // searches, in Arabic and in English, with the layout checked: every control inside its container
 // and none overlapping another.
 #include "import_fixture.h"
+#include "testkit/layout_check.h"
 
 #include "import/FrmOverWrite.h"
 #include "import/FrmStart.h"
@@ -17,32 +18,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-QRectF rectOf(ui::Control* c)
-{
-    return QRectF(c->left(), c->top(), c->width(), c->height());
-}
-
-void expectNoOverlaps(ui::Form& w)
-{
-    auto shown = [](ui::Control* c) {
-        for (ui::Control* x = c; x; x = x->container())
-            if (!x->visible()) return false;
-        return c->hasPosition();
-    };
-    for (ui::Control* a : w.controls()) {
-        if (!shown(a)) continue;
-        const QRectF outer = a->container() ? QRectF(0, 0, a->container()->width(), a->container()->height())
-                                            : QRectF(0, 0, w.scaleWidth(), w.scaleHeight());
-        EXPECT_TRUE(outer.contains(rectOf(a)))
-            << w.name().toStdString() << " " << a->objectName().toStdString();
-        for (ui::Control* b : w.controls()) {
-            if (b != a && shown(b) && b->container() == a->container()) {
-                EXPECT_FALSE(rectOf(a).intersects(rectOf(b)))
-                    << a->objectName().toStdString() << " / " << b->objectName().toStdString();
-            }
-        }
-    }
-}
+using testkit::expectNoOverlaps;
+using testkit::rectOf;
 
 QString pictureFile(const QString& name)
 {

@@ -1,6 +1,7 @@
 // Pictures of the start and new-file pages in Arabic and in English (written beside the build's
 // output for looking at), with the check that their shown controls neither overlap nor leave
 // their containers.
+#include "testkit/layout_check.h"
 #include "wizard_fixture.h"
 
 #include "setup/wizard/FrmWizBranch.h"
@@ -14,36 +15,8 @@ namespace {
 
 using namespace wiztest;
 
-QRectF rectOf(Control* c)
-{
-    return QRectF(c->left(), c->top(), c->width(), c->height());
-}
-
-void expectNoOverlaps(Form& w)
-{
-    auto shown = [](Control* c) {
-        for (Control* x = c; x; x = x->container()) {
-            if (!x->visible()) return false;
-        }
-        return c->hasPosition();
-    };
-    for (Control* a : w.controls()) {
-        if (!shown(a)) continue;
-        const QRectF outer = a->container() ? QRectF(0, 0, a->container()->width(), a->container()->height())
-                                            : QRectF(0, 0, w.scaleWidth(), w.scaleHeight());
-        EXPECT_TRUE(outer.contains(rectOf(a)))
-            << w.name().toStdString() << ": " << a->objectName().toStdString() << " " << a->left() << ","
-            << a->top() << " " << a->width() << "x" << a->height() << " in " << outer.width() << "x"
-            << outer.height();
-        for (Control* b : w.controls()) {
-            if (b != a && shown(b) && b->container() == a->container()) {
-                EXPECT_FALSE(rectOf(a).intersects(rectOf(b)))
-                    << w.name().toStdString() << ": " << a->objectName().toStdString() << " / "
-                    << b->objectName().toStdString();
-            }
-        }
-    }
-}
+using testkit::expectNoOverlaps;
+using testkit::rectOf;
 
 QString picturePath(const QString& name)
 {

@@ -6,6 +6,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/test_driver.h"
 #include "product/fixtures.h"
+#include "testkit/layout_check.h"
 #include "testkit/testkit.h"
 #include "tools/TallexTools.h"
 #include "tools/tools_context.h"
@@ -16,30 +17,9 @@
 
 namespace toolstest {
 
-inline QRectF rectOf(platform::ui::Control* c)
-{
-    return QRectF(c->left(), c->top(), c->width(), c->height());
-}
-
 // The controls shown together must not overlap, and each must lie within its container.
-inline void expectNoOverlaps(platform::ui::Form& w)
-{
-    auto shown = [](platform::ui::Control* c) {
-        for (platform::ui::Control* x = c; x; x = x->container())
-            if (!x->visible()) return false;
-        return c->hasPosition();
-    };
-    for (platform::ui::Control* a : w.controls()) {
-        if (!shown(a)) continue;
-        const QRectF outer = a->container() ? QRectF(0, 0, a->container()->width(), a->container()->height())
-                                            : QRectF(0, 0, w.scaleWidth(), w.scaleHeight());
-        EXPECT_TRUE(outer.contains(rectOf(a))) << a->objectName().toStdString();
-        for (platform::ui::Control* b : w.controls())
-            if (b != a && shown(b) && b->container() == a->container())
-                EXPECT_FALSE(rectOf(a).intersects(rectOf(b)))
-                    << a->objectName().toStdString() << " / " << b->objectName().toStdString();
-    }
-}
+using testkit::expectNoOverlaps;
+using testkit::rectOf;
 
 inline const QString SettingsName = QStringLiteral("QUORVEX\\TALLEX2");
 
