@@ -139,7 +139,10 @@ double viaImporter(const QString& company, const QString& work, int n)
     double seconds = 0;
     {
         import::stock::StockImporter imp;
-        imp.OldDb = platform::Connection::open(work);
+        // Opened as the importer's window opens its work copy.
+        platform::OpenOptions scratch;
+        scratch.durable = false;
+        imp.OldDb = platform::Connection::open(work, scratch);
         imp.targetBranch = 1;
         imp.oldBranch = Variant(1);
         imp.CboUnit.entries = {{QStringLiteral("u"), Unit}};

@@ -14,6 +14,15 @@ namespace ui = platform::ui;
 
 namespace {
 
+// The work copy is made afresh from the old file for every opening and thrown away afterwards, so
+// its writes (the records taken out as they are imported) need not wait for the disk.
+platform::OpenOptions scratch()
+{
+    platform::OpenOptions options;
+    options.durable = false;
+    return options;
+}
+
 // The accounting edition's general file is converted beside the year file's copy, read for the
 // branch list and dropped again.
 const QString& generalCopyName()
@@ -200,7 +209,7 @@ void OldFileHandler::openStock()
              true) == StepEnd::Stop ||
         cancelled)
         return;
-    if (step([&] { m_oldDb = platform::Connection::open(m_folder->workCopyPath()); }) == StepEnd::Stop)
+    if (step([&] { m_oldDb = platform::Connection::open(m_folder->workCopyPath(), scratch()); }) == StepEnd::Stop)
         return;
     if (step([&] {
             if (!m_oldDb) throw platform::Error(platform::err::ObjectRequired);
@@ -268,7 +277,7 @@ void OldFileHandler::openAccounting()
         cancelled)
         return;
     m_state.importGaidEnabled = true;
-    if (step([&] { m_oldDb = platform::Connection::open(m_folder->workCopyPath()); }) == StepEnd::Stop)
+    if (step([&] { m_oldDb = platform::Connection::open(m_folder->workCopyPath(), scratch()); }) == StepEnd::Stop)
         return;
     m_state.openCaption = tr(closing());
     m_state.file1Enabled = false;

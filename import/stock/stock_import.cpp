@@ -919,10 +919,10 @@ RecordOutcome StockImporter::importCurrent()
     }
 }
 
-void StockImporter::removeCurrent()
+void StockImporter::removeCurrent(bool reload)
 {
     OldRs.deleteRecord();
-    OldRs.requery();
+    if (reload) OldRs.requery();
 }
 
 RecordOutcome StockImporter::importOne()
@@ -991,14 +991,17 @@ void StockImporter::importAll()
         if (hooks.view) hooks.view();
         const RecordOutcome outcome = importCurrent();
         if (outcome == RecordOutcome::Stopped || outcome == RecordOutcome::Failed || ImportAnswer == 5) {
-            if (outcome == RecordOutcome::Written || outcome == RecordOutcome::Kept) removeCurrent();
+            if (outcome == RecordOutcome::Written || outcome == RecordOutcome::Kept) removeCurrent(false);
             break;
         }
         if (outcome == RecordOutcome::Refused)
             ++position;
         else
-            removeCurrent();
+            removeCurrent(false);
     }
+    // Deleting a record already takes it out of the list, so the list is read again once, here:
+    // reading it again after every record would make a run of n records cost n * n.
+    OldRs.requery();
     if (OldRs.recordCount() > 0) {
         OldRs.moveLast();
         OldRs.moveFirst();

@@ -225,7 +225,7 @@ private:
     void focus(const QString& control);
     void pump();
     void probe(const char* point);
-    void removeCurrent();
+    void removeCurrent(bool reload = true);
     platform::Connection& cnn();
     std::shared_ptr<platform::Connection> sharedCnn();
 

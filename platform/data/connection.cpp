@@ -90,6 +90,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const OpenOpti
     c->setBusyTimeout(options.busyTimeoutMs);
     // Shared folders: the rollback journal works where WAL does not.
     c->executeScript(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (!options.durable) c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
     c->executeScript(options.foreignKeys ? QStringLiteral("PRAGMA foreign_keys=ON")
                                          : QStringLiteral("PRAGMA foreign_keys=OFF"));
 

@@ -29,6 +29,10 @@ struct OpenOptions
     bool readOnly = false;    // SQLITE_OPEN_READONLY
     int busyTimeoutMs = 5000; // how long a statement waits for another process's lock
     bool foreignKeys = true;  // PRAGMA foreign_keys: relations declared in the schema are enforced
+    // false only for scratch files made afresh for every use (an import's work copy): commits are
+    // not flushed to the disk (PRAGMA synchronous=OFF). A crash of the process still loses nothing
+    // committed; a crash of the machine can spoil the file, which its next use makes again.
+    bool durable = true;
     Lock lock = Lock::Shared;
 };
 
