@@ -8,8 +8,19 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 namespace bench {
+
+// The processor time (user and system) of this process so far, in seconds. Beside the wall clock it
+// shows what a path itself costs, apart from how long the disk takes to flush.
+inline double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
 
 inline double timedMs(const std::function<void()>& work)
 {

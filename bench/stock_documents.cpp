@@ -4,7 +4,8 @@
 // the importer's order (OpenMyRec, Cmd_Add, the fill, the recompute, Cmd_Save), each path on its own
 // company file, in the same run. What the importer adds is its reading of the work copy, the view of
 // each invoice and its returns, the per-line look-ups of items and old costs and the removal of the
-// taken record. Prints the seconds of each path and the ratio, for each count given on the command
+// taken record. Prints the seconds of each path and the ratio, wall clock and processor time (the
+// wall clock of both is mostly the disk's flushes of the company file), for each count given on the command
 // line (1,000 and 10,000 when none is given).
 //
 // Both paths run the whole count in turn (the importer's run cannot be cut into chunks without
@@ -130,7 +131,7 @@ Cards prepareCompany(const QString& work)
 
 // The importer: "import all" on the sales tab. Answers the seconds, or -1 when not every invoice
 // was written.
-double viaImporter(const QString& company, const QString& work, int n)
+double viaImporter(const QString& company, const QString& work, int n, double& cpu)
 {
     common::LibraryContext& ctx = import::context();
     ctx.cnn = platform::Connection::open(company);
@@ -159,7 +160,9 @@ double viaImporter(const QString& company, const QString& work, int n)
         imp.hooks.view = [&] { imp.viewInvoice(true); };
         imp.tab = 3;
         imp.openOldRs();
+        const double cpu0 = bench::cpuSeconds();
         seconds = bench::timedMs([&] { imp.importAll(); }) / 1000.0;
+        cpu = bench::cpuSeconds() - cpu0;
         imp.OldRs.close();
         imp.OldDb.reset();
     }
@@ -174,7 +177,7 @@ double viaImporter(const QString& company, const QString& work, int n)
 }
 
 // The entry form alone, filled with the same values the importer gives it.
-double viaForm(const QString& company, const QString& work, int n)
+double viaForm(const QString& company, const QString& work, int n, double& cpu)
 {
     common::LibraryContext& ctx = import::context();
     ctx.cnn = platform::Connection::open(company);
@@ -183,6 +186,7 @@ double viaForm(const QString& company, const QString& work, int n)
     {
         FrmInvSales f(import::entry::EntryContext::fromImporter());
         f.Load();
+        const double cpu0 = bench::cpuSeconds();
         seconds = bench::timedMs([&] {
                       for (int d = 1; d <= n; ++d) {
                           f.vBrnID = 1;
@@ -218,6 +222,7 @@ double viaForm(const QString& company, const QString& work, int n)
                       }
                   }) /
                   1000.0;
+        cpu = bench::cpuSeconds() - cpu0;
     }
     const qint64 written = ctx.cnn->scalar(QStringLiteral("SELECT COUNT(*) FROM SaleInvoice")).toLong();
     ctx.cnn.reset();
@@ -256,21 +261,22 @@ int main(int argc, char** argv)
     for (int n : counts) {
         const QString work = dir.filePath(QStringLiteral("work-%1.tmp").arg(n));
         writeWorkCopy(work, n);
-        double importer = 0, form = 0;
+        double importer = 0, form = 0, importerCpu = 0, formCpu = 0;
         {
             fixtures::CompanyFile company;
-            importer = viaImporter(company.path(), work, n);
+            importer = viaImporter(company.path(), work, n, importerCpu);
         }
         {
             fixtures::CompanyFile company;
-            form = viaForm(company.path(), work, n);
+            form = viaForm(company.path(), work, n, formCpu);
         }
         if (importer < 0 || form < 0) {
             ++failures;
             continue;
         }
-        std::printf("%6d invoices: importer %.2f s, form directly %.2f s, ratio %.2f\n", n, importer, form,
-                    importer / form);
+        std::printf("%6d invoices: importer %.2f s, form directly %.2f s, ratio %.2f; processor time "
+                    "%.2f s against %.2f s, ratio %.2f\n",
+                    n, importer, form, importer / form, importerCpu, formCpu, importerCpu / formCpu);
         std::fflush(stdout);
     }
     ctx.langCnn.reset();

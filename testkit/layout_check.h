@@ -31,10 +31,11 @@ inline void expectNoOverlaps(platform::ui::Form& w)
             << a->top() << " " << a->width() << "x" << a->height() << " in " << outer.width() << "x"
             << outer.height();
         for (Control* b : w.controls())
-            if (b != a && shown(b) && b->container() == a->container())
+            if (b != a && shown(b) && b->container() == a->container()) {
                 EXPECT_FALSE(rectOf(a).intersects(rectOf(b)))
                     << w.name().toStdString() << ": " << a->objectName().toStdString() << " / "
                     << b->objectName().toStdString();
+            }
     }
 }
 

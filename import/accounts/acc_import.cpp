@@ -490,8 +490,7 @@ AccountImporter::importAll(const std::function<void(const OldCard&)>& showCard,
 
 bool AccountImporter::ImportGaid(int64_t vGaidNo)
 {
-    platform::Connection& cnn = companyCnn("ImportGaid");
-    const int64_t branch = targetBranch;
+    companyCnn("ImportGaid"); // no company open fails before the old file is read
 
     QList<OldLine> lines;
     {

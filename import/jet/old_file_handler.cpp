@@ -209,7 +209,8 @@ void OldFileHandler::openStock()
              true) == StepEnd::Stop ||
         cancelled)
         return;
-    if (step([&] { m_oldDb = platform::Connection::open(m_folder->workCopyPath(), scratch()); }) == StepEnd::Stop)
+    if (step([&] { m_oldDb = platform::Connection::open(m_folder->workCopyPath(), scratch()); }) ==
+        StepEnd::Stop)
         return;
     if (step([&] {
             if (!m_oldDb) throw platform::Error(platform::err::ObjectRequired);
@@ -277,7 +278,8 @@ void OldFileHandler::openAccounting()
         cancelled)
         return;
     m_state.importGaidEnabled = true;
-    if (step([&] { m_oldDb = platform::Connection::open(m_folder->workCopyPath(), scratch()); }) == StepEnd::Stop)
+    if (step([&] { m_oldDb = platform::Connection::open(m_folder->workCopyPath(), scratch()); }) ==
+        StepEnd::Stop)
         return;
     m_state.openCaption = tr(closing());
     m_state.file1Enabled = false;

@@ -226,8 +226,9 @@ TEST_F(FrmExportTest, TheSixFilesReadBackWithEveryValue)
         EXPECT_EQ(r.names.size(), st.columnCount());
         for (int i = 0; i < r.numbers.size(); ++i)
             EXPECT_EQ(r.numbers[i], QString::number(i + 1));
-        if (!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        if (!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
             EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file(n)}), 0);
+        }
     }
     const ReadBack branches = readBack(file(1));
     EXPECT_EQ(column(branches, QStringLiteral("AName")), QStringList({"الفرع الرئيسي", "فرع جدة"}));
