@@ -2,6 +2,8 @@
 // forms, the payee's account found or made, automatic numbering and the checks before any write.
 #include "stock_fixture.h"
 
+#include "controls/dates/HijriCalendar.h"
+#include "controls/dates/day_numbers.h"
 #include "import/entry/entry_registry.h"
 
 using namespace stocktest;
@@ -203,4 +205,47 @@ TEST_F(VoucherImport, AFailedSaveLeavesNoAccountAndNoLinkAndEndsTheRun)
               acc);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Receipt"), 2);
     EXPECT_EQ(prompt.asked().size(), 0);
+}
+
+TEST_F(VoucherImport, HijriCompanyStoresEachVouchersOldDateInHijriText)
+{
+    // A form's Load puts the company's calendar in force for the process; put it back afterwards.
+    dates::CalendarSettingGuard calendar{dates::GregorianCode};
+    cnn().execute(QStringLiteral("UPDATE SysInfo SET CalndrType = 1"));
+    import::entry::forms().unloadAll();
+    imp.openOldRs();
+    imp.viewVoucher();
+    EXPECT_EQ(imp.voucher.Date, "2023/01/01"); // no form has loaded yet
+    auto hijri = [](int y, int m, int d) {
+        return dates::writeDate(dates::gregorianToJdn(y, m, d), dates::DateForm::Full, dates::HijriCode);
+    };
+    imp.importAll();
+    ASSERT_EQ(oldCount(s("السندات")), 0) << boxes.join("|").toStdString();
+    const struct
+    {
+        const char* table;
+        const char* number;
+        int no, y, m, d;
+    } dated[] = {{"Receipt", "ReceiptNo", 1, 2023, 1, 1},
+                 {"Payment", "PaymentNo", 2, 2023, 3, 10},
+                 {"Receipt", "ReceiptNo", 3, 2023, 5, 5},
+                 {"Payment", "PaymentNo", 4, 2023, 12, 31}};
+    for (const auto& v : dated) {
+        SCOPED_TRACE(v.no);
+        EXPECT_EQ(value(QStringLiteral("SELECT fDate FROM %1 WHERE %2 = ?").arg(v.table, v.number), {v.no})
+                      .toString(),
+                  hijri(v.y, v.m, v.d));
+    }
+    // 1 January 2023 is 8 Jumada al-Akhirah 1444; the cheque's date follows the calendar too, and
+    // an empty one stays empty.
+    EXPECT_TRUE(hijri(2023, 1, 1).startsWith(QStringLiteral("1444/06/0"))) << hijri(2023, 1, 1).toStdString();
+    EXPECT_EQ(value("SELECT BillDate FROM Payment WHERE PaymentNo = 2").toString(), hijri(2023, 4, 10));
+    EXPECT_EQ(value("SELECT IFNULL(BillDate, '') FROM Receipt WHERE ReceiptNo = 3").toString(), "");
+
+    // The forms have loaded: the view shows the old date in Hijri now.
+    addOld(s("السندات"), {1, 5, "2023-12-31 00:00:00", 1, 0, s("عميل"), 12, s("مؤسسة النور"), 1.0, 0,
+                          platform::Variant::null(), "", s("أخرى")});
+    imp.openOldRs();
+    imp.viewVoucher();
+    EXPECT_EQ(imp.voucher.Date, hijri(2023, 12, 31));
 }
