@@ -267,10 +267,7 @@ int64_t EntryFrame::runSave(int64_t oldID, const std::function<void()>& callerWr
             replaceDocument(oldID);
             probe("replaced");
         }
-        if (callerWrites) {
-            callerWrites();
-            probe("caller");
-        }
+        if (callerWrites) callerWrites();
         id = insertHeader();
         probe("header");
         if (releasePoint() == Release::AfterHeader)
