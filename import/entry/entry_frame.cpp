@@ -240,7 +240,13 @@ int64_t EntryFrame::SaveReplacing(int64_t oldID)
     return runSave(oldID);
 }
 
-int64_t EntryFrame::runSave(int64_t oldID)
+int64_t EntryFrame::SaveWith(int64_t oldID, const std::function<void()>& callerWrites)
+{
+    if (oldID < 0) throw EntryError(QStringLiteral("No document %1 to replace").arg(oldID));
+    return runSave(oldID, callerWrites);
+}
+
+int64_t EntryFrame::runSave(int64_t oldID, const std::function<void()>& callerWrites)
 {
     if (!m_opened) throw EntryError(QStringLiteral("%1: OpenMyRec was not called").arg(m_kind.name));
     if (EditMode != QLatin1String("Add"))
@@ -261,6 +267,7 @@ int64_t EntryFrame::runSave(int64_t oldID)
             replaceDocument(oldID);
             probe("replaced");
         }
+        if (callerWrites) callerWrites();
         id = insertHeader();
         probe("header");
         if (releasePoint() == Release::AfterHeader)

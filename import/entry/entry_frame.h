@@ -145,8 +145,19 @@ public:
     // The same save with the document oldID of the form's header table replaced inside the
     // document's transaction. Forms that cannot be replaced refuse with an EntryError.
     int64_t SaveReplacing(int64_t oldID);
+    // Save (oldID 0) or SaveReplacing, with the caller's own writes for the document run inside the
+    // document's transaction, after the replacement and before the header, so that they commit
+    // with the document or not at all (the payee's account an imported voucher needs).
+    int64_t SaveWith(int64_t oldID, const std::function<void()>& callerWrites);
     // The ID of the header the last save stored (0 before any).
     int64_t savedId() const { return m_savedId; }
+    // Puts the caller's stop points in place of the context's (a crash test of the caller that
+    // drives the form); answers the ones it replaced, so that the caller can put them back.
+    std::function<void(const char* point)> setProbe(std::function<void(const char* point)> probe)
+    {
+        std::swap(m_ctx.probe, probe);
+        return probe;
+    }
 
     virtual void DetailRows(int64_t id, const QString& action) = 0;
     virtual void Exit() = 0;
@@ -212,7 +223,7 @@ protected:
     int m_lastPasses = 0;
 
 private:
-    int64_t runSave(int64_t oldID);
+    int64_t runSave(int64_t oldID, const std::function<void()>& callerWrites = {});
     EntryContext m_ctx;
     FormKind m_kind;
     bool m_loaded = false;

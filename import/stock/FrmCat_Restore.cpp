@@ -98,19 +98,20 @@ FrmCat_Restore::FrmCat_Restore(const QString& productFolder, const QString& work
         return b;
     };
 
-    lblBranch = label(QStringLiteral("lblBranch"), s("استيراد الى الفرع :"), {}, 7920, 120, 1560);
+    // The labels' column is wide enough for the English "Import into branch:" on one line.
+    lblBranch = label(QStringLiteral("lblBranch"), s("استيراد الى الفرع :"), {}, 7560, 120, 1920);
     CboBranch = add<ui::ComboBox>(QStringLiteral("CboBranch"));
     CboBranch->setRightToLeft(true);
-    CboBranch->move(5040, 120, 2760, kRowH);
-    lblOldFile = label(QStringLiteral("lblOldFile"), s("ملف قاعدة البيانات :"), {}, 7920, 540, 1560);
+    CboBranch->move(5040, 120, 2400, kRowH);
+    lblOldFile = label(QStringLiteral("lblOldFile"), s("ملف قاعدة البيانات :"), {}, 7560, 540, 1920);
     txtOldDBFile = add<ui::TextBox>(QStringLiteral("txtOldDBFile"));
-    txtOldDBFile->move(2280, 540, 5520, kRowH);
+    txtOldDBFile->move(2280, 540, 5160, kRowH);
     CmdDialog = button(QStringLiteral("CmdDialog"), QStringLiteral("..."), {}, 1800, 518, 420);
     CmdOpenOldDB = button(QStringLiteral("CmdOpenOldDB"), s("فتح"), {}, 600, 518, 1140);
-    lblOldBranch = label(QStringLiteral("lblOldBranch"), s("الفرع :"), {}, 7920, 960, 1560);
+    lblOldBranch = label(QStringLiteral("lblOldBranch"), s("الفرع :"), {}, 7560, 960, 1920);
     CboOldBranch = add<ui::ComboBox>(QStringLiteral("CboOldBranch"));
     CboOldBranch->setRightToLeft(true);
-    CboOldBranch->move(5040, 960, 2760, kRowH);
+    CboOldBranch->move(5040, 960, 2400, kRowH);
     CmdFilter = button(QStringLiteral("CmdFilter"), s("تصفية..."), {}, 3600, 938, 1320);
 
     SSTab1 = add<ui::SSTab>(QStringLiteral("SSTab1"), {}, 6);

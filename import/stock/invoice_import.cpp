@@ -5,6 +5,7 @@
 // or both go missing.
 #include "import/stock/stock_import.h"
 
+#include "import/stock/form_probe.h"
 #include "import/stock/old_values.h"
 
 #include "import/documents/old_cost.h"
@@ -284,8 +285,11 @@ int64_t StockImporter::addInvoice(bool salesTab, int64_t replaceId)
     }
     lines.close();
     f.txtDiscount2_KeyPress(13);
-    const int64_t id =
-        replaceId != 0 ? f.SaveReplacing(replaceId) : (f.Cmd_Save.press("Cmd_Save"), f.savedId());
+    int64_t id = 0;
+    {
+        const FormProbe stops(f, hooks.probe);
+        id = replaceId != 0 ? f.SaveReplacing(replaceId) : (f.Cmd_Save.press("Cmd_Save"), f.savedId());
+    }
     if (hooks.docProgress) hooks.docProgress(15);
     return id;
 }
@@ -336,7 +340,10 @@ void StockImporter::addReturns(bool salesTab, int64_t invoiceId)
         }
         lines.close();
         f.txtDiscount2_KeyPress(13);
-        f.Cmd_Save.press("Cmd_Save");
+        {
+            const FormProbe stops(f, hooks.probe);
+            f.Cmd_Save.press("Cmd_Save");
+        }
         probe("return");
         rs.moveNext();
     }

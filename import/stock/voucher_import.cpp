@@ -4,14 +4,19 @@
 // voucher's own save.
 #include "import/stock/stock_import.h"
 
+#include "import/stock/form_probe.h"
 #include "import/stock/old_values.h"
 
 #include "import/entry/entry_registry.h"
+#include "import/import_context.h"
 #include "import/import_module.h"
 #include "platform/core/conversions.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/ui/message_box.h"
+
+#include <functional>
+#include <optional>
 
 namespace import::stock {
 
@@ -133,16 +138,25 @@ int64_t StockImporter::addVoucher(bool receipt, int64_t replaceId)
     const int32_t oldNo = platform::CLng(Variant(number(OldRs, "رقم_المستفيد")));
     const int32_t partyId = customer ? EnsureCustomer(oldNo) : EnsureProvider(oldNo);
     const QString table = customer ? QStringLiteral("Customer") : QStringLiteral("Provider");
-    int32_t account = platform::CLng(Variant(platform::Val(
+    const int32_t account = platform::CLng(Variant(platform::Val(
         GetFieldValue(table, QStringLiteral("AccNoID"), QStringLiteral("ID = ?"), {int(partyId)}))));
+    int32_t& accountValue =
+        need(f.publicValue(receipt ? QStringLiteral("vFrom_AccNoID") : QStringLiteral("vTo_AccNoID")),
+             QStringLiteral("party account"));
+    accountValue = account;
+    // A payee without an account gets one under the chosen parent, linked to it, inside the
+    // voucher's own transaction: a voucher that fails leaves neither the account nor the link.
+    std::function<void()> makeAccount;
     if (account == 0) {
-        account = EnsurePartyAccount(customer ? voucherCustomerParent : voucherProviderParent,
-                                     text(OldRs, "الاسم"));
-        cnn().execute(QStringLiteral("UPDATE %1 SET AccNoID = ? WHERE ID = ?").arg(table),
-                      {account, partyId});
+        const QString parent = customer ? voucherCustomerParent : voucherProviderParent;
+        const QString name = text(OldRs, "الاسم");
+        makeAccount = [this, &accountValue, parent, name, table, partyId] {
+            const int32_t made = EnsurePartyAccount(parent, name);
+            cnn().execute(QStringLiteral("UPDATE %1 SET AccNoID = ? WHERE ID = ?").arg(table),
+                          {made, partyId});
+            accountValue = made;
+        };
     }
-    need(f.publicValue(receipt ? QStringLiteral("vFrom_AccNoID") : QStringLiteral("vTo_AccNoID")),
-         QStringLiteral("party account")) = account;
     need(f.textBox(receipt ? QStringLiteral("txtFrom") : QStringLiteral("txtTo")), QStringLiteral("name box"))
         .Text = text(OldRs, "الاسم");
     const Variant money = OldRs[s("المبلغ")].value();
@@ -162,9 +176,26 @@ int64_t StockImporter::addVoucher(bool receipt, int64_t replaceId)
             QString::number(GetNextNo(receipt ? QStringLiteral("Receipt") : QStringLiteral("Payment"),
                                       receipt ? QStringLiteral("ReceiptNo") : QStringLiteral("PaymentNo"),
                                       QStringLiteral("BranchID=%1").arg(targetBranch)));
-    if (replaceId != 0) return f.SaveReplacing(replaceId);
-    f.Cmd_Save.press("Cmd_Save");
-    return f.savedId();
+    const FormProbe stops(f, hooks.probe);
+    if (!makeAccount) {
+        if (replaceId != 0) return f.SaveReplacing(replaceId);
+        f.Cmd_Save.press("Cmd_Save");
+        return f.savedId();
+    }
+    // The accounts' flag is taken before the voucher's transaction starts, so that no wait for it
+    // runs while the transaction holds the file; the account is made under it.
+    std::optional<common::ScopedTableLock> cardLock;
+    if (!m_cardLockHeld) cardLock.emplace(import::context(), QStringLiteral("CardAcc"), hooks.lockServices);
+    struct Held
+    {
+        bool& flag;
+        bool was;
+        ~Held() { flag = was; }
+    } held{m_cardLockHeld, m_cardLockHeld};
+    m_cardLockHeld = true;
+    const int64_t id = f.SaveWith(replaceId, makeAccount);
+    if (cardLock) cardLock->release();
+    return id;
 }
 
 } // namespace import::stock

@@ -323,3 +323,37 @@ TEST_F(InvoiceImport, HijriCompanyStoresTheOldDateInHijriTextAndTheViewTurnsHijr
     EXPECT_EQ(imp.sales.Date,
               dates::writeDate(dates::gregorianToJdn(2023, 1, 1), dates::DateForm::Full, dates::HijriCode));
 }
+
+// A line's item is the target branch's item of its number, or a placeholder made for it: the item
+// never comes back 0. When the placeholder cannot be made (another workstation holds the file
+// longer than the wait), the whole invoice is refused rather than stored without that line.
+TEST_F(InvoiceImport, ALineWhosePlaceholderItemCannotBeMadeLeavesTheInvoiceUnwritten)
+{
+    show(3, 102); // a cash sale of one line of A001, which the company does not hold yet
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Category")), 0);
+    auto other = platform::Connection::open(company.path());
+    other->beginImmediate();
+    const int wait = cnn().busyTimeout();
+    cnn().setBusyTimeout(50);
+    boxes.clear();
+    const RecordOutcome outcome = imp.importOne();
+    cnn().setBusyTimeout(wait);
+    other->rollback();
+    EXPECT_EQ(outcome, RecordOutcome::Failed);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Err:"))) << boxes[0].toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SaleInvoice")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SInvSData")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Category")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LockTables WHERE fLocked <> 0")), 0);
+    EXPECT_EQ(oldCount(s("ف_مبيعات")), 3); // the invoice stays listed
+
+    // Once the file is free the same invoice is written whole with its item.
+    show(3, 102);
+    EXPECT_EQ(imp.importOne(), RecordOutcome::Written) << boxes.join("|").toStdString();
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM SInvSData d JOIN SaleInvoice s ON s.ID = d.InvoiceID "
+                             "JOIN Category c ON c.CategoryID = d.CategoryID WHERE s.InvoiceNo = 102 "
+                             "AND c.CategoryNo = 'A001' AND d.CategoryID <> 0")),
+        1);
+}

@@ -86,9 +86,17 @@ TEST(StockAgent, Run)
         if (imp.tab == 0) imp.viewItem();
         if (imp.tab == 1) imp.viewParty(import::stock::PartyKind::Customer);
         if (imp.tab == 3) imp.viewInvoice(true);
+        if (imp.tab == 5) imp.viewVoucher();
     };
     imp.CboCashier[0].entries = {{"box", 77}};
     imp.CboCashier[0].chosen = 0;
+    imp.CboCashier[2].entries = {
+        {"box",
+         int32_t(ctx.cnn->scalar(QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM CardAcc WHERE AccNo = '18'"))
+                     .toLong())}};
+    imp.CboCashier[2].chosen = 0;
+    imp.voucherCustomerParent = QStringLiteral("12");
+    imp.voucherProviderParent = QStringLiteral("21");
     imp.hooks.probe = [&](const char* at) {
         if (point != at) return;
         std::printf("AT %s\n", at);
@@ -190,6 +198,120 @@ TEST_F(KilledRun, ReplacedCreditSaleKilledBetweenTheInvoiceAndItsReturns)
     EXPECT_EQ(count("SELECT COUNT(*) FROM RSaleInvoice"), 2);
     EXPECT_TRUE(balanced());
     EXPECT_EQ(value("PRAGMA integrity_check").toString(), "ok");
+    import::entry::forms().unloadAll();
+    EXPECT_EQ(sha256(source), sourceDigest);
+}
+
+TEST_F(KilledRun, VoucherReplacementKilledInsideTheSaveAndAfterItsCommit)
+{
+    import::entry::forms().unloadAll();
+    const auto ids = company.addCards({{"12", "_", s("العملاء"), "Customers"},
+                                       {"21", "_", s("الموردين"), "Suppliers"},
+                                       {"18", "_", s("الصندوق"), "Cash box"}});
+    imp.CboCashier[2].entries = {{s("الصندوق"), int32_t(ids["18"])}};
+    imp.CboCashier[2].chosen = 0;
+    imp.voucherCustomerParent = QStringLiteral("12");
+    imp.voucherProviderParent = QStringLiteral("21");
+    imp.hooks.view = [this] {
+        if (imp.tab == 5) imp.viewVoucher();
+    };
+    imp.tab = 5;
+    imp.openOldRs();
+    imp.viewVoucher();
+    imp.importAll();
+    ASSERT_EQ(oldCount(s("السندات")), 0) << boxes.join("|").toStdString();
+    import::entry::forms().unloadAll();
+    const qint64 oldId = value("SELECT ID FROM Receipt WHERE ReceiptNo = 1").toLong();
+    const qint64 customerAcc = value("SELECT AccNoID FROM Customer WHERE fNo = 12 AND BranchID = 1").toLong();
+    ASSERT_GT(customerAcc, 0);
+    // Vouchers move no balance and write no journal: the accounts and the journal stay as they are
+    // whichever voucher survives.
+    const QString ledger = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM Gaid) || '/' || (SELECT COUNT(*) FROM GaidDetails) || '/' || "
+        "(SELECT IFNULL(SUM(Debit), 0) FROM CardAcc) || '/' || (SELECT IFNULL(SUM(Credit), 0) FROM CardAcc)");
+    const QString books = value(ledger).toString();
+
+    // The file's receipt 1 comes again from customer 13, who has no account yet, with another
+    // amount and detail: it replaces the stored one, and the account is made inside its save.
+    addOld(s("السندات"), {1, 1, "2023-02-02 00:00:00", 1, 0, s("عميل"), 13, s("عميل جديد"), 5.0, 1,
+                          "2023-02-20 00:00:00", "CH-90", s("بديل")});
+    auto newAccount = [this] {
+        return value("SELECT IFNULL(MAX(AccNoID), 0) FROM Customer WHERE fNo = 13 AND BranchID = 1").toLong();
+    };
+    // The old receipt whole: its header, its one detail row, its payee's account.
+    auto oldWhole = [&] {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Receipt WHERE ReceiptNo = 1"), 1);
+        EXPECT_EQ(value("SELECT ID FROM Receipt WHERE ReceiptNo = 1").toLong(), oldId);
+        EXPECT_DOUBLE_EQ(value("SELECT Amount FROM Receipt WHERE ReceiptNo = 1").toDouble(), 100.0);
+        EXPECT_EQ(value("SELECT d.Details FROM ReceiptDetails d WHERE d.ReceiptID = ?", {oldId}).toString(),
+                  s("دفعة"));
+        EXPECT_EQ(value("SELECT From_AccNoID FROM ReceiptDetails WHERE ReceiptID = ?", {oldId}).toLong(),
+                  customerAcc);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ReceiptDetails"), 2); // receipts 1 and 3
+        // Nor was the new payee's account made or linked.
+        EXPECT_EQ(newAccount(), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CardAcc WHERE fFather = '12'"), 1);
+        EXPECT_EQ(value("SELECT Haves FROM CardAcc WHERE AccNo = '12'").toLong(), 1);
+        EXPECT_EQ(value(ledger).toString(), books);
+        EXPECT_EQ(value("PRAGMA integrity_check").toString(), "ok");
+    };
+    // The new receipt whole, in the old one's place.
+    auto newWhole = [&] {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Receipt WHERE ReceiptNo = 1"), 1);
+        const qint64 id = value("SELECT ID FROM Receipt WHERE ReceiptNo = 1").toLong();
+        EXPECT_NE(id, oldId);
+        EXPECT_DOUBLE_EQ(value("SELECT Amount FROM Receipt WHERE ID = ?", {id}).toDouble(), 5.0);
+        EXPECT_EQ(value("SELECT BillNo FROM Receipt WHERE ID = ?", {id}).toString(), "CH-90");
+        EXPECT_EQ(value("SELECT Details FROM ReceiptDetails WHERE ReceiptID = ?", {id}).toString(),
+                  s("بديل"));
+        EXPECT_GT(newAccount(), 0);
+        EXPECT_EQ(value("SELECT From_AccNoID FROM ReceiptDetails WHERE ReceiptID = ?", {id}).toLong(),
+                  newAccount());
+        EXPECT_EQ(value("SELECT AccNameA FROM CardAcc WHERE ID = ?", {newAccount()}).toString(),
+                  s("عميل جديد"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CardAcc WHERE fFather = '12'"), 2);
+        EXPECT_EQ(value("SELECT Haves FROM CardAcc WHERE AccNo = '12'").toLong(), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ReceiptDetails WHERE ReceiptID = ?", {oldId}), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ReceiptDetails"), 2);
+        EXPECT_EQ(value(ledger).toString(), books);
+        EXPECT_EQ(value("PRAGMA integrity_check").toString(), "ok");
+    };
+
+    // Inside the save: after the old receipt was deleted, and with the account, the new receipt and
+    // its line written but not committed. Either way the old receipt is there whole and the
+    // voucher stays listed.
+    for (const char* point : {"replaced", "commit"}) {
+        SCOPED_TRACE(point);
+        killAt(5, point);
+        oldWhole();
+        EXPECT_EQ(oldCount(s("السندات")), 1);
+        // The killed run's flags stay set; the next run's wait would take them over after 15
+        // seconds, which the child's clock would spend for real.
+        EXPECT_EQ(flag("Receipt"), -1);
+        EXPECT_EQ(flag("CardAcc"), -1);
+        cnn().execute(
+            QStringLiteral("UPDATE LockTables SET fLocked = 0 WHERE TableName IN ('Receipt', 'CardAcc')"));
+    }
+    // After the commit: the new receipt is whole.
+    killAt(5, "committed");
+    newWhole();
+
+    EXPECT_EQ(flag("Receipt"), 0);  // a voucher's flag is released inside its transaction
+    EXPECT_EQ(flag("CardAcc"), -1); // the accounts' flag only after the commit
+
+    // The voucher is still listed: importing it again replaces the new receipt by its like.
+    prompt = import::ScriptedReplacePrompt({1});
+    imp.openOldRs();
+    imp.viewVoucher();
+    boxes.clear();
+    EXPECT_EQ(imp.importOne(), RecordOutcome::Written) << boxes.join("|").toStdString();
+    EXPECT_EQ(prompt.asked().size(), 1);
+    EXPECT_EQ(oldCount(s("السندات")), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Receipt WHERE ReceiptNo = 1"), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT Amount FROM Receipt WHERE ReceiptNo = 1").toDouble(), 5.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ReceiptDetails"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CardAcc WHERE fFather = '12'"), 2); // the account is found again
+    EXPECT_EQ(flag("Receipt"), 0);
     import::entry::forms().unloadAll();
     EXPECT_EQ(sha256(source), sourceDigest);
 }

@@ -2,12 +2,26 @@
 // forms, the payee's account found or made, automatic numbering and the checks before any write.
 #include "stock_fixture.h"
 
+#include "controls/dates/HijriCalendar.h"
+#include "controls/dates/day_numbers.h"
 #include "import/entry/entry_registry.h"
 
 using namespace stocktest;
 using import::stock::RecordOutcome;
 
 namespace {
+
+// Answers the prompt after another workstation deleted the stored voucher meanwhile.
+class DeletingPrompt final : public import::ReplacePrompt
+{
+public:
+    std::function<void()> meanwhile;
+    int ask(const QString&, const QString&) override
+    {
+        if (meanwhile) meanwhile();
+        return import::Replace;
+    }
+};
 
 class VoucherImport : public StockTest
 {
@@ -135,4 +149,103 @@ TEST_F(VoucherImport, NumberingReplacementAndTheChecksBeforeAnyWrite)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Payment"), 2);
     EXPECT_EQ(count("SELECT MAX(PaymentNo) FROM Payment"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Customer WHERE fNo = 12"), 1);
+}
+
+TEST_F(VoucherImport, AFailedSaveLeavesNoAccountAndNoLinkAndEndsTheRun)
+{
+    ASSERT_EQ(imp.importOne(), RecordOutcome::Written);
+    const qint64 cards = count("SELECT COUNT(*) FROM CardAcc");
+    // Listed now: receipt 1 again, from customer 13 who has no account yet, then receipt 9.
+    imp.OldRs.close();
+    imp.OldDb->execute(QStringLiteral("DELETE FROM \"%1\"").arg(s("السندات")));
+    addOld(s("السندات"), {1, 1, "2023-02-02 00:00:00", 1, 0, s("عميل"), 13, s("عميل جديد"), 5.0, 0,
+                          platform::Variant::null(), "", s("ثانية")});
+    addOld(s("السندات"), {1, 9, "2023-02-03 00:00:00", 1, 0, s("عميل"), 12, s("مؤسسة النور"), 7.0, 0,
+                          platform::Variant::null(), "", s("تالية")});
+    // While the prompt is open, another workstation deletes receipt 1: the form's replacement
+    // finds nothing to replace and refuses inside its save, after the account was made.
+    DeletingPrompt racing;
+    racing.meanwhile = [this] {
+        auto other = platform::Connection::open(company.path());
+        other->execute(QStringLiteral("DELETE FROM Receipt WHERE ReceiptNo = 1"));
+    };
+    imp.hooks.prompt = &racing;
+    imp.openOldRs();
+    imp.viewVoucher();
+    ASSERT_EQ(imp.voucher.Name, s("عميل جديد"));
+    boxes.clear();
+    imp.importAll();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Err:"))) << boxes[0].toStdString();
+    // The run ended there: both vouchers stay listed, receipt 9 was not written.
+    EXPECT_EQ(oldCount(s("السندات")), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Receipt"), 0);
+    // Neither the account nor the link of the payee outlived the failed save.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CardAcc"), cards);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CardAcc WHERE AccNameA = ?", {s("عميل جديد")}), 0);
+    EXPECT_EQ(value("SELECT Haves FROM CardAcc WHERE AccNo = '12'").toLong(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Customer WHERE fNo = 13 AND BranchID = 1 AND AccNoID <> 0"), 0);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM LockTables WHERE TableName IN ('Receipt', 'CardAcc') AND fLocked <> 0"),
+        0);
+
+    // Imported again, both are new vouchers and the payee's account is made and linked once.
+    imp.hooks.prompt = &prompt;
+    imp.openOldRs();
+    imp.viewVoucher();
+    imp.importAll();
+    EXPECT_EQ(oldCount(s("السندات")), 0) << boxes.join("|").toStdString();
+    const qint64 acc = value("SELECT AccNoID FROM Customer WHERE fNo = 13 AND BranchID = 1").toLong();
+    EXPECT_GT(acc, 0);
+    EXPECT_EQ(value("SELECT AccNameA FROM CardAcc WHERE ID = ?", {acc}).toString(), s("عميل جديد"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CardAcc"), cards + 1);
+    EXPECT_EQ(value("SELECT d.From_AccNoID FROM ReceiptDetails d JOIN Receipt r ON r.ID = d.ReceiptID "
+                    "WHERE r.ReceiptNo = 1")
+                  .toLong(),
+              acc);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Receipt"), 2);
+    EXPECT_EQ(prompt.asked().size(), 0);
+}
+
+TEST_F(VoucherImport, HijriCompanyStoresEachVouchersOldDateInHijriText)
+{
+    // A form's Load puts the company's calendar in force for the process; put it back afterwards.
+    dates::CalendarSettingGuard calendar{dates::GregorianCode};
+    cnn().execute(QStringLiteral("UPDATE SysInfo SET CalndrType = 1"));
+    import::entry::forms().unloadAll();
+    imp.openOldRs();
+    imp.viewVoucher();
+    EXPECT_EQ(imp.voucher.Date, "2023/01/01"); // no form has loaded yet
+    auto hijri = [](int y, int m, int d) {
+        return dates::writeDate(dates::gregorianToJdn(y, m, d), dates::DateForm::Full, dates::HijriCode);
+    };
+    imp.importAll();
+    ASSERT_EQ(oldCount(s("السندات")), 0) << boxes.join("|").toStdString();
+    const struct
+    {
+        const char* table;
+        const char* number;
+        int no, y, m, d;
+    } dated[] = {{"Receipt", "ReceiptNo", 1, 2023, 1, 1},
+                 {"Payment", "PaymentNo", 2, 2023, 3, 10},
+                 {"Receipt", "ReceiptNo", 3, 2023, 5, 5},
+                 {"Payment", "PaymentNo", 4, 2023, 12, 31}};
+    for (const auto& v : dated) {
+        SCOPED_TRACE(v.no);
+        EXPECT_EQ(value(QStringLiteral("SELECT fDate FROM %1 WHERE %2 = ?").arg(v.table, v.number), {v.no})
+                      .toString(),
+                  hijri(v.y, v.m, v.d));
+    }
+    // 1 January 2023 is 8 Jumada al-Akhirah 1444; the cheque's date follows the calendar too, and
+    // an empty one stays empty.
+    EXPECT_TRUE(hijri(2023, 1, 1).startsWith(QStringLiteral("1444/06/0"))) << hijri(2023, 1, 1).toStdString();
+    EXPECT_EQ(value("SELECT BillDate FROM Payment WHERE PaymentNo = 2").toString(), hijri(2023, 4, 10));
+    EXPECT_EQ(value("SELECT IFNULL(BillDate, '') FROM Receipt WHERE ReceiptNo = 3").toString(), "");
+
+    // The forms have loaded: the view shows the old date in Hijri now.
+    addOld(s("السندات"), {1, 5, "2023-12-31 00:00:00", 1, 0, s("عميل"), 12, s("مؤسسة النور"), 1.0, 0,
+                          platform::Variant::null(), "", s("أخرى")});
+    imp.openOldRs();
+    imp.viewVoucher();
+    EXPECT_EQ(imp.voucher.Date, hijri(2023, 12, 31));
 }

@@ -10,7 +10,9 @@
 #include "import/stock/FrmCat_Restore.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QRectF>
 #include <QTest>
 
@@ -64,6 +66,20 @@ void expectTidyLayout(ui::Form& w)
             EXPECT_FALSE(rectOf(a).intersects(rectOf(b)))
                 << a->objectName().toStdString() << " / " << b->objectName().toStdString();
         }
+    }
+}
+
+// Every shown label of the window holds its caption on one line, whole: none wraps or is cut.
+void expectWholeLabels(ui::Form& w)
+{
+    for (ui::Control* c : w.controls()) {
+        auto* l = qobject_cast<ui::Label*>(c);
+        if (!l || !shownOnTab(l, nullptr) || l->label()->text().isEmpty()) continue;
+        const QFontMetrics fm(l->label()->font());
+        const QRect room = l->label()->contentsRect();
+        EXPECT_LE(fm.horizontalAdvance(l->label()->text()), room.width())
+            << l->objectName().toStdString() << ": " << l->label()->text().toStdString();
+        EXPECT_LE(fm.height(), room.height()) << l->objectName().toStdString();
     }
 }
 
@@ -251,6 +267,7 @@ TEST_F(StockWindow, PicturesOfEveryTabInBothLanguages)
             if (tab == 1) w->txtAccCustomer[1]->setText("12");
             if (tab == 2) w->txtAccProvider[1]->setText("21");
             expectTidyLayout(*w);
+            expectWholeLabels(*w);
             const QString f = pictureFile(QStringLiteral("FrmCat_Restore-tab%1-%2.png").arg(tab).arg(lang));
             EXPECT_TRUE(ui::grabToPng(w.get(), f));
             EXPECT_FALSE(QImage(f).isNull());
