@@ -124,8 +124,9 @@ TEST(CardBrowseRules, PlacementPutsEveryParentFirstWhateverTheRowOrder)
         placed.append(cards[i].accNo);
     // Each placeable card after its parent; the unplaceable ones at the end, in row order.
     for (const PlacedCard& c : cards)
-        if (c.father != "_" && placed.contains(c.father) && !QStringList{"LA", "LB"}.contains(c.accNo))
+        if (c.father != "_" && placed.contains(c.father) && !QStringList{"LA", "LB"}.contains(c.accNo)) {
             EXPECT_LT(placed.indexOf(c.father), placed.indexOf(c.accNo)) << c.accNo.toStdString();
+        }
     EXPECT_EQ(placed.mid(6), (QStringList{"55", "LA", "LB"}));
     EXPECT_EQ(placed.first(), QStringLiteral("1"));
 }

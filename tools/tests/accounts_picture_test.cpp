@@ -28,7 +28,7 @@ protected:
             QFile::copy(product + QStringLiteral("/Files/DEMO.MDB"), dir.file(QStringLiteral("DEMO.MDB"))));
         ASSERT_TRUE(
             QFile::copy(product + QStringLiteral("/ZELQUA.DRV"), dir.file(QStringLiteral("ZELQUA.DRV"))));
-        for (const QString f : {QStringLiteral("DEMO.MDB"), QStringLiteral("ZELQUA.DRV")})
+        for (const QString& f : {QStringLiteral("DEMO.MDB"), QStringLiteral("ZELQUA.DRV")})
             QFile::setPermissions(dir.file(f), QFile::ReadOwner | QFile::WriteOwner);
         common::LibraryContext& ctx = tools::context();
         ctx.cnn = platform::Connection::open(dir.file(QStringLiteral("DEMO.MDB")));
@@ -52,7 +52,7 @@ protected:
         set(QStringLiteral("ReLoadAccTree"), QStringLiteral("1"));
         w.load();
         w.FillTree();
-        for (const QString no :
+        for (const QString& no :
              {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("121"), QStringLiteral("6")})
             w.TreeView1->node(cardKey(no))->setExpanded(true);
         w.TreeView1->setSelectedItem(w.TreeView1->node(cardKey(QStringLiteral("1211"))));

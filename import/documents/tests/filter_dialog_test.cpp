@@ -27,9 +27,10 @@ void expectTidyLayout(ui::Form& w)
                                             : QRectF(0, 0, w.scaleWidth(), w.scaleHeight());
         EXPECT_TRUE(outer.contains(rectOf(a))) << a->objectName().toStdString();
         for (ui::Control* b : w.controls())
-            if (b != a && b->container() == a->container())
+            if (b != a && b->container() == a->container()) {
                 EXPECT_FALSE(rectOf(a).intersects(rectOf(b)))
                     << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+            }
     }
 }
 

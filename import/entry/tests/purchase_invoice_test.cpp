@@ -84,12 +84,14 @@ TEST_F(BuyTest, DiscountsAgainstHandWorkedCases)
         // No total: no spread, only the totals from the lines as written.
         {"no total", {{"2", "50"}, {"1", "50"}}, "5", "0", "0", {{0, 100, 50}, {0, 50, 50}}, 150, 0, 150},
     };
-    for (const QString fmt : {QStringLiteral("0.00"), QStringLiteral("0.000")}) {
+    for (const QString& fmt : {QStringLiteral("0.00"), QStringLiteral("0.000")}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " " + fmt.toStdString());
             FrmInvBuy& f = prepared(c.lines, c.discount, fmt, QStringLiteral("7"), c.total, c.net);
             EXPECT_LE(f.lastSpreadPasses(), 15);
-            if (QLatin1String(c.name) == QLatin1String("one pass")) EXPECT_EQ(f.lastSpreadPasses(), 1);
+            if (QLatin1String(c.name) == QLatin1String("one pass")) {
+                EXPECT_EQ(f.lastSpreadPasses(), 1);
+            }
             for (size_t i = 0; i < c.cells.size(); ++i) {
                 const int r = static_cast<int>(i) + 1;
                 EXPECT_EQ(f.Grid1.TextMatrix(r, 8), amountText(c.cells[i][1], fmt)) << r;

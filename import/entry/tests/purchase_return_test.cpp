@@ -47,7 +47,7 @@ public:
 
 TEST_F(BuyReturnTest, TheDiscountIsSpreadButTheReturnIsStoredAtItsAmounts)
 {
-    for (const QString fmt : {QStringLiteral("0.00"), QStringLiteral("0.000")}) {
+    for (const QString& fmt : {QStringLiteral("0.00"), QStringLiteral("0.000")}) {
         SCOPED_TRACE(fmt.toStdString());
         form.reset();
         FrmInvBuy_R& f = prepared({{"2", "50"}, {"1", "50"}}, QStringLiteral("15"), fmt);

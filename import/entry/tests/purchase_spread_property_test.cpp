@@ -88,9 +88,10 @@ protected:
         }
         // The invoice's box becomes the sum of the line discounts: its asked amount is checked by the
         // caller, which knows it.
-        if (!invoice)
+        if (!invoice) {
             EXPECT_NEAR(discSum, std::min(asked, grossSum), unit / 2 + 1e-9)
                 << "asked " << doc.discount.toStdString() << " gross " << grossSum;
+        }
         if (invoice) {
             EXPECT_EQ(f.lblTotal.Text, amountText(grossSum, fmt));
             EXPECT_NEAR(readNumber(f.txtDiscount2.Text), discSum, unit / 2 + 1e-9);
@@ -104,7 +105,7 @@ protected:
 
 TEST_F(PurchaseSpreadProperty, SeededRandomDocumentsThroughBothPurchaseForms)
 {
-    for (const QString fmt : {QStringLiteral("0.00"), QStringLiteral("0.000")}) {
+    for (const QString& fmt : {QStringLiteral("0.00"), QStringLiteral("0.000")}) {
         FrmInvBuy inv(makeContext(fmt));
         inv.Load();
         FrmInvBuy_R ret(makeContext(fmt));

@@ -247,7 +247,9 @@ TEST_P(InvoiceReplace, ExistingInvoiceOfTheSameNumber)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(returns, link), {nowId}),
               returnCount);
     // The customer's debit is as if the invoice had been written once.
-    if (c.sales) EXPECT_NEAR(debitOf(customer), debit, 1e-9);
+    if (c.sales) {
+        EXPECT_NEAR(debitOf(customer), debit, 1e-9);
+    }
     EXPECT_EQ(count(QStringLiteral(
                   "SELECT COUNT(*) FROM LockTables WHERE fLocked <> 0 AND TableName = 'SaleInvoice'")),
               1);
@@ -298,11 +300,6 @@ TEST_F(InvoiceImport, ImportAllAsksAgainAfterKeepAndWritesNewNumbersAfterKeepAll
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SaleInvoice WHERE InvoiceNo = 101")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SaleInvoice WHERE InvoiceNo IN (102, 103)")), 2);
     EXPECT_EQ(sha256(source), sourceDigest);
-}
-
-void PrintTo(const ReplaceCase& c, std::ostream* os)
-{
-    *os << c.name;
 }
 
 TEST_F(InvoiceImport, HijriCompanyStoresTheOldDateInHijriTextAndTheViewTurnsHijriOnceAFormHasLoaded)

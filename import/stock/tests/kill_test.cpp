@@ -204,20 +204,7 @@ TEST_F(KilledRun, ReplacedCreditSaleKilledBetweenTheInvoiceAndItsReturns)
 
 TEST_F(KilledRun, VoucherReplacementKilledInsideTheSaveAndAfterItsCommit)
 {
-    import::entry::forms().unloadAll();
-    const auto ids = company.addCards({{"12", "_", s("العملاء"), "Customers"},
-                                       {"21", "_", s("الموردين"), "Suppliers"},
-                                       {"18", "_", s("الصندوق"), "Cash box"}});
-    imp.CboCashier[2].entries = {{s("الصندوق"), int32_t(ids["18"])}};
-    imp.CboCashier[2].chosen = 0;
-    imp.voucherCustomerParent = QStringLiteral("12");
-    imp.voucherProviderParent = QStringLiteral("21");
-    imp.hooks.view = [this] {
-        if (imp.tab == 5) imp.viewVoucher();
-    };
-    imp.tab = 5;
-    imp.openOldRs();
-    imp.viewVoucher();
+    openVoucherTab();
     imp.importAll();
     ASSERT_EQ(oldCount(s("السندات")), 0) << boxes.join("|").toStdString();
     import::entry::forms().unloadAll();

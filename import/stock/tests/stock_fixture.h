@@ -3,6 +3,7 @@
 // locks are answered by the test.
 #pragma once
 
+#include "import/entry/entry_registry.h"
 #include "import/jet/tests/jet_fixtures.h"
 #include "import/stock/stock_import.h"
 #include "import/tests/import_fixture.h"
@@ -99,6 +100,26 @@ protected:
         imp.tab = tab;
         imp.openOldRs();
         view();
+    }
+    // The vouchers tab, ready to import: the parents of the payees' accounts (customers 12, suppliers
+    // 21) and the cash box (18) as cards, the cash box chosen. Answers the cards' IDs by number.
+    QHash<QString, qint64> openVoucherTab()
+    {
+        import::entry::forms().unloadAll();
+        QHash<QString, qint64> ids = company.addCards({{"12", "_", s("العملاء"), "Customers"},
+                                                       {"21", "_", s("الموردين"), "Suppliers"},
+                                                       {"18", "_", s("الصندوق"), "Cash box"}});
+        imp.CboCashier[2].entries = {{s("الصندوق"), int32_t(ids["18"])}};
+        imp.CboCashier[2].chosen = 0;
+        imp.voucherCustomerParent = QStringLiteral("12");
+        imp.voucherProviderParent = QStringLiteral("21");
+        imp.hooks.view = [this] {
+            if (imp.tab == 5) imp.viewVoucher();
+        };
+        imp.tab = 5;
+        imp.openOldRs();
+        imp.viewVoucher();
+        return ids;
     }
     // Adds an old row to the work copy.
     void addOld(const QString& table, const platform::Params& values)

@@ -29,20 +29,7 @@ protected:
     void SetUp() override
     {
         StockTest::SetUp();
-        import::entry::forms().unloadAll();
-        ids = company.addCards({{"12", "_", s("العملاء"), "Customers"},
-                                {"21", "_", s("الموردين"), "Suppliers"},
-                                {"18", "_", s("الصندوق"), "Cash box"}});
-        imp.CboCashier[2].entries = {{s("الصندوق"), int32_t(ids["18"])}};
-        imp.CboCashier[2].chosen = 0;
-        imp.voucherCustomerParent = QStringLiteral("12");
-        imp.voucherProviderParent = QStringLiteral("21");
-        imp.hooks.view = [this] {
-            if (imp.tab == 5) imp.viewVoucher();
-        };
-        imp.tab = 5;
-        imp.openOldRs();
-        imp.viewVoucher();
+        ids = openVoucherTab();
     }
     void TearDown() override
     {
