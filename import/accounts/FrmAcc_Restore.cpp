@@ -10,11 +10,10 @@
 #include "platform/ui/colors.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/pictures.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPainter>
-#include <QPolygonF>
 
 namespace import::accounts {
 
@@ -25,21 +24,6 @@ namespace {
 const QString Stop = QStringLiteral("توقف");
 const QString ImportGaidCaption = QStringLiteral("استيراد القيود");
 const QString ExitCaption = QStringLiteral("خروج  Esc");
-
-// A navigation button's picture: a triangle, with a bar at the far end for first and last.
-QPixmap arrowPicture(bool pointsLeft, bool bar)
-{
-    QPixmap pix(16, 16);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 70, 140));
-    const double tip = pointsLeft ? 3 : 13, base = pointsLeft ? 11 : 5;
-    p.drawPolygon(QPolygonF({QPointF(tip, 8), QPointF(base, 2), QPointF(base, 14)}));
-    if (bar) p.drawRect(QRectF(pointsLeft ? 1 : 13, 2, 2, 12));
-    return pix;
-}
 
 ui::Label* label(ui::Form* f, const QString& name, int index, ui::Container in, const QString& caption,
                  double left, double top, double width)
@@ -342,10 +326,10 @@ void FrmAcc_Restore::onUnload()
 
 void FrmAcc_Restore::setNavigationPictures(bool rightToLeft)
 {
-    Cmd_First->setPicture(arrowPicture(!rightToLeft, true));
-    Cmd_Pre->setPicture(arrowPicture(!rightToLeft, false));
-    Cmd_Next->setPicture(arrowPicture(rightToLeft, false));
-    Cmd_Last->setPicture(arrowPicture(rightToLeft, true));
+    Cmd_First->setPicture(ui::navigationArrow(!rightToLeft, true));
+    Cmd_Pre->setPicture(ui::navigationArrow(!rightToLeft, false));
+    Cmd_Next->setPicture(ui::navigationArrow(rightToLeft, false));
+    Cmd_Last->setPicture(ui::navigationArrow(rightToLeft, true));
 }
 
 void FrmAcc_Restore::setNavigation(bool on)

@@ -6,32 +6,16 @@
 #include "common/language.h"
 #include "platform/core/error.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/pictures.h"
 #include "tools/lookups/GetFrmBrowse.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QPolygonF>
 
 namespace tools::accounts {
 
 namespace ui = platform::ui;
 
 namespace {
-
-// A navigation button's picture: a triangle, with a bar at the end for first and last.
-QPixmap arrowPicture(bool pointsLeft, bool bar)
-{
-    QPixmap pix(16, 16);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 70, 140));
-    const double tip = pointsLeft ? 3 : 13, base = pointsLeft ? 11 : 5;
-    p.drawPolygon(QPolygonF({QPointF(tip, 8), QPointF(base, 2), QPointF(base, 14)}));
-    if (bar) p.drawRect(QRectF(pointsLeft ? 1 : 13, 2, 2, 12));
-    return pix;
-}
 
 constexpr int KeyEsc = 27, KeyF2 = 113, KeyF3 = 114, KeyF5 = 116, KeyF7 = 118, KeyF8 = 119;
 
@@ -83,10 +67,10 @@ FrmGaidType::FrmGaidType(common::LibraryContext& ctx) : ui::Form(QStringLiteral(
     Cmd_Next = button(QStringLiteral("Cmd_Next"), {}, 560, 1680, 480);
     Cmd_Pre = button(QStringLiteral("Cmd_Pre"), {}, 4700, 1680, 480);
     Cmd_First = button(QStringLiteral("Cmd_First"), {}, 5220, 1680, 480);
-    Cmd_Last->setPicture(arrowPicture(true, true));
-    Cmd_Next->setPicture(arrowPicture(true, false));
-    Cmd_Pre->setPicture(arrowPicture(false, false));
-    Cmd_First->setPicture(arrowPicture(false, true));
+    Cmd_Last->setPicture(ui::navigationArrow(true, true));
+    Cmd_Next->setPicture(ui::navigationArrow(true, false));
+    Cmd_Pre->setPicture(ui::navigationArrow(false, false));
+    Cmd_First->setPicture(ui::navigationArrow(false, true));
     Cmd_First->setToolTipText(QStringLiteral("السجل الأول"));
     Cmd_Pre->setToolTipText(QStringLiteral("السجل السابق"));
     Cmd_Next->setToolTipText(QStringLiteral("السجل التالي"));
