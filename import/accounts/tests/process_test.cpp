@@ -3,8 +3,8 @@
 #include "accounts_fixture.h"
 
 #include "import/jet/old_file_handler.h"
+#include "import/jet/tests/jet_test_support.h"
 
-#include <QCryptographicHash>
 #include <QProcess>
 
 using namespace acctest;
@@ -16,14 +16,7 @@ QString agent()
     return testkit::outDir() + QStringLiteral("/../tests/accounts_agent");
 }
 
-QByteArray sha256(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(&f);
-    return h.result().toHex();
-}
+using jettest::sha256;
 
 struct Expected
 {
@@ -207,13 +200,8 @@ TEST_F(ProcessTest, TheOlderEditionsFilesStayByteForByteAsTheyWere)
     ASSERT_FALSE(yearBefore.isEmpty());
 
     testkit::TempDir tools;
-    const QString reader = tools.file(QStringLiteral("copy-reader"));
-    {
-        QFile f(reader);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\ncp \"$1\" \"$2\" && echo done\n");
-    }
-    QFile::setPermissions(reader, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString reader = jettest::copyReader(tools);
+    ASSERT_FALSE(reader.isEmpty());
 
     import::jet::OldFileHandler::Hooks hooks;
     import::jet::OldFileHandler h(import::jet::OldFileHandler::Edition::Accounting, hooks);

@@ -8,6 +8,7 @@
 #include "import/FrmStart.h"
 #include "import/WinSeek.h"
 #include "import/accounts/FrmAcc_Restore.h"
+#include "import/jet/tests/jet_test_support.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/message_box.h"
 
@@ -49,13 +50,8 @@ protected:
         AccountsTest::SetUp();
         setSetting(QStringLiteral("ChkFont"), QStringLiteral("1"));
         imp.OldDb.reset();
-        const QString reader = tools.file(QStringLiteral("copy-reader"));
-        QFile f(reader);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\ncp \"$1\" \"$2\" && echo done\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        copyReader = reader;
+        copyReader = jettest::copyReader(tools);
+        ASSERT_FALSE(copyReader.isEmpty());
         import::winSeek().setSearchRoots({source});
     }
     void TearDown() override

@@ -29,17 +29,7 @@ QString s(const char* utf8)
 
 const platform::Variant N = platform::Variant::null();
 
-// A reader that takes the fixtures (SQLite files written as the reader writes its copies) as they are.
-QString copyReader(const testkit::TempDir& dir)
-{
-    const QString path = dir.file(QStringLiteral("copy-reader"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\ncp \"$1\" \"$2\" && echo done\n");
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
-}
+using jettest::copyReader;
 
 // The stock fixture with documents around January 2024 in branch 1 (the second entry of the old
 // branch list) and documents of branch 2 (the first entry) far outside that month.

@@ -45,6 +45,24 @@ inline import::jet::JetConversion::Options options(const QString& codePage = QSt
     return o;
 }
 
+// An executable shell script `name` in dir running body; "" when it cannot be written.
+inline QString writeScript(const testkit::TempDir& dir, const QString& name, const QByteArray& body)
+{
+    const QString path = dir.file(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write("#!/bin/sh\n" + body);
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+// A reader that takes the fixtures (SQLite files written as the reader writes its copies) as they are.
+inline QString copyReader(const testkit::TempDir& dir)
+{
+    return writeScript(dir, QStringLiteral("copy-reader"), "cp \"$1\" \"$2\" && echo done\n");
+}
+
 inline QByteArray sha256(const QString& path)
 {
     QFile f(path);

@@ -26,22 +26,8 @@ const QString kOpen = QStringLiteral("فتح");
 const QString kClose = QStringLiteral("اغلاق");
 constexpr int kRtl = ui::vbMsgBoxRight + ui::vbMsgBoxRtlReading;
 
-QString writeScript(const testkit::TempDir& dir, const QString& name, const QByteArray& body)
-{
-    const QString path = dir.file(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\n" + body);
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
-}
-
-// A reader that takes the fixtures (SQLite files written as the reader writes its copies) as they are.
-QString copyReader(const testkit::TempDir& dir)
-{
-    return writeScript(dir, QStringLiteral("copy-reader"), "cp \"$1\" \"$2\" && echo done\n");
-}
+using jettest::copyReader;
+using jettest::writeScript;
 
 bool processGone(qint64 pid)
 {

@@ -5,13 +5,13 @@
 
 #include "import/entry/entry_registry.h"
 #include "import/jet/tests/jet_fixtures.h"
+#include "import/jet/tests/jet_test_support.h"
 #include "import/stock/stock_import.h"
 #include "import/tests/import_fixture.h"
 #include "platform/core/conversions.h"
 #include "platform/data/statement.h"
 #include "platform/ui/message_box.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 namespace stocktest {
@@ -34,14 +34,7 @@ public:
     double now = 0;
 };
 
-inline QByteArray sha256(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(&f);
-    return h.result().toHex();
-}
+using jettest::sha256;
 
 class StockTest : public importtest::ImportTest
 {

@@ -22,17 +22,7 @@ using import::stock::FrmCat_Restore;
 
 namespace {
 
-// A reader that takes the fixture (a SQLite file written as the reader writes its copies) as it is.
-QString copyReader(const testkit::TempDir& dir)
-{
-    const QString path = dir.file(QStringLiteral("copy-reader"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\ncp \"$1\" \"$2\" && echo done\n");
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
-}
+using jettest::copyReader;
 
 QRectF rectOf(ui::Control* c)
 {
