@@ -173,9 +173,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    QFile::copy(bench::productDir() + QStringLiteral("/ZELQUA.DRV"),
-                dir.filePath(QStringLiteral("ZELQUA.DRV")));
-    QFile::setPermissions(dir.filePath(QStringLiteral("ZELQUA.DRV")), QFile::ReadOwner | QFile::WriteOwner);
+    if (!bench::copyTranslations(dir.path())) return 1;
     common::LibraryContext& ctx = import::context();
     ctx.appPath = dir.path() + QLatin1Char('/');
     ctx.iniPath = QStringLiteral("BENCH\\ACCOUNTS");

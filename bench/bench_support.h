@@ -46,4 +46,17 @@ inline bool copyTemplate(const QString& path)
     return true;
 }
 
+// Copies the translation database from `product` into `folder`, writable (the product learns new
+// texts into it); false (and says why) when it is not built.
+inline bool copyTranslations(const QString& folder, const QString& product = productDir())
+{
+    const QString path = folder + QStringLiteral("/ZELQUA.DRV");
+    if (!QFile::copy(product + QStringLiteral("/ZELQUA.DRV"), path)) {
+        std::fprintf(stderr, "no translation database in %s\n", qPrintable(product));
+        return false;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
 } // namespace bench

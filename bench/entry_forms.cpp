@@ -9,6 +9,7 @@
 // next. On a virtual machine a page fault costs so much that this dominated both paths early in the
 // run and faded as the heap settled, so the 1,000-document ratio came out near 1 and the ratio
 // seemed to grow with the count, while the per-document work of either path does not.
+#include "bench_support.h"
 #include "common/language.h"
 #include "import/entry/FrmInvBuy.h"
 #include "import/entry/FrmInvSales.h"
@@ -58,9 +59,8 @@ template <class Form> class ViaForms
 public:
     explicit ViaForms(const QString& productDir)
     {
-        QFile::copy(productDir + QStringLiteral("/ZELQUA.DRV"), m_dir.filePath(QStringLiteral("ZELQUA.DRV")));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("ZELQUA.DRV")),
-                              QFile::ReadOwner | QFile::WriteOwner);
+        if (!bench::copyTranslations(m_dir.path(), productDir))
+            throw std::runtime_error("no translation database");
         common::LibraryContext& ctx = import::context();
         ctx.appPath = m_dir.path() + QLatin1Char('/');
         ctx.iniPath = QStringLiteral("BENCH\\ENTRY");
