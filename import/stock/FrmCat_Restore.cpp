@@ -423,15 +423,9 @@ void FrmCat_Restore::buildTabs()
         std::array<ui::TextBox*, 3> rBoxes{};
         double fy = 360;
         for (int i = 0; i < 4; ++i) {
-            ui::Label* l = add<ui::Label>(QStringLiteral("lblR%1%2").arg(pre).arg(i), f);
-            l->setCaption(s(rCaptions[i]));
-            l->setRightToLeft(true);
-            l->setAlignment(1);
-            l->move(2640, fy + 30, 1800, kRowH - 30);
+            label(QStringLiteral("lblR%1%2").arg(pre).arg(i), s(rCaptions[i]), f, 2640, fy, 1800);
             if (i == 0) {
-                rNo = add<ui::ComboBox>(QStringLiteral("CboR%1No").arg(pre), f);
-                rNo->setRightToLeft(true);
-                rNo->move(240, fy, 2280, kRowH);
+                rNo = combo(QStringLiteral("CboR%1No").arg(pre), f, 240, fy, 2280);
             } else {
                 const QString n[3] = {QStringLiteral("TxtR%1Date"), QStringLiteral("TxtR%1Name"),
                                       QStringLiteral("TxtR%1Amount")};
