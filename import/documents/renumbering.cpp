@@ -31,7 +31,8 @@ int32_t startNumberOf(const QString& text)
 {
     const double value = platform::Val(text);
     const int32_t n = platform::CLng(platform::Variant(value));
-    return n == 0 ? 1 : n;
+    // Invoice numbers are counted from 1: a number below it is no start, as a text is none.
+    return n < 1 ? 1 : n;
 }
 
 namespace {

@@ -29,7 +29,7 @@ struct RenumberTables
 RenumberTables renumberTables(RenumberKind kind);
 
 // The start number of txtStartInvNo's text: its leading number rounded to a 32-bit integer, 1 for 0
-// (which an empty or non-numeric text gives too). Raises platform::Error (err::Overflow) beyond the
+// (which an empty or non-numeric text gives too) and for a negative number. Raises platform::Error (err::Overflow) beyond the
 // 32-bit range.
 int32_t startNumberOf(const QString& text);
 

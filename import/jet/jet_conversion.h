@@ -59,11 +59,18 @@ public:
     bool isRunning() const;
 
     const QString& errorText() const { return m_error; }
+    // After a failure: the source is a Jet file that the reader could not read through (its own
+    // verdict, a crash, or a reader that stopped answering).
+    bool sourceDamaged() const { return m_damaged; }
+
+    // The reader's exit code for a damaged file.
+    static constexpr int kDamagedExitCode = 3;
 
 private:
     struct Impl;
     Impl* d;
     QString m_error;
+    bool m_damaged = false;
 };
 
 } // namespace import::jet

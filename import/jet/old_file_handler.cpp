@@ -152,6 +152,9 @@ OldFileHandler::StepEnd OldFileHandler::step(const std::function<void()>& body, 
         } catch (const platform::Error& e) {
             number = e.number();
             description = e.description();
+            // The reader's verdict on a damaged file, in the window's language, with the file.
+            if (number == kDamagedFileError)
+                description = tr(QStringLiteral("الملف تالف ولا يمكن قراءته :")) + QLatin1Char('\n') + description;
         } catch (const std::exception& e) {
             number = platform::err::DataEngine;
             description = QString::fromUtf8(e.what());

@@ -5,8 +5,9 @@
 // file does not record its own); Jet 4 text is read as stored. The source is only ever read.
 //
 // Standard output: one progress line per step, "<rows done>\t<rows in all>\t<table>", and
-// "done" when the copy is complete. Exit 0 only then; otherwise a non-zero exit, the cause as
-// the last line on standard error (a missing table by its name), and no WORKCOPY.
+// "done" when the copy is complete. Exit 0 only then; otherwise a non-zero exit (3 when the file
+// is a Jet file whose pages cannot be read: damaged), the cause as the last line on standard error
+// (a missing table by its name), and no WORKCOPY.
 //
 // The copy is written under "<WORKCOPY>.partial-<pid>" and renamed when complete. This program
 // runs apart from the importer because the reader library trusts the page pointers of the file:
@@ -51,11 +52,20 @@ void removePartialOnSignal(int sig)
 struct Failure
 {
     std::string message;
+    bool damaged = false;
 };
+
+constexpr int kExitFailed = 1;
+constexpr int kExitDamaged = 3;
 
 [[noreturn]] void fail(const std::string& message)
 {
     throw Failure{message};
+}
+
+[[noreturn]] void failDamaged(const std::string& message)
+{
+    throw Failure{message, true};
 }
 
 std::string str(const QString& s)
@@ -128,7 +138,7 @@ void bindValue(MdbHandle* mdb, sqlite3_stmt* st, int index, const OutColumn& c, 
     const int size = f.siz;
     auto need = [&](int n) {
         if (n < 0 || size < n || start < 0 || start + n > int(mdb->fmt->pg_size))
-            fail(str(QStringLiteral("a damaged value in column %1 of table %2").arg(c.name, table)));
+            failDamaged(str(QStringLiteral("a damaged value in column %1 of table %2").arg(c.name, table)));
     };
     switch (c.type) {
     case JetType::Byte:
@@ -250,7 +260,7 @@ void convertTable(MdbHandle* mdb, MdbCatalogEntry* entry, SqliteFile& out)
     const QString tableName = fromLib(entry->object_name);
     MdbTableDef* table = mdb_read_table(entry);
     if (!table)
-        fail(str(
+        failDamaged(str(
             QStringLiteral("cannot read the definition of table %1; the file is damaged").arg(tableName)));
     struct TableGuard
     {
@@ -258,7 +268,7 @@ void convertTable(MdbHandle* mdb, MdbCatalogEntry* entry, SqliteFile& out)
         ~TableGuard() { mdb_free_tabledef(t); }
     } guard{table};
     if (!mdb_read_columns(table) || table->num_cols == 0)
-        fail(str(QStringLiteral("cannot read the columns of table %1").arg(tableName)));
+        failDamaged(str(QStringLiteral("cannot read the columns of table %1; the file is damaged").arg(tableName)));
 
     std::vector<OutColumn> cols;
     QStringList defs;
@@ -308,10 +318,10 @@ void convertTable(MdbHandle* mdb, MdbCatalogEntry* entry, SqliteFile& out)
         int rowStart = 0;
         size_t rowSize = 0;
         if (table->cur_row == 0 || mdb_find_row(mdb, int(table->cur_row) - 1, &rowStart, &rowSize) != 0)
-            fail(str(QStringLiteral("a damaged row in table %1").arg(tableName)));
+            failDamaged(str(QStringLiteral("a damaged row in table %1").arg(tableName)));
         rowStart &= kOffsetMask;
         if (mdb_crack_row(table, rowStart, rowSize, fields.data()) < 0)
-            fail(str(QStringLiteral("a damaged row in table %1").arg(tableName)));
+            failDamaged(str(QStringLiteral("a damaged row in table %1").arg(tableName)));
         for (size_t i = 0; i < cols.size(); ++i) {
             const MdbField& f = fields[i];
             const size_t at = size_t(f.colnum) < cols.size() ? size_t(f.colnum) : i;
@@ -330,7 +340,7 @@ void convertTable(MdbHandle* mdb, MdbCatalogEntry* entry, SqliteFile& out)
     // The library ends a table quietly where a page cannot be read: a file cut short or damaged
     // would give a copy with rows missing.
     if (done != total)
-        fail(str(QStringLiteral("table %1: %2 of its %3 rows could be read; the file is damaged")
+        failDamaged(str(QStringLiteral("table %1: %2 of its %3 rows could be read; the file is damaged")
                      .arg(tableName)
                      .arg(done)
                      .arg(total)));
@@ -382,15 +392,20 @@ int run(int argc, char** argv)
         MdbHandle* m;
         ~MdbGuard() { mdb_close(m); }
     } mg{mdb};
-    if (!mdb_read_catalog(mdb, MDB_TABLE))
-        fail("cannot read the table list of " + source + "; the file is damaged or cut short");
+    const std::string unreadableList = "cannot read the table list of " + source + "; the file is damaged";
+    if (!mdb_read_catalog(mdb, MDB_TABLE)) failDamaged(unreadableList);
 
     std::vector<MdbCatalogEntry*> tables;
     std::vector<MdbCatalogEntry*> all;
+    bool listsItself = false;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         MdbCatalogEntry* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (e->object_type == MDB_TABLE && mdb_is_user_table(e)) all.push_back(e);
+        if (e->object_type == MDB_TABLE && std::strcmp(e->object_name, "MSysObjects") == 0) listsItself = true;
     }
+    // The table list is itself a table and always names itself: a list without it was not read
+    // (its pages are zeroed or overwritten), and an empty copy would pass for an empty file.
+    if (!listsItself) failDamaged(unreadableList);
     if (wanted.isEmpty()) {
         tables = all;
     } else {
@@ -428,10 +443,10 @@ int main(int argc, char** argv)
         if (g_journalPath[0]) ::unlink(g_journalPath);
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", f.message.c_str());
-        return 1;
+        return f.damaged ? kExitDamaged : kExitFailed;
     } catch (const std::exception& e) {
         if (g_partialPath[0]) ::unlink(g_partialPath);
         std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        return kExitFailed;
     }
 }

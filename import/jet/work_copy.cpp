@@ -1,6 +1,7 @@
 #include "import/jet/work_copy.h"
 
 #include "platform/core/error.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -113,7 +114,14 @@ QString WorkCopyFolder::makeWorkCopy(const QString& source, const QStringList& t
             m_cancelRequested ? JetConversion::Outcome::Cancelled : conversion.run();
         m_running = nullptr;
         if (outcome == JetConversion::Outcome::Cancelled) return {};
-        if (outcome != JetConversion::Outcome::Complete) raise(conversion.errorText());
+        if (outcome != JetConversion::Outcome::Complete) {
+            // A damaged file is named by its path alone: the window says in its own language what
+            // is wrong with it.
+            if (conversion.sourceDamaged())
+                throw platform::Error(kDamagedFileError, QDir::toNativeSeparators(source),
+                                      QStringLiteral("TallexJetReader"));
+            raise(conversion.errorText());
+        }
         // The key is taken again after the conversion: a source changed meanwhile is converted anew
         // next time.
         const QString after = keyFor(source, tables, options.codePage);

@@ -16,6 +16,10 @@
 
 namespace import::jet {
 
+// The error number of a source that is a Jet file whose pages cannot be read (the classic
+// "unrecognized database format"); its description is the source's path.
+inline constexpr int kDamagedFileError = 3343;
+
 class WorkCopyFolder
 {
 public:
@@ -34,7 +38,8 @@ public:
 
     // Makes a fresh work copy of tables of source (every table when empty) and answers its path.
     // A complete copy replaces the one before; nothing else is ever left in the folder by a
-    // failure. Answers "" when the user cancelled. Raises platform::Error (err::DataEngine, the
+    // failure. Answers "" when the user cancelled. Raises platform::Error (kDamagedFileError for a
+    // damaged source; otherwise err::DataEngine, the
     // cause as description, a missing table by its name) when the conversion fails; the folder
     // then holds no work copy.
     QString makeWorkCopy(const QString& source, const QStringList& tables,

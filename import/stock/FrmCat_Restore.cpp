@@ -20,7 +20,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace import::stock {
 
@@ -200,9 +202,9 @@ FrmCat_Restore::FrmCat_Restore(const QString& productFolder, const QString& work
     for (int i = 0; i < 2; ++i)
         CmdStartInvNo[size_t(i)]->onClick = [this, i] { CmdStartInvNo_Click(i); };
 
-    m_engine.hooks.focus = [this](const QString& name) {
-        if (ui::Control* c = control(name)) c->setFocus();
-    };
+    // A refused record names the box to correct while the run still has the boxes disabled: the
+    // focus goes there once the run has given the window back.
+    m_engine.hooks.focus = [this](const QString& name) { m_pendingFocus = name; };
     m_engine.hooks.processEvents = [] { QCoreApplication::processEvents(); };
     m_engine.hooks.progress = [this](int w) { setBar(1, w); };
     m_engine.hooks.docProgress = [this](int w) { setBar(0, w); };
@@ -212,6 +214,7 @@ FrmCat_Restore::FrmCat_Restore(const QString& productFolder, const QString& work
 FrmCat_Restore::~FrmCat_Restore()
 {
     m_engine.OldRs.close();
+    closeOldFile();
 }
 
 void FrmCat_Restore::buildTabs()
@@ -543,7 +546,24 @@ void FrmCat_Restore::onLoad()
 
 void FrmCat_Restore::onUnload()
 {
+    // The same way out for Exit, Esc and the title bar's close box.
     m_engine.OldRs.close();
+    closeOldFile();
+    import::entry::forms().unload(QStringLiteral("FrmInvSales"));
+    import::entry::forms().unload(QStringLiteral("FrmInvBuy"));
+    import::unloadOverWriteWindow();
+}
+
+void FrmCat_Restore::closeOldFile()
+{
+    if (!m_oldFile) return;
+    // Closed while the handler and the controls still stand: the close clears the branch choice,
+    // which the window shows. Dropping the handler then removes the private folder and its copy.
+    if (m_oldFile->isOpen()) {
+        m_oldFile->cmdOpenOldDbClick();
+        syncOldFile();
+    }
+    m_engine.OldDb.reset();
     m_oldFile.reset();
 }
 
@@ -551,6 +571,7 @@ void FrmCat_Restore::onUnload()
 
 void FrmCat_Restore::syncOldFile()
 {
+    if (!m_oldFile) return;
     const import::jet::OldFileState& st = m_oldFile->state();
     m_syncing = true;
     CmdOpenOldDB->setCaption(st.openCaption);
@@ -947,24 +968,45 @@ void FrmCat_Restore::CmdStartInvNo_Click(int index)
 
 void FrmCat_Restore::CmdImport_Click()
 {
-    toEngine();
-    runControls(true);
-    m_engine.importOne();
-    runControls(false);
-    showClassList();
+    runImport([this] { m_engine.importOne(); });
     showParty(true);
     showParty(false);
     ViewRec();
+    applyPendingFocus();
 }
 
 void FrmCat_Restore::CmdImportAll_Click()
 {
+    runImport([this] { m_engine.importAll(); });
+    ViewRec();
+    applyPendingFocus();
+}
+
+void FrmCat_Restore::runImport(const std::function<void()>& run)
+{
+    m_pendingFocus.clear();
     toEngine();
     runControls(true);
-    m_engine.importAll();
-    runControls(false);
-    showClassList();
-    ViewRec();
+    // However the run ends, the window is given back with its controls enabled again.
+    struct GiveBack
+    {
+        FrmCat_Restore* w;
+        ~GiveBack()
+        {
+            w->runControls(false);
+            w->showClassList();
+        }
+    } giveBack{this};
+    run();
+}
+
+void FrmCat_Restore::applyPendingFocus()
+{
+    const QString name = std::exchange(m_pendingFocus, QString());
+    ui::Control* c = name.isEmpty() ? nullptr : control(name);
+    // Only a box the user can reach takes the focus (a hidden window or page has none).
+    if (!c || !c->widget() || !c->widget()->isVisible() || !c->widget()->isEnabled()) return;
+    c->setFocus();
 }
 
 // --- options of the item tab ---
@@ -1004,12 +1046,7 @@ void FrmCat_Restore::CmdAcc_Click(bool customers, int index)
 
 void FrmCat_Restore::Cmd_Exit_Click()
 {
-    m_engine.OldRs.close();
-    if (m_oldFile && m_oldFile->isOpen()) m_oldFile->cmdOpenOldDbClick();
     unload();
-    import::entry::forms().unload(QStringLiteral("FrmInvSales"));
-    import::entry::forms().unload(QStringLiteral("FrmInvBuy"));
-    import::unloadOverWriteWindow();
 }
 
 void showStockImporter()

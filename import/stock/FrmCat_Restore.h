@@ -10,6 +10,7 @@
 #include "platform/ui/form.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace import::stock {
@@ -112,6 +113,9 @@ void ChkClass_Click();
 void ChkProvider_Click();
 void navigate(int how);
 void syncOldFile();
+void closeOldFile();
+void runImport(const std::function<void()>& run);
+void applyPendingFocus();
 void runControls(bool running);
 void setBar(int index, int width);
 void toEngine();
@@ -129,6 +133,7 @@ std::unique_ptr<import::jet::OldFileHandler> m_oldFile;
 QString m_productFolder, m_workParent;
 int m_beeps = 0;
 bool m_syncing = false;
+QString m_pendingFocus;
 }; // namespace import::stock
 
 // Shows the stock importer modally (the chooser's option 0).

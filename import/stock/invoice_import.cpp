@@ -199,14 +199,16 @@ RecordOutcome StockImporter::importInvoice(bool salesTab)
 
 namespace {
 
-// One old line into one grid row; the item is found or made in the target branch.
-void fillRow(StockImporter& imp, entry::EntryFrame& f, int row, Recordset& line, bool withCost,
+// One old line into one grid row; the item is found or made in the target branch. A line
+// without an item number names no item: its row keeps item 0 and is not stored. Answers false
+// for such a line.
+bool fillRow(StockImporter& imp, entry::EntryFrame& f, int row, Recordset& line, bool withCost,
              int32_t invoiceNo)
 {
     const QString itemNo = text(line, "رقم_الصنف");
-    const int32_t itemId = imp.EnsureCategory(itemNo);
+    const int32_t itemId = itemNo.trimmed().isEmpty() ? 0 : imp.EnsureCategory(itemNo);
     f.Grid1.setTextMatrix(row, 11, QString::number(itemId));
-    if (itemId == 0) return;
+    if (itemId == 0) return !itemNo.trimmed().isEmpty();
     f.Grid1.setTextMatrix(row, 1, itemNo);
     f.Grid1.setTextMatrix(row, 2, text(line, "الوصف"));
     const Variant qv = line[s("الكميه")].value();
@@ -228,6 +230,7 @@ void fillRow(StockImporter& imp, entry::EntryFrame& f, int row, Recordset& line,
             *imp.OldDb, int16_t(platform::CLng(line[s("رقم_الفرع")].value())), itemNo, invoiceNo);
         f.Grid1.setTextMatrix(row, 15, plain(cost));
     }
+    return true;
 }
 
 // The header columns every document shares: payment, party, cash box, footer, note, date, number.
@@ -259,6 +262,12 @@ void fillHeader(StockImporter& imp, entry::EntryFrame& f, Recordset& old, const 
 
 } // namespace
 
+void StockImporter::tellLineWithoutItemNo()
+{
+    // Once per document: its lines without an item number were left out.
+    msg(GetLangMsg(s("إدخل رقم الصنف")), ui::vbInformation);
+}
+
 int64_t StockImporter::addInvoice(bool salesTab, int64_t replaceId)
 {
     const Kind& k = salesTab ? kSales : kBuy;
@@ -277,13 +286,15 @@ int64_t StockImporter::addInvoice(bool salesTab, int64_t replaceId)
     f.Grid1.setRows(count + 2);
     f.Grid1.Row = 0;
     if (count > 0) lines.moveFirst();
+    bool skipped = false;
     while (lines.isOpen() && !lines.eof()) {
         ++f.Grid1.Row;
         if (hooks.docProgress) hooks.docProgress(int(double(f.Grid1.Row) / count * 6000));
-        fillRow(*this, f, f.Grid1.Row, lines, salesTab, invoiceNo);
+        skipped |= !fillRow(*this, f, f.Grid1.Row, lines, salesTab, invoiceNo);
         lines.moveNext();
     }
     lines.close();
+    if (skipped) tellLineWithoutItemNo();
     f.txtDiscount2_KeyPress(13);
     int64_t id = 0;
     {
@@ -333,12 +344,14 @@ void StockImporter::addReturns(bool salesTab, int64_t invoiceId)
             lines.moveFirst();
         }
         f.Grid1.Row = 0;
+        bool skipped = false;
         while (lines.isOpen() && !lines.eof()) {
             ++f.Grid1.Row;
-            fillRow(*this, f, f.Grid1.Row, lines, salesTab, invoiceNo);
+            skipped |= !fillRow(*this, f, f.Grid1.Row, lines, salesTab, invoiceNo);
             lines.moveNext();
         }
         lines.close();
+        if (skipped) tellLineWithoutItemNo();
         f.txtDiscount2_KeyPress(13);
         {
             const FormProbe stops(f, hooks.probe);

@@ -343,6 +343,8 @@ int32_t StockImporter::EnsureCustomer(int32_t oldNo)
 
 int32_t StockImporter::EnsureCategory(const QString& oldNo)
 {
+    // No number, no item: an item with an empty number would be made and found by every such line.
+    if (oldNo.trimmed().isEmpty()) return 0;
     // The item of the target branch: another branch's item of the same number is not ours.
     const QString cond = QStringLiteral("CategoryNo = ? AND BranchID = ?");
     const Params where{oldNo, int(targetBranch)};
@@ -419,6 +421,8 @@ void StockImporter::FillCashierCombo(ComboList& combo, int32_t branch)
 void StockImporter::ensureByName(const QString& table, const QString& name)
 {
     CboClass.chosen = -1;
+    // An empty classification names no class or supplier: none is chosen and none is made.
+    if (name.isEmpty()) return;
     for (int i = 0; i < CboClass.entries.size(); ++i) {
         if (CboClass.entries[i].text == name) {
             CboClass.chosen = i;

@@ -166,6 +166,8 @@ public:
     // AddSaleInvoice / AddBuyInvoice: the current old invoice through its entry form; replaces the
     // document replaceId of the target branch in the same save when it is not 0. Answers the new ID.
     int64_t addInvoice(bool salesTab, int64_t replaceId);
+    // Tells the user that a document's lines without an item number were left out.
+    void tellLineWithoutItemNo();
     // AddRSaleInvoice / AddRBuyInvoice: every old return of the invoice shown, linked to invoiceId.
     void addReturns(bool salesTab, int64_t invoiceId);
 

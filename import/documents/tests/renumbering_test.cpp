@@ -59,14 +59,15 @@ protected:
 
 } // namespace
 
-TEST(StartNumber, TextsGiveTheirNumberAndZeroGivesOne)
+TEST(StartNumber, TextsGiveTheirNumberAndZeroOrLessGivesOne)
 {
     const struct
     {
         const char* text;
         int32_t start;
     } cases[] = {{"", 1},       {"0", 1},   {"abc", 1}, {"7", 7},   {" 12", 12},
-                 {"12abc", 12}, {"2.5", 2}, {"3.5", 4}, {"0.4", 1}, {"-3", -3}};
+                 {"12abc", 12}, {"2.5", 2}, {"3.5", 4}, {"0.4", 1}, {"-3", 1},
+                 {"-0.4", 1},   {"-1", 1}};
     for (const auto& c : cases)
         EXPECT_EQ(docs::startNumberOf(QString::fromLatin1(c.text)), c.start) << c.text;
     EXPECT_EQ(testkit::errorOf([] { docs::startNumberOf(QStringLiteral("99999999999")); }),
