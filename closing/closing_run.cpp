@@ -11,6 +11,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/file_lock.h"
 #include "platform/data/statement.h"
+#include "platform/store/data_sources.h"
 #include "platform/store/settings_store.h"
 
 #include <QDir>
@@ -207,7 +208,14 @@ ClosingRun::ClosingRun(std::shared_ptr<platform::Connection> company, QString da
     if (!m_dataFolder.isEmpty() && !m_dataFolder.endsWith(u'/')) m_dataFolder += u'/';
 }
 
-ClosingRun::~ClosingRun() = default;
+ClosingRun::~ClosingRun()
+{
+    // A window shut without Exit takes its work copy along, as Exit would.
+    try {
+        discardWorkCopy();
+    } catch (...) {
+    }
+}
 
 void ClosingRun::addLog(const QString& text)
 {
@@ -246,7 +254,7 @@ bool ClosingRun::PrepareWorkCopy(const QString& start, const QString& end)
     }
     if (!m_hold) {
         m_error = QString::number(platform::err::FileAlreadyOpen) + u' ' +
-                  QStringLiteral("File already in use: %1").arg(m_company->path());
+                  tr(QStringLiteral("الملف قيد الإستخدام من قبل مستخدم آخر")) + u' ' + m_company->path();
         return false;
     }
     // A new name of our own, reserved by creating the file (owner only) before the copy fills it.
@@ -307,6 +315,10 @@ void ClosingRun::discardWorkCopy()
     if (state().WorkConnection == m_work) state().WorkConnection.reset();
     m_work.reset();
     if (!m_workPath.isEmpty()) {
+        // The closing's own data source goes with the copy it leads to, so that nothing opens a
+        // name that is gone (or a later file of the same name).
+        if (QFileInfo(platform::DataSources::dataFile(WorkDataSource)) == QFileInfo(m_workPath))
+            platform::DataSources::remove(WorkDataSource);
         QFile::remove(m_workPath + QStringLiteral("-journal"));
         QFile::remove(m_workPath);
         m_workPath.clear();
@@ -337,9 +349,11 @@ void ClosingRun::closeBranch(const ClosingBranch& b, bool keepTrading, bool& can
             const std::optional<QString> acc = m_questions.placeResult(b.id, result);
             if (acc) {
                 AddOpeningBalance(b.id, *acc, 0, result.toDouble(), 0, 0, true, m_work);
-                addLog(tr(QStringLiteral("تم إضافة المبلغ( ")) + result.toString() +
-                       tr(QStringLiteral(" ) الى رقم الحساب ( ")) + *acc +
-                       tr(QStringLiteral(" ) كرصيد إفتتاحي")));
+                // Each part is translated without the blanks around it (a wording never starts
+                // or ends with one), the blanks set between the parts.
+                addLog(tr(QStringLiteral("تم إضافة المبلغ(")) + u' ' + result.toString() + u' ' +
+                       tr(QStringLiteral(") الى رقم الحساب (")) + u' ' + *acc + u' ' +
+                       tr(QStringLiteral(") كرصيد إفتتاحي")));
             } else {
                 const int answer = m_questions.confirmDropped();
                 if (answer == 7) continue;

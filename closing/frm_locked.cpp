@@ -47,13 +47,15 @@ int box(const QString& prompt, int flags)
     return ui::msgBox(prompt, flags + state().MsgRtlFlags, context().appTitle);
 }
 
-// A name that stays one file in the data folder.
+// A name that stays one file in the data folder, and one the file system can hold: the name with
+// its ".MDB" within the longest file name, counted in the bytes it is stored in.
 bool acceptableName(const QString& name)
 {
     if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
     for (const QChar c : name)
         if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) return false;
-    return true;
+    constexpr qsizetype longestFileName = 255;
+    return QFile::encodeName(name + QStringLiteral(".MDB")).size() <= longestFileName;
 }
 
 // The current file's name with its extension, as a directory search gives it.
@@ -401,7 +403,13 @@ bool Frm_Locked::PrepareWorkCopy()
         m_run.reset();
         return false;
     }
-    FillListFromTable(lstBranch, QStringLiteral("Branch"), m_run->workConnection());
+    try {
+        FillListFromTable(lstBranch, QStringLiteral("Branch"), m_run->workConnection());
+    } catch (...) {
+        // The first page stays: its work copy goes, as a failed preparation's does.
+        m_run.reset();
+        throw;
+    }
     for (int i = 0; i < lstBranch->listCount(); ++i)
         lstBranch->setSelected(i, true);
     return true;
@@ -662,9 +670,10 @@ void Frm_Locked::OK_Balance_Click()
         return;
     }
     const QString acc = n->key().mid(1);
-    if (box(lang(QStringLiteral("سيتم إضافة المبلغ( ")) + m_netResult.toString() +
-                lang(QStringLiteral(" ) الى رقم الحساب ( ")) + acc +
-                lang(QStringLiteral(" ) كرصيد إفتتاحي")) + u'\r' + lang(QStringLiteral("هل تريد الاستمرار؟")),
+    // Each part is translated without the blanks around it, the blanks set between the parts.
+    if (box(lang(QStringLiteral("سيتم إضافة المبلغ(")) + u' ' + m_netResult.toString() + u' ' +
+                lang(QStringLiteral(") الى رقم الحساب (")) + u' ' + acc + u' ' +
+                lang(QStringLiteral(") كرصيد إفتتاحي")) + u'\r' + lang(QStringLiteral("هل تريد الاستمرار؟")),
             ui::vbYesNo + ui::vbQuestion) != ui::vbYes)
         return;
     // The run adds the amount (inside its transaction) and logs it.

@@ -98,8 +98,11 @@ QString platformExeName()
 
 QString GetLanguage(const LibraryContext& ctx)
 {
-    return platform::SettingsStore(ctx.iniPath)
-        .value(SettingSection, QStringLiteral("Language"), QStringLiteral("A"));
+    // Only "E" is English; anything else is Arabic. The answer names columns ("AccName" + it), so
+    // nothing of the setting's own text may come through.
+    const QString setting =
+        platform::SettingsStore(ctx.iniPath).value(SettingSection, QStringLiteral("Language"), QStringLiteral("A"));
+    return setting == QLatin1String("E") ? QStringLiteral("E") : QStringLiteral("A");
 }
 
 int32_t MsgRtlFlags(const LibraryContext& ctx)

@@ -10,9 +10,9 @@
 
 namespace common {
 
-// The stored "Language" of section "Setting" under the library's settings name; "A" when none is
-// stored (also before a settings name was handed over). The value is not checked and is read anew
-// at every call.
+// The language of the stored "Language" of section "Setting" under the library's settings name:
+// "E" when it is "E", otherwise "A" (also when none is stored, or before a settings name was
+// handed over). Read anew at every call.
 QString GetLanguage(const LibraryContext& ctx);
 
 // Right-aligned text plus right-to-left reading: what message boxes add to their style in Arabic.

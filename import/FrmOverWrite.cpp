@@ -3,11 +3,17 @@
 
 #include "import/import_module.h"
 
+#include <QLabel>
 #include <QPointer>
 
 namespace import {
 
 namespace ui = platform::ui;
+
+namespace {
+// Pixels kept free at each end of a description line.
+constexpr int kInkRoom = 4;
+} // namespace
 
 FrmOverWrite::FrmOverWrite() : ui::Form(QStringLiteral("FrmOverWrite"))
 {
@@ -28,6 +34,10 @@ FrmOverWrite::FrmOverWrite() : ui::Form(QStringLiteral("FrmOverWrite"))
         text->setRightToLeft(true);
         text->setAlignment(1);
         text->setWordWrap(true);
+        // An Arabic line starts with its rightmost letter, whose ink (the tail of "ر") reaches past
+        // the point where its advance ends: a little room at both ends keeps the first letter whole
+        // in Arabic and the mirrored English window alike.
+        text->label()->setContentsMargins(kInkRoom, 0, kInkRoom, 0);
         text->move(360, 420 + i * 1080, 6000, 600);
         (i == 0 ? lblOld : lblNew) = text;
     }

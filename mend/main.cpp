@@ -66,6 +66,8 @@ int main(int argc, char** argv)
     else
         form = std::make_unique<mend::Form1>();
     mend::MendRuns runs(*form, plan.commandLine);
+    // A folder run and a run told to keep its window hidden have nobody to answer a box.
+    runs.setUnattended(plan.mode == mend::StartPlan::Mode::Folder || plan.hidden);
     if (testing) {
         runs.conversion.pauses = false;
         static InstantClock clock;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -294,9 +295,44 @@ int progressTwips(int i, int n)
     return int(double(i) / double(n) * 6000.0); // Fix: the fraction cut off
 }
 
-bool askRetry(const QString& path, const Error& error)
+int MendRuns::box(const QString& text, int buttons, int unattendedAnswer, bool skips)
 {
-    return ui::msgBox(errorText(path, error), ui::vbRetryCancel | ui::vbQuestion, QString()) == ui::vbRetry;
+    if (!m_unattended) return ui::msgBox(text, buttons, QString());
+    QString line = text;
+    line.replace(kCrLf, QStringLiteral("\n"));
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+    if (skips) ++m_skipped;
+    return unattendedAnswer;
+}
+
+bool MendRuns::retry(const QString& path, const Error& error)
+{
+    return box(errorText(path, error), ui::vbRetryCancel | ui::vbQuestion, ui::vbCancel, true) == ui::vbRetry;
+}
+
+QString MendRuns::repeatedNumbersReportPath(const QString& dataFile)
+{
+    return dataFile + QStringLiteral(".repeated-invoices.txt");
+}
+
+void MendRuns::reportRepeatedNumbers(const QString& path, const QStringList& numbers)
+{
+    const QString text = path + kCrLf + QStringLiteral("أرقام فواتير مكررة:") + kCrLf +
+                         numbers.join(QStringLiteral(", "));
+    if (!m_unattended) {
+        ui::msgBox(text, ui::vbOKOnly | ui::vbExclamation, QString());
+        return;
+    }
+    box(text, ui::vbOKOnly | ui::vbExclamation, ui::vbOK, false);
+    // Nobody read the box: the numbers wait beside the file for the user to put right.
+    QSaveFile report(repeatedNumbersReportPath(path));
+    if (report.open(QIODevice::WriteOnly)) {
+        report.write((text + kCrLf).toUtf8());
+        if (report.commit()) return;
+    }
+    box(path + kCrLf + QStringLiteral("Cannot write ") + report.fileName() + kCrLf + report.errorString(),
+        ui::vbOKOnly | ui::vbExclamation, ui::vbOK, true);
 }
 
 MendRuns::MendRuns(MendWindow& window, QString commandLine)
@@ -309,7 +345,7 @@ MendRuns::~MendRuns() = default;
 int MendRuns::start(const StartPlan& plan)
 {
     if (plan.mode == StartPlan::Mode::Nothing) return 0;
-    if (!plan.hidden) m_window.showWindow();
+    if (!plan.hidden && !m_unattended) m_window.showWindow();
     int code = 0;
     try {
         switch (plan.mode) {
@@ -340,6 +376,7 @@ int MendRuns::start(const StartPlan& plan)
     } catch (const EndProgram&) {
     }
     releaseHold();
+    if (code == 0 && m_skipped > 0) code = 1;
     return code;
 }
 
@@ -430,7 +467,7 @@ bool MendRuns::ensureHold(const QString& path)
             m_holdPath = path;
             return true;
         } catch (const Error& e) {
-            if (!askRetry(path, e)) return false;
+            if (!retry(path, e)) return false;
         }
     }
 }
@@ -456,7 +493,7 @@ void MendRuns::CompactFile(const QString& path)
             else
                 text = path + kCrLf + QStringLiteral("خطأ رقم:") + QString::number(e.number()) +
                        QStringLiteral("\n") + e.description();
-            if (ui::msgBox(text, ui::vbRetryCancel | ui::vbQuestion, QString()) != ui::vbRetry) return;
+            if (box(text, ui::vbRetryCancel | ui::vbQuestion, ui::vbCancel, true) != ui::vbRetry) return;
         }
     }
 }
@@ -483,7 +520,7 @@ void MendRuns::UpgradeFile(const QString& path)
             break;
         } catch (const Error& e) {
             cnn.reset();
-            if (!askRetry(path, e)) {
+            if (!retry(path, e)) {
                 finish();
                 return;
             }
@@ -495,7 +532,7 @@ void MendRuns::UpgradeFile(const QString& path)
                 op();
                 return true;
             } catch (const Error& e) {
-                if (!askRetry(path, e)) return false;
+                if (!retry(path, e)) return false;
             }
         }
     };
@@ -540,7 +577,7 @@ void MendRuns::UpgradeFile(const QString& path)
     context.catalog = catalog.get();
     context.progress = m_stepProgress ? &bar : nullptr;
     const bool done = RunUpgradeSteps(context, [&](const QString&, const Error& e) {
-        return askRetry(path, e) ? FailureAnswer::Retry : FailureAnswer::Cancel;
+        return retry(path, e) ? FailureAnswer::Retry : FailureAnswer::Cancel;
     });
     if (!done) {
         finish();
@@ -565,11 +602,8 @@ void MendRuns::UpgradeFile(const QString& path)
         // The mark stays: the next run is a full one.
     }
     finish();
-    if (!context.notes.repeatedInvoiceNumbers.isEmpty()) {
-        ui::msgBox(path + kCrLf + QStringLiteral("أرقام فواتير مكررة:") + kCrLf +
-                       context.notes.repeatedInvoiceNumbers.join(QStringLiteral(", ")),
-                   ui::vbOKOnly | ui::vbExclamation, QString());
-    }
+    if (!context.notes.repeatedInvoiceNumbers.isEmpty())
+        reportRepeatedNumbers(path, context.notes.repeatedInvoiceNumbers);
 }
 
 bool MendRuns::Add_ArchiveMode_To_File(const QString& path)
@@ -583,7 +617,7 @@ bool MendRuns::Add_ArchiveMode_To_File(const QString& path)
             cnn->execute(QStringLiteral("UPDATE SysInfo Set IsArchive = -1"));
             return true;
         } catch (const Error& e) {
-            if (!askRetry(path, e)) return false;
+            if (!retry(path, e)) return false;
         }
     }
 }
@@ -612,9 +646,10 @@ void MendRuns::Copy_Files_From_Archive()
         const QString question = QStringLiteral("نقل ملفات الأرشيف من المجلد:") + kCrLf + archive + kCrLf +
                                  kCrLf + QStringLiteral("إلى المجلد :") + kCrLf + data + kCrLf + kCrLf +
                                  QStringLiteral("هل نريد الإستمرار ؟") + kCrLf;
-        if (ui::msgBox(question, ui::vbYesNo | ui::vbQuestion, QString()) != ui::vbYes) return;
+        // Unattended, the archive stays where it is: moving files in wants the user's yes.
+        if (box(question, ui::vbYesNo | ui::vbQuestion, ui::vbNo, true) != ui::vbYes) return;
     }
-    m_window.showWindow();
+    if (!m_unattended) m_window.showWindow();
     m_window.listFiles(files);
     const int n = int(files.size());
     for (int i = 0; i < n; ++i) {
@@ -637,16 +672,19 @@ void MendRuns::Copy_Files_From_Archive()
 void MendRuns::moveIntoDataFolder(const QString& source, const QString& dataFolder, const QString& name)
 {
     for (;;) {
+        // The box names the file the failure is about: the data folder's file when that one is
+        // in use, else the archive file.
+        QString about = source;
         try {
-            moveOnce(source, dataFolder, name);
+            moveOnce(source, dataFolder, name, about);
             return;
         } catch (const Error& e) {
-            if (!askRetry(source, e)) return; // both files stay where they are
+            if (!retry(about, e)) return; // both files stay where they are
         }
     }
 }
 
-bool MendRuns::moveOnce(const QString& source, const QString& dataFolder, const QString& name)
+bool MendRuns::moveOnce(const QString& source, const QString& dataFolder, const QString& name, QString& about)
 {
     const QString clash = findNoCase(dataFolder, name);
     if (clash.isEmpty()) {
@@ -667,6 +705,11 @@ bool MendRuns::moveOnce(const QString& source, const QString& dataFolder, const 
     QString typed = proposeArchiveName(dataFolder, name);
     for (;;) {
         QString answer;
+        if (m_unattended) {
+            box(source + kCrLf + QStringLiteral("الملف موجود مسبقا .") + kCrLf + joinPath(dataFolder, clash),
+                ui::vbOKOnly | ui::vbExclamation, ui::vbOK, true);
+            return false;
+        }
         if (askReplace) {
             answer = askReplace(clash, typed);
         } else {
@@ -683,8 +726,10 @@ bool MendRuns::moveOnce(const QString& source, const QString& dataFolder, const 
         if (answer == QLatin1String("1")) {
             const QString target = joinPath(dataFolder, clash);
             // The data folder's file may be the host's current one: it is taken the same way.
+            about = target;
             const auto lock = FileInUseLock::tryExclusive(target);
             if (!lock) throw Error(platform::err::PermissionDenied, inUseText());
+            about = source;
             const QString tmp = copyBeside(source, target);
             platform::testhooks::killPoint("move-copied");
             try {

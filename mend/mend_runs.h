@@ -70,6 +70,16 @@ public:
     // The folder mode: every "*.MDB" file of the folder, compacted unless told otherwise.
     void runFolder(const QString& folder, bool compact);
 
+    // An unattended run shows no window and waits on no box: what a box would say goes to the
+    // standard error, a question takes the answer that changes nothing more (Cancel, No, ignore),
+    // and the run goes on with its next file. start() then answers non-zero when anything was
+    // skipped so.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
+    bool unattended() const { return m_unattended; }
+    int skipped() const { return m_skipped; }
+    // The plain text report of a file's repeated invoice numbers, beside the file.
+    static QString repeatedNumbersReportPath(const QString& dataFile);
+
     // Lets go of the file held since its compaction or upgrade (if any).
     void releaseHold();
     bool holds(const QString& path) const;
@@ -98,10 +108,17 @@ protected:
     const QString& commandLine() const { return m_commandLine; }
 
 private:
+    // The run's boxes. Unattended: the text to the standard error and the given answer, counted
+    // as a skip when skips is true.
+    int box(const QString& text, int buttons, int unattendedAnswer, bool skips);
+    // The error box of the upgrade and the marking: the path, "Err:" and the number, the
+    // description; Retry and Cancel. True for Retry; unattended a skip.
+    bool retry(const QString& path, const platform::Error& error);
+    void reportRepeatedNumbers(const QString& path, const QStringList& numbers);
     bool ensureHold(const QString& path);
     void scanFolder(const QString& folder);
     void moveIntoDataFolder(const QString& source, const QString& dataFolder, const QString& name);
-    bool moveOnce(const QString& source, const QString& dataFolder, const QString& name);
+    bool moveOnce(const QString& source, const QString& dataFolder, const QString& name, QString& about);
 
     MendWindow& m_window;
     QString m_commandLine;
@@ -109,10 +126,9 @@ private:
     QString m_holdPath;
     bool m_keepHold = false;     // the archive move keeps the hold past the upgrade
     bool m_stepProgress = false; // the bar follows the steps of the one file
+    bool m_unattended = false;
+    int m_skipped = 0;
 };
 
-// The error box of the upgrade and the marking: the path, "Err:" and the number, the
-// description; Retry and Cancel. True for Retry.
-bool askRetry(const QString& path, const platform::Error& error);
 
 } // namespace mend

@@ -129,6 +129,10 @@ TEST(FrmLocked, FirstPageRefusals)
         {"..", false, "أدخل اسم الملف الجديد"},
         {"x\tY", false, "أدخل اسم الملف الجديد"},
         {"co1445_1", false, "الملف:"}, // exists as CO1445_1.mdb
+        // Too long for a file name in the bytes it is stored in (280 bytes of letters), and just so
+        // with ".MDB" (252 + 4 bytes).
+        {"\u0645\u0645\u0645\u0645\u0645\u0645\u0645\u0645\u0645\u0645*14", false, "أدخل اسم الملف الجديد"},
+        {"x*252", false, "أدخل اسم الملف الجديد"},
     };
     for (const auto& c : cases) {
         Window f;
@@ -137,7 +141,11 @@ TEST(FrmLocked, FirstPageRefusals)
         existing.close();
         closing::Frm_Locked w;
         w.load();
-        w.txtNewFile->setText(QString::fromUtf8(c.name));
+        // "text*n": the text n times.
+        QString name = QString::fromUtf8(c.name);
+        if (const qsizetype star = name.lastIndexOf(u'*'); star > 0)
+            name = name.left(star).repeated(name.mid(star + 1).toInt());
+        w.txtNewFile->setText(name);
         if (c.clearDate) w.txtDate1->setDateValue(QString());
         TestDriver::clearShown();
         TestDriver::queueAnswer(ui::vbOK);
@@ -157,6 +165,51 @@ TEST(FrmLocked, FirstPageRefusals)
     w.CmdOk_NewFile->onClick();
     EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("بعض ملفات التشغيل غير موجوده")));
     EXPECT_TRUE(f.workCopies().isEmpty());
+}
+
+TEST(FrmLocked, TheLongestNameThatFitsIsTakenAndItsWorkCopyGoesWithTheWindow)
+{
+    Window f;
+    const QString dataSource = closing::WorkDataSource;
+    {
+        closing::Frm_Locked w;
+        w.load();
+        w.txtNewFile->setText(QStringLiteral("x").repeated(251)); // 255 bytes with ".MDB"
+        TestDriver::clearShown();
+        w.CmdOk_NewFile->onClick();
+        EXPECT_TRUE(TestDriver::shown().isEmpty()) << lastPrompt().toStdString();
+        EXPECT_EQ(w.page(), 1);
+        ASSERT_EQ(f.workCopies().size(), 1);
+        EXPECT_EQ(QFileInfo(platform::DataSources::dataFile(dataSource)).fileName(), f.workCopies().at(0));
+        // Shut without Exit (its question unanswered): the window goes, and its work copy with it.
+    }
+    EXPECT_EQ(f.workCopies(), QStringList());
+    EXPECT_TRUE(platform::DataSources::dataFile(dataSource).isEmpty());
+}
+
+TEST(FrmLocked, ALanguageSettingOtherThanEIsArabicAndReachesNoStatement)
+{
+    for (const char* stored : {"x", "e", "E--", "A) OR (1=1"}) {
+        SCOPED_TRACE(stored);
+        Window f(stored);
+        closing::Frm_Locked w;
+        w.load();
+        TestDriver::clearShown();
+        w.CmdOk_NewFile->onClick();
+        EXPECT_TRUE(TestDriver::shown().isEmpty()) << lastPrompt().toStdString();
+        ASSERT_EQ(w.page(), 1);
+        // The branch list in Arabic.
+        ASSERT_GT(w.lstBranch->listCount(), 0);
+        EXPECT_EQ(w.lstBranch->list(0),
+                  closing::state().CompanyConnection->scalar(QStringLiteral("SELECT AName FROM Branch ORDER BY ID"))
+                      .toString());
+        EXPECT_EQ(f.workCopies().size(), 1);
+        // Exit after the preparation: the copy and the closing's data source both go.
+        TestDriver::queueAnswer(ui::vbYes);
+        w.CmdCancel->onClick();
+        EXPECT_EQ(f.workCopies(), QStringList());
+        EXPECT_TRUE(platform::DataSources::dataFile(closing::WorkDataSource).isEmpty());
+    }
 }
 
 TEST(FrmLocked, TreePlacesEveryCardAndRefusesWhatCannotTakeTheResult)

@@ -96,7 +96,7 @@ protected:
 
 } // namespace
 
-TEST_F(LanguageTest, LanguageDefaultsToArabicAndDecidesTheMessageBoxFlags)
+TEST_F(LanguageTest, LanguageIsEnglishOnlyForEAndDecidesTheMessageBoxFlags)
 {
     EXPECT_EQ(common::GetLanguage(ctx), QStringLiteral("A"));
     EXPECT_EQ(common::MsgRtlFlags(ctx), 0x180000);
@@ -104,10 +104,13 @@ TEST_F(LanguageTest, LanguageDefaultsToArabicAndDecidesTheMessageBoxFlags)
     setLanguage(QStringLiteral("E"));
     EXPECT_EQ(common::GetLanguage(ctx), QStringLiteral("E"));
     EXPECT_EQ(common::MsgRtlFlags(ctx), 0);
-    // Read afresh at every call, and not checked.
-    setLanguage(QStringLiteral("e"));
-    EXPECT_EQ(common::GetLanguage(ctx), QStringLiteral("e"));
-    EXPECT_EQ(common::MsgRtlFlags(ctx), 0);
+    // Read afresh at every call; anything but "E" is Arabic, and none of a stored text comes
+    // through (callers build column names from the answer).
+    for (const char* stored : {"e", "", "x", "EE", " E", "E--", "A) OR 1=1 --", "AName, EName"}) {
+        setLanguage(QString::fromLatin1(stored));
+        EXPECT_EQ(common::GetLanguage(ctx), QStringLiteral("A")) << stored;
+        EXPECT_EQ(common::MsgRtlFlags(ctx), 0x180000) << stored;
+    }
     // Before a settings name was handed over the language is Arabic.
     common::LibraryContext bare;
     EXPECT_EQ(common::GetLanguage(bare), QStringLiteral("A"));

@@ -1,11 +1,15 @@
 #include "import/jet/work_copy.h"
 
 #include "platform/core/error.h"
+#include "platform/sys/file_ops.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace import::jet {
 
@@ -34,9 +38,43 @@ bool copyWhole(const QString& from, const QString& to)
     return true;
 }
 
+const QString& folderPrefix()
+{
+    static const QString prefix = QStringLiteral("tallex-import-");
+    return prefix;
+}
+
+// The folders of importer windows whose process has ended without removing them (killed) are
+// removed when the next window opens its own: each folder's name carries its process's number,
+// and only the user's own folders of ended processes are touched.
+QString sweptPrefix(const QString& parent)
+{
+    const QString dir = parent.isEmpty() ? platform::tempFolder() : parent;
+    if (!dir.isEmpty()) {
+        const QFileInfoList found = QDir(dir).entryInfoList({folderPrefix() + QStringLiteral("*")},
+                                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo& fi : found) {
+            const QString rest = fi.fileName().mid(folderPrefix().size());
+            const qsizetype dash = rest.indexOf(u'-');
+            bool ok = false;
+            const qint64 pid = dash > 0 ? rest.left(dash).toLongLong(&ok) : 0;
+            if (!ok || pid <= 0 || pid == ::getpid()) continue;
+            struct stat st
+            {
+            };
+            if (::lstat(QFile::encodeName(fi.absoluteFilePath()).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                st.st_uid != ::getuid())
+                continue;
+            if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+            platform::removeTreeNoThrow(fi.absoluteFilePath());
+        }
+    }
+    return folderPrefix() + QString::number(::getpid()) + u'-';
+}
+
 } // namespace
 
-WorkCopyFolder::WorkCopyFolder(const QString& parent) : m_folder(QStringLiteral("tallex-import-"), parent) {}
+WorkCopyFolder::WorkCopyFolder(const QString& parent) : m_folder(sweptPrefix(parent), parent) {}
 
 WorkCopyFolder::~WorkCopyFolder()
 {

@@ -5,6 +5,8 @@
 #include "import/FrmOverWrite.h"
 #include "import/replace_prompt.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QTest>
 
 using namespace importtest;
@@ -106,4 +108,33 @@ TEST(ScriptedReplacePrompt, AnswersInOrderThenCancels)
     EXPECT_EQ(p.ask("e", "f"), 5);
     ASSERT_EQ(p.asked().size(), 3);
     EXPECT_EQ(p.asked()[1].first, "c");
+}
+
+TEST_F(ReplacePromptTest, EachDescriptionLineIsDrawnWholeInBothLanguages)
+{
+    // A line that starts with "ر" is drawn with its first letter whole: no ink touches the edge
+    // the lines are aligned to (right in Arabic, left in the mirrored English window).
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        SCOPED_TRACE(lang.toStdString());
+        setSetting(QStringLiteral("Language"), lang);
+        import::FrmOverWrite& w = import::overWriteWindow();
+        w.load();
+        for (ui::Label* l : {w.lblOld, w.lblNew}) {
+            l->setCaption(QStringLiteral("رقم العميل :3\r\nالاسم :مؤسسة النور"));
+            const QImage image = l->label()->grab().toImage();
+            ASSERT_FALSE(image.isNull());
+            const QColor background = image.pixelColor(image.width() / 2, image.height() - 1);
+            const int edge = lang == QLatin1String("A") ? image.width() - 1 : 0;
+            int inked = 0, anywhere = 0;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixelColor(x, y) != background) {
+                        ++anywhere;
+                        if (x == edge) ++inked;
+                    }
+            EXPECT_GT(anywhere, 0) << "nothing drawn";
+            EXPECT_EQ(inked, 0) << l->name().toStdString();
+        }
+        import::unloadOverWriteWindow();
+    }
 }

@@ -407,7 +407,10 @@ TEST_F(FileRunsTest, AReadOnlyArchiveFileIsDeletedOnceCopiedAndAHeldDataFileIsNo
     };
     ::stat(QFile::encodeName(data + "/R.MDB").constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u); // its group's access kept, its read-only mark gone
-    // Replace onto the held file: the in-use message, both files stay.
+    // Replace onto the held file: the in-use message naming the data folder's file (the archive
+    // file is free), both files stay.
+    EXPECT_TRUE(prompts().last().startsWith(data + "/X.MDB\r\n")) << prompts().last().toStdString();
+    EXPECT_FALSE(prompts().last().contains(archive)) << prompts().last().toStdString();
     EXPECT_TRUE(prompts().last().contains("Err:70")) << prompts().last().toStdString();
     EXPECT_TRUE(prompts().last().contains(QString::fromUtf8(mend::kInUseText)));
     EXPECT_EQ(checksum(data + "/X.MDB"), dataX);

@@ -5,6 +5,7 @@
 #include "mend/mend_runs.h"
 #include "mend/pause.h"
 #include "mend_test_support.h"
+#include "platform/data/file_lock.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/test_driver.h"
 #include "testkit/testkit.h"
@@ -58,6 +59,7 @@ struct ChildRun
 {
     int exitCode = -1;
     QStringList lines;
+    QStringList errors; // standard error
 };
 
 ChildRun runProgram(const QStringList& args, const QString& settingsRoot = {},
@@ -82,6 +84,7 @@ ChildRun runProgram(const QStringList& args, const QString& settingsRoot = {},
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    r.errors = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
     return r;
 }
 
@@ -152,6 +155,60 @@ TEST_F(ProgramTest, AFolderWithoutCompactionIsUpgradedWithNoWindow)
     EXPECT_EQ(withPrefix(r.lines, "box: "), QStringList());
 }
 
+TEST_F(ProgramTest, AnUnattendedFolderRunReportsSkipsAndGoesOnWithoutABox)
+{
+    testkit::TempDir dir;
+    const QString folder = dir.file("data");
+    fixtures::OldStructureOptions o;
+    o.duplicateInvoiceNumbers = true;
+    testkit::TempDir made;
+    const QString repeating = copy(fixtures::makeOldStructureFile(made.path(), o), folder + "/A.MDB");
+    const QString held = copy(s_old, folder + "/B.MDB");
+    const QString plain = copy(s_old, folder + "/C.MDB");
+    const QByteArray heldBefore = checksum(held);
+    const QString repeated =
+        mendtest::open(repeating)
+            ->scalar("SELECT InvoiceNo || '/' || BranchID FROM SaleInvoice GROUP BY InvoiceNo, BranchID "
+                     "HAVING COUNT(*) > 1")
+            .text();
+    ASSERT_FALSE(repeated.isEmpty());
+    const QString report = mend::MendRuns::repeatedNumbersReportPath(repeating);
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compacting" : "without compaction");
+        QFile::remove(report);
+        auto hold = FileInUseLock::tryExclusive(held);
+        ASSERT_TRUE(hold);
+        const ChildRun r =
+            runProgram(compact ? QStringList{folder} : QStringList{folder, QStringLiteral("/NoCompact")});
+        hold.reset();
+        // No window and no box; every file had its turn, the held one was skipped and said so.
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_FALSE(r.lines.contains("window shown"));
+        EXPECT_EQ(withPrefix(r.lines, "box: "), QStringList());
+        EXPECT_EQ(withPrefix(r.lines, "caption "), (QStringList{repeating, held, plain}));
+        EXPECT_TRUE(upgraded(repeating));
+        EXPECT_TRUE(upgraded(plain));
+        EXPECT_EQ(checksum(held), heldBefore);
+        const QString errors = r.errors.join('\n');
+        EXPECT_TRUE(errors.contains(held + "\n")) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(mend::kInUseText))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(repeated)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(plain)) << errors.toStdString();
+        // The repeated numbers also wait beside their file for the user.
+        QFile f(report);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << report.toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(text.contains(repeating)) << text.toStdString();
+        EXPECT_TRUE(text.contains(repeated)) << text.toStdString();
+    }
+    // Nothing skipped: a clean exit, though the numbers are reported again.
+    QFile::remove(report);
+    const ChildRun again = runProgram({folder, QStringLiteral("/NoCompact")});
+    EXPECT_EQ(again.exitCode, 0) << again.errors.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(report));
+    EXPECT_EQ(withPrefix(again.lines, "box: "), QStringList());
+}
+
 TEST_F(ProgramTest, AnEmptyCommandLineScansEveryFolderOnceThenMovesTheArchiveIn)
 {
     testkit::TempDir dir;
@@ -203,12 +260,14 @@ TEST_F(ProgramTest, OneFileIsCompactedAndUpgradedAndAMissingOneIsReportedNotMade
     // The bar follows the file's steps.
     EXPECT_GT(withPrefix(r.lines, "progress ").size(), 30);
 
+    // Kept hidden, the run has nobody to answer: the missing file goes to the standard error, no
+    // box waits, and the exit says that something was skipped.
     r = runProgram({"/F:" + f, "/NoCompact"});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.exitCode, 0);
     EXPECT_FALSE(r.lines.contains("window shown"));
-    const QStringList boxes = withPrefix(r.lines, "box: ");
-    ASSERT_GE(boxes.size(), 2) << r.lines.join('\n').toStdString();
-    EXPECT_TRUE(boxes[0].startsWith(f + " /NoCompact")) << boxes[0].toStdString();
+    EXPECT_EQ(withPrefix(r.lines, "box: "), QStringList());
+    ASSERT_GE(r.errors.size(), 2) << r.lines.join('\n').toStdString();
+    EXPECT_TRUE(r.errors[0].startsWith(f + " /NoCompact")) << r.errors[0].toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Y 1.MDB"});
 
     for (const QStringList& args : {QStringList{"/NoCompact"}, QStringList{"/X"}, QStringList{"/F:"}}) {

@@ -127,6 +127,25 @@ TEST_F(WizardCashierTest, TheDefaultChartGivesTheFourDefaultCashBoxesAndNextStor
         [&] { EXPECT_EQ(stored(), expected); });
 }
 
+TEST_F(WizardCashierTest, ALanguageSettingOtherThanEListsTheArabicNames)
+{
+    // A letter that is no language, glued to "Name" it would make a column that does not exist.
+    platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))
+        .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QStringLiteral("x"));
+    TestDriver::clearShown();
+    bool reached = false;
+    run(1, [&](FrmWizCashier& p) {
+        reached = true;
+        EXPECT_EQ(entries(p),
+                  (QStringList{QStringLiteral("1221\tالبنك الأول"), QStringLiteral("1222\tالبنك الثاني"),
+                               QStringLiteral("1211\tالصندوق الرئيسي"), QStringLiteral("1212\tصندوق المبيعات")}));
+        click(p.CmdNextStep);
+    });
+    EXPECT_TRUE(reached);
+    for (const auto& b : TestDriver::shown())
+        ADD_FAILURE() << qPrintable(b.prompt);
+}
+
 TEST_F(WizardCashierTest, NoChartListsNoneAndAnEmptyListStoresNoRows)
 {
     run(

@@ -70,7 +70,8 @@ protected:
             for (int i = 0; i < p.CboFiles->listCount(); ++i)
                 listed << p.CboFiles->list(i);
             EXPECT_TRUE(listed.contains(QStringLiteral("OTHCO"))) << qPrintable(listed.join(','));
-            EXPECT_TRUE(listed.contains(name.toUpper()));
+            // The file this run made has no chart of its own yet: it is no "other file".
+            EXPECT_FALSE(listed.contains(name.toUpper())) << qPrintable(listed.join(','));
             EXPECT_EQ(p.CboFiles->listIndex(), 0);
             p.CboFiles->setListIndex(int(listed.indexOf(QStringLiteral("OTHCO"))));
             click(p.CmdNextStep);

@@ -211,6 +211,9 @@ TEST_F(WizardStartTest, NamesThatWouldLeaveTheDataFolderFailTheCopyStep)
         });
         ASSERT_EQ(TestDriver::shown().size(), 2); // the copy step's box, then the cancel question
         EXPECT_EQ(TestDriver::shown()[0].buttons, vbRetryCancel + vbMsgBoxRight + vbMsgBoxRtlReading);
+        // In the window's language, with the name as typed.
+        EXPECT_EQ(TestDriver::shown()[0].prompt,
+                  QStringLiteral("اسم الملف غير مقبول : ") + QString::fromLatin1(name));
         EXPECT_EQ(mdbFiles(dataFolder()), QStringList());
         EXPECT_EQ(mdbFiles(product), QStringList({"TALLEXDB.mdb"}));
         EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("escape.MDB"))));

@@ -231,8 +231,13 @@ void FrmWizBranch::chartChoiceChanged()
     lblFiles->setEnabled(external);
     if (!external) return;
     CboFiles->clear();
-    for (const QString& f : dataFiles(dataFolderSetting()))
+    // The file this run made has no chart to copy yet: "another file" is never the new one.
+    const QString folder = dataFolderSetting();
+    const QFileInfo made(wizard().NewFilePath);
+    for (const QString& f : dataFiles(folder)) {
+        if (!wizard().NewFilePath.isEmpty() && QFileInfo(folder + f) == made) continue;
         CboFiles->addItem(f.left(f.size() - 4).toUpper());
+    }
     if (CboFiles->listCount() > 0) CboFiles->setListIndex(0);
 }
 

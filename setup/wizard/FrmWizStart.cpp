@@ -222,7 +222,7 @@ void FrmWizStart::nextStep()
     if (!step([&] {
             // The typed name goes into a path: a name that would leave the data folder is refused.
             if (!isPlainFileName(name))
-                throw platform::Error(52, QStringLiteral("Bad file name or number: %1").arg(name));
+                throw platform::Error(52, lang(QStringLiteral("اسم الملف غير مقبول :")) + u' ' + name);
             copyNoReplace(withSlash(context().appPath) + TemplateName, path);
         }))
         return;

@@ -104,6 +104,15 @@ TEST(JetConversion, HostileSourcesEndInAClearMessageWithNothingLeft)
         cases << Case{QStringLiteral("random data pages"), p, {}, QStringLiteral("damaged")};
     }
     {
+        // The table list's rows zeroed: the file reads as one without tables.
+        const QString p = sources.file(QStringLiteral("zeroed-catalog.mdb"));
+        copyPrefix(nwind, p, -1);
+        ASSERT_GT(jettest::zeroCatalogRows(p), 0);
+        cases << Case{QStringLiteral("zeroed catalog"), p, {}, QStringLiteral("damaged")};
+        cases << Case{QStringLiteral("zeroed catalog, tables named"), p, import::jet::stockFileTables(),
+                      QStringLiteral("damaged")};
+    }
+    {
         const QString p = sources.file(QStringLiteral("text.mdb"));
         QFile f(p);
         f.open(QIODevice::WriteOnly);
@@ -152,10 +161,20 @@ TEST(JetConversion, HostileSourcesEndInAClearMessageWithNothingLeft)
             number = e.number();
             message = e.description();
         }
-        EXPECT_EQ(number, platform::err::DataEngine);
         EXPECT_FALSE(message.isEmpty());
-        if (!c.mentions.isEmpty()) {
-            EXPECT_TRUE(message.contains(c.mentions)) << message.toStdString();
+        // A damaged file is named by its path alone, for the window to say what is wrong in its
+        // own language; every other failure says why itself.
+        if (c.mentions == QLatin1String("damaged")) {
+            EXPECT_EQ(number, import::jet::kDamagedFileError);
+            EXPECT_EQ(message, QDir::toNativeSeparators(c.path));
+        } else if (number == import::jet::kDamagedFileError) {
+            EXPECT_TRUE(c.mentions.isEmpty()) << message.toStdString();
+            EXPECT_EQ(message, QDir::toNativeSeparators(c.path));
+        } else {
+            EXPECT_EQ(number, platform::err::DataEngine);
+            if (!c.mentions.isEmpty()) {
+                EXPECT_TRUE(message.contains(c.mentions)) << message.toStdString();
+            }
         }
         EXPECT_EQ(jettest::entries(folder.path()), QStringList()) << message.toStdString();
         EXPECT_TRUE(processGone(pid));
@@ -230,6 +249,7 @@ TEST(JetConversion, ASilentReaderIsEndedAfterTheTimeoutAndACrashIsReported)
         {"quiet", "exit 0\n", "without completing"},
         {"refuses", "echo 'library noise' >&2\necho 'table X is missing from the file' >&2\nexit 1\n",
          "table X is missing from the file"},
+        {"damaged", "echo 'cannot read the table list of x; the file is damaged' >&2\nexit 3\n", "damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,6 +264,10 @@ TEST(JetConversion, ASilentReaderIsEndedAfterTheTimeoutAndACrashIsReported)
         EXPECT_EQ(conv.run(), JetConversion::Outcome::Failed);
         EXPECT_TRUE(conv.errorText().contains(QString::fromLatin1(c.mentions)))
             << conv.errorText().toStdString();
+        // A reader that hangs or crashes on a file says the file is damaged; one that ends with its
+        // own cause does not, unless that exit says so.
+        const QByteArray n(c.name);
+        EXPECT_EQ(conv.sourceDamaged(), n == "hang" || n == "crash" || n == "damaged");
         EXPECT_TRUE(processGone(pid));
         EXPECT_FALSE(QFileInfo::exists(copy));
         EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".partial-%1").arg(pid)));

@@ -225,3 +225,29 @@ TEST(JetReader, TheProgramIsAToolOfItsOwn)
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardError().contains("usage"));
 }
+
+TEST(JetReader, AFileWhoseTableListCannotBeReadIsDamagedNotEmpty)
+{
+    JET_GENUINE_OR_SKIP(nwind, "nwind.mdb");
+    testkit::TempDir dir;
+    const QString source = dir.file(QStringLiteral("zeroed.mdb"));
+    ASSERT_TRUE(QFile::copy(nwind, source));
+    QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_GT(jettest::zeroCatalogRows(source), 0);
+    testkit::TempDir out;
+    for (const QStringList& tables : {QStringList(), QStringList{QStringLiteral("Shippers")}}) {
+        SCOPED_TRACE(tables.join(u' ').toStdString());
+        QProcess p;
+        p.start(jettest::reader(), QStringList{source, out.file(QStringLiteral("copy.sqlite"))} + tables);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), JetConversion::kDamagedExitCode);
+        EXPECT_TRUE(p.readAllStandardError().contains("damaged"));
+        EXPECT_FALSE(p.readAllStandardOutput().contains("done"));
+        EXPECT_EQ(jettest::entries(out.path()), QStringList());
+    }
+    // The untouched file still converts: the check does not refuse a sound one.
+    QString why;
+    EXPECT_FALSE(convert(dir, nwind, {QStringLiteral("Shippers")}, QStringLiteral("CP1252"), &why).isEmpty())
+        << why.toStdString();
+}

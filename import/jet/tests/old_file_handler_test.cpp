@@ -384,6 +384,33 @@ TEST(OldFileHandler, GenuineFilesCancelAndRefusal)
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
+TEST(OldFileHandler, ADamagedFileIsSaidToBeDamagedInTheWindowsLanguage)
+{
+    JET_GENUINE_OR_SKIP(nwind, "nwind.mdb");
+    ui::ExpectUiFailures guard;
+    testkit::TempDir product;
+    const QString source = product.file(QStringLiteral("TALLEX001.MDB"));
+    ASSERT_TRUE(QFile::copy(nwind, source));
+    QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_GT(jettest::zeroCatalogRows(source), 0);
+    WindowLog log;
+    OldFileHandler::Hooks h = hooks(log);
+    h.translate = [](const QString& s) {
+        return s == QStringLiteral("الملف تالف ولا يمكن قراءته :") ? QStringLiteral("DAMAGED:") : s;
+    };
+    OldFileHandler handler(OldFileHandler::Edition::Stock, h, product.path());
+    handler.conversionOptions().program = jettest::reader();
+    ui::TestDriver::clearShown();
+    ui::TestDriver::queueAnswer(ui::vbIgnore); // a failed conversion cannot be ignored
+    handler.cmdOpenOldDbClick();
+    ASSERT_EQ(ui::TestDriver::shown().size(), 1);
+    EXPECT_EQ(ui::TestDriver::shown().at(0).prompt,
+              QStringLiteral("Err:%1\nDAMAGED:\n%2").arg(import::jet::kDamagedFileError).arg(source));
+    EXPECT_EQ(handler.state().openCaption, kOpen);
+    EXPECT_FALSE(handler.oldDb());
+    EXPECT_EQ(jettest::entries(handler.privateFolder()), QStringList());
+}
+
 TEST(OldFileHandler, EachWindowHasItsOwnFolderGoneAtClose)
 {
     ui::ExpectUiFailures guard;
@@ -522,7 +549,9 @@ TEST(OldFileHandler, HostileFilesEndInTheBoxWithNothingLeft)
             if (c.notFound) {
                 EXPECT_EQ(prompt, QStringLiteral("ملف قاعدة بيانات الإصدار الأول غير موجود"));
             } else {
-                EXPECT_TRUE(prompt.startsWith(QStringLiteral("Err:%1\n").arg(platform::err::DataEngine)));
+                EXPECT_TRUE(prompt.startsWith(QStringLiteral("Err:%1\n").arg(platform::err::DataEngine)) ||
+                            prompt.startsWith(QStringLiteral("Err:%1\n").arg(import::jet::kDamagedFileError)))
+                    << prompt.toStdString();
                 EXPECT_GT(prompt.size(), 20) << prompt.toStdString();
             }
             EXPECT_EQ(h.state().openCaption, kOpen);
@@ -541,7 +570,7 @@ TEST(OldFileHandler, HostileFilesEndInTheBoxWithNothingLeft)
 TEST(OldFileHandlerChild, HoldsAWorkCopy)
 {
     const QString folder = qEnvironmentVariable("TALLEX_OLDFILE_CHILD_FOLDER");
-    if (folder.isEmpty()) GTEST_SKIP() << "run by OldFileHandler.TwoWindowsInTwoProcessesHaveTheirOwnCopies";
+    if (folder.isEmpty()) GTEST_SKIP() << "run by OldFileHandler.TwoWindowsInTwoProcessesHaveTheirOwnCopiesAndAKilledOnesGoesNextTime";
     ui::ExpectUiFailures guard;
     WindowLog log;
     OldFileHandler h(OldFileHandler::Edition::Stock, hooks(log), folder);
@@ -562,7 +591,7 @@ TEST(OldFileHandlerChild, HoldsAWorkCopy)
         QThread::msleep(20);
 }
 
-TEST(OldFileHandler, TwoWindowsInTwoProcessesHaveTheirOwnCopies)
+TEST(OldFileHandler, TwoWindowsInTwoProcessesHaveTheirOwnCopiesAndAKilledOnesGoesNextTime)
 {
     testkit::TempDir product, tools;
     fx::writeStockFile(product.file(QStringLiteral("TALLEX001.MDB")));
@@ -605,12 +634,21 @@ TEST(OldFileHandler, TwoWindowsInTwoProcessesHaveTheirOwnCopies)
     EXPECT_TRUE(QFileInfo(outs[0][0]).isFile());
     EXPECT_TRUE(QFileInfo(outs[1][0]).isFile());
 
-    QFile(go).open(QIODevice::WriteOnly);
-    for (auto& c : children) {
-        ASSERT_TRUE(c.waitForFinished(30000));
-        EXPECT_EQ(c.exitCode(), 0) << c.readAllStandardOutput().toStdString();
+    // A window whose process is killed leaves its folder behind; the user's next window removes
+    // it, and leaves alone the folder of a window that is still open.
+    children[0].kill();
+    ASSERT_TRUE(children[0].waitForFinished(30000));
+    EXPECT_TRUE(QFileInfo::exists(outs[0][1]));
+    {
+        WindowLog log;
+        OldFileHandler next(OldFileHandler::Edition::Stock, hooks(log), product.path());
+        EXPECT_FALSE(QFileInfo::exists(outs[0][1]));
+        EXPECT_TRUE(QFileInfo(outs[1][0]).isFile());
+        EXPECT_NE(next.privateFolder(), outs[1][1]);
     }
-    EXPECT_FALSE(QFileInfo::exists(outs[0][1]));
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(children[1].waitForFinished(30000));
+    EXPECT_EQ(children[1].exitCode(), 0) << children[1].readAllStandardOutput().toStdString();
     EXPECT_FALSE(QFileInfo::exists(outs[1][1]));
     EXPECT_EQ(jettest::fingerprint(product.file(QStringLiteral("TALLEX001.MDB"))), before);
 }

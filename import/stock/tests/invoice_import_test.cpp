@@ -192,6 +192,32 @@ TEST_F(InvoiceImport, InvoiceWithoutLinesAndNoCashBox)
         0);
 }
 
+TEST_F(InvoiceImport, OldLinesWithoutAnItemNumberAreLeftOutAndSaid)
+{
+    addOld(s("ف_مبيعات"),
+           {1, 160, 0, s("نقدي"), -1, 0.0, 0.0, 0.0, "", "2023-05-01 00:00:00", "2023-05-01 00:00:00"});
+    addOld(s("ف1_مبيعات"), {1, 160, "A001", s("بدون وصف"), 2.0, 5.4});
+    addOld(s("ف1_مبيعات"), {1, 160, "", s("سطر بلا رقم"), 1.0, 9.0});
+    addOld(s("ف1_مبيعات"), {1, 160, platform::Variant::null(), s("سطر آخر"), 1.0, 9.0});
+    addOld(s("ف1_مبيعات"), {1, 160, "  ", s("ثالث"), 1.0, 9.0});
+    const qint64 items = count(QStringLiteral("SELECT COUNT(*) FROM Category"));
+    show(3, 160);
+    boxes.clear();
+    EXPECT_EQ(imp.importOne(), RecordOutcome::Written);
+    // Once for the invoice, with the item number's own message.
+    EXPECT_EQ(boxes, QStringList{s("إدخل رقم الصنف")});
+    // No item without a number, and only the numbered line stored.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Category WHERE trim(IFNULL(CategoryNo, '')) = ''")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Category")), items + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SInvSData d JOIN SaleInvoice i ON i.ID = d.InvoiceID "
+                                   "WHERE i.InvoiceNo = 160")),
+              1);
+    // Directly, an empty number gives no item.
+    EXPECT_EQ(imp.EnsureCategory(QString()), 0);
+    EXPECT_EQ(imp.EnsureCategory(QStringLiteral(" ")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Category")), items + 1);
+}
+
 namespace {
 
 struct ReplaceCase

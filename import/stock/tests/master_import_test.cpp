@@ -296,6 +296,43 @@ TEST_F(MasterImport, ClassificationAsClassesOrAsSuppliers)
     EXPECT_EQ(st.column(4).text(), " ");
 }
 
+TEST_F(MasterImport, AnEmptyClassificationMakesNoNamelessClassOrSupplier)
+{
+    // A class and a supplier the branch has, one of them chosen before: an empty classification
+    // chooses neither and makes nothing, as classes and as the supplier alike.
+    cnn().execute("INSERT INTO Provider (BranchID, fNo, AName) VALUES (1, 4, 'existing')");
+    const qint64 classes = count("SELECT COUNT(*) FROM Class"), suppliers = count("SELECT COUNT(*) FROM Provider");
+    openTab(0);
+    view();
+    const struct
+    {
+        bool asClasses;
+        const char* tasneef;
+        const char* number;
+    } cases[] = {{true, "", "E1"}, {true, "   ", "E2"}, {false, "", "E3"}, {false, " \t ", "E4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        imp.item.chkClass = c.asClasses;
+        imp.item.chkProvider = !c.asClasses;
+        imp.item.Tasneef = QString::fromLatin1(c.tasneef);
+        imp.item.CategoryNo = QString::fromLatin1(c.number);
+        imp.CboClass.entries = {{QStringLiteral("existing"), 1}};
+        imp.CboClass.chosen = 0;
+        EXPECT_EQ(imp.AddCategory(), RecordOutcome::Written) << plainBoxes.join("|").toStdString();
+        EXPECT_EQ(imp.CboClass.chosen, -1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Class"), classes);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Provider"), suppliers);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Class WHERE trim(AName) = ''"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Provider WHERE trim(AName) = ''"), 0);
+        // The item itself is written, with no class or supplier of its own.
+        EXPECT_EQ(value(QStringLiteral("SELECT %1 FROM Category WHERE CategoryNo = ?")
+                            .arg(c.asClasses ? "ClassID" : "ProviderID"),
+                        {QString::fromLatin1(c.number)})
+                      .toLong(),
+                  -1);
+    }
+}
+
 TEST_F(MasterImport, BoxChecksAndTheirFocus)
 {
     struct Case

@@ -8,11 +8,14 @@
 #include "import/FrmStart.h"
 #include "import/documents/FrmFilter.h"
 #include "import/stock/FrmCat_Restore.h"
+#include "platform/store/data_sources.h"
 
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRectF>
 #include <QTest>
 
@@ -361,5 +364,178 @@ TEST_F(StockWindow, SalesInvoiceWithItsReturnsImportedThroughTheWindow)
     EXPECT_EQ(w->CboRSalesNo->listCount(), 0);
     EXPECT_EQ(w->TxtRSalesAmount->text(), "");
     EXPECT_EQ(w->ShapeIN[0]->value(), 15);
+    EXPECT_EQ(sha256(source), sourceDigest);
+}
+
+TEST_F(StockWindow, TheCloseBoxWithTheFileOpenClosesItUnloadsAndRemovesTheWorkCopy)
+{
+    // Straight from the window, and from the chooser, which gets its turn back.
+    {
+        auto w = openWindow();
+        w->show();
+        const QString folder = w->oldFile().privateFolder();
+        ASSERT_TRUE(QFileInfo::exists(w->oldFile().workCopyPath()));
+        EXPECT_TRUE(w->close());
+        EXPECT_FALSE(w->isLoaded());
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(w->CmdOpenOldDB->caption(), s("فتح"));
+        EXPECT_EQ(w->CboOldBranch->listCount(), 0);
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_EQ(import::keptOverWriteWindow(), nullptr);
+        // Loaded again, it starts afresh with a private folder of its own.
+        w->load();
+        w->oldFile().conversionOptions().program = reader;
+        w->CmdOpenOldDB->fireClick();
+        EXPECT_EQ(w->CmdOpenOldDB->caption(), s("اغلاق"));
+        EXPECT_NE(w->oldFile().privateFolder(), folder);
+    }
+    QString folder;
+    bool opened = false;
+    ui::TestDriver::onModal(QStringLiteral("FrmCat_Restore"), [&](ui::Form& f) {
+        auto& w = static_cast<FrmCat_Restore&>(f);
+        w.oldFile().conversionOptions().program = reader;
+        w.txtOldDBFile->setText(source);
+        w.CmdOpenOldDB->fireClick();
+        opened = w.CmdOpenOldDB->caption() == s("اغلاق");
+        folder = w.oldFile().privateFolder();
+        w.close();
+    });
+    import::FrmStart chooser;
+    chooser.load();
+    chooser.Cmd_OK->fireClick();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(folder.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(ui::TestDriver::shown().isEmpty());
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(sha256(source), sourceDigest);
+}
+
+TEST_F(StockWindow, ARefusedRecordShowsItsMessageAndLeavesTheWindowUsable)
+{
+    struct Case
+    {
+        int tab;
+        const char* box;      // the box emptied
+        const char* message;  // what the user is told
+    };
+    const Case cases[] = {{0, "TxtCategoryNo", "إدخل رقم الصنف"},
+                          {0, "TxtAName", "إدخل اسم الصنف"},
+                          {1, "txtCustomerNo", "أدخل رقم العميل"},
+                          {1, "txtCustomerName", "أدخل اسم العميل"},
+                          {2, "txtProvNo", "أدخل رقم المورد"},
+                          {2, "TxtProvName", "أدخل اسم المورد"}};
+    const auto written = [this] {
+        return count("SELECT (SELECT COUNT(*) FROM Category) + (SELECT COUNT(*) FROM Customer) + "
+                     "(SELECT COUNT(*) FROM Provider)");
+    };
+    const qint64 before = written();
+    auto w = openWindow();
+    w->show();
+    w->txtAccCustomer[1]->setText("12");
+    w->txtAccProvider[1]->setText("21");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        w->SSTab1->setTab(c.tab);
+        const QString position = w->Lb_CurRec->caption();
+        auto* emptied = static_cast<ui::TextBox*>(w->control(QString::fromLatin1(c.box)));
+        emptied->setText(QString());
+        if (c.tab == 0) w->TxtEName->setText(QString());
+        ui::TestDriver::clearShown();
+        ui::TestDriver::queueAnswer(ui::vbOK);
+        w->CmdImport->fireClick();
+        // The record's own message and nothing after it.
+        ASSERT_EQ(ui::TestDriver::shown().size(), 1);
+        EXPECT_EQ(ui::TestDriver::shown().at(0).prompt, s(c.message));
+        // The run gave the window back: the record is still listed and the box to correct has the focus.
+        EXPECT_EQ(w->Lb_CurRec->caption(), position);
+        for (ui::Control* on : std::initializer_list<ui::Control*>{
+                 w->CmdImport, w->CmdImportAll, w->Cmd_Exit, w->SSTab1, w->CmdOpenOldDB, w->CboOldBranch,
+                 w->CboBranch, w->Cmd_Next})
+            EXPECT_TRUE(on->enabled()) << on->name().toStdString();
+        EXPECT_FALSE(w->CmdStop->enabled());
+        EXPECT_TRUE(emptied->hasFocus());
+    }
+    EXPECT_EQ(written(), before);
+    w->Cmd_Exit->fireClick();
+    EXPECT_FALSE(w->isLoaded());
+}
+
+namespace {
+
+// TallexHost run from a folder of its own, so that the stock importer finds the given reader
+// beside it; its temporary folder is tmp. Answers the exit code (-1 for a crash), stderr in why.
+int runHostCopy(const QString& hostFolder, const QString& readerProgram, const QStringList& args,
+                const QString& tmp, QString* why)
+{
+    const QString host = hostFolder + QStringLiteral("/TallexHost");
+    if (!QFileInfo::exists(host)) {
+        EXPECT_TRUE(QFile::copy(testkit::outDir() + QStringLiteral("/TallexHost"), host));
+        QFile::setPermissions(host, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_TRUE(QFile::copy(readerProgram, hostFolder + QStringLiteral("/TallexJetReader")));
+        QFile::setPermissions(hostFolder + QStringLiteral("/TallexJetReader"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    p.setProcessEnvironment(env);
+    p.start(host, args);
+    if (!p.waitForFinished(90000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "TallexHost did not finish";
+        return -2;
+    }
+    if (why) *why = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace
+
+TEST_F(StockWindow, DrivenFromOutsideEveryWayOutLeavesNoWorkCopyBehind)
+{
+    testkit::TempDir hostDir, tmp;
+    const QString product = hostDir.file(QStringLiteral("product"));
+    ASSERT_TRUE(QDir().mkpath(product));
+    for (const QFileInfo& f : QDir(testkit::productDir()).entryInfoList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(f.filePath(), product + QLatin1Char('/') + f.fileName()));
+        QFile::setPermissions(product + QLatin1Char('/') + f.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    ASSERT_TRUE(QFile::copy(source, product + QStringLiteral("/TALLEX001.MDB")));
+    platform::DataSources::registerSource(QStringLiteral("STOCKHOST"),
+                                          QStringLiteral("Microsoft Access Driver (*.mdb)"), company.path());
+    const QString hostFolder = hostDir.file(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(hostFolder));
+    auto run = [&](const QString& steps, QString* why) {
+        const QString script = hostDir.file(QStringLiteral("run.txt"));
+        QFile f(script);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(steps.toUtf8());
+        f.close();
+        return runHostCopy(hostFolder, reader,
+                           {QStringLiteral("--data"), company.path(), QStringLiteral("--product"), product,
+                            QStringLiteral("--script"), script, QStringLiteral("--call"),
+                            QStringLiteral("StartUpdate"), product + QLatin1Char('/'), SettingsName,
+                            QStringLiteral("STOCKHOST")},
+                           tmp.path(), why);
+    };
+    const qint64 items = count("SELECT COUNT(*) FROM Category");
+    const QString opened = s("in FrmStart\n"
+                             "click Cmd_OK\n"
+                             "in FrmCat_Restore\n"
+                             "click CmdOpenOldDB\n"
+                             "expect CmdOpenOldDB اغلاق\n");
+    QString why;
+    // Exit by Esc: back in the chooser, which then ends.
+    EXPECT_EQ(run(opened + s("key Esc\nin FrmStart\nclick Command3\n"), &why), 0) << why.toStdString();
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    // A step that fails while the file is open: the runner closes the windows by their close boxes.
+    EXPECT_EQ(run(opened + s("expect Lb_CurRec لا شيء\n"), &why), 3) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("line 6"))) << why.toStdString();
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Category"), items);
     EXPECT_EQ(sha256(source), sourceDigest);
 }
