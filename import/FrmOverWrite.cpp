@@ -12,7 +12,7 @@ namespace ui = platform::ui;
 
 namespace {
 // Pixels kept free at each end of a description line.
-constexpr int kInkRoom = 4;
+constexpr int kInkRoom = 2;
 } // namespace
 
 FrmOverWrite::FrmOverWrite() : ui::Form(QStringLiteral("FrmOverWrite"))
@@ -34,9 +34,8 @@ FrmOverWrite::FrmOverWrite() : ui::Form(QStringLiteral("FrmOverWrite"))
         text->setRightToLeft(true);
         text->setAlignment(1);
         text->setWordWrap(true);
-        // An Arabic line starts with its rightmost letter, whose ink (the tail of "ر") reaches past
-        // the point where its advance ends: a little room at both ends keeps the first letter whole
-        // in Arabic and the mirrored English window alike.
+        // A line that starts with "ر" has ink a pixel past the end of its advance: a little room
+        // at both ends keeps the first letter whole in Arabic and the mirrored English window alike.
         text->label()->setContentsMargins(kInkRoom, 0, kInkRoom, 0);
         text->move(360, 420 + i * 1080, 6000, 600);
         (i == 0 ? lblOld : lblNew) = text;

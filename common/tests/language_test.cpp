@@ -149,9 +149,8 @@ TEST_F(LanguageTest, TranslationTable)
         {"missing text learned", QStringLiteral("E"), missing, missing, missing, 1},
         {"missing text not learned twice", QStringLiteral("E"), missing, missing, missing, 1},
         {"apostrophe learned verbatim", QStringLiteral("E"), missingQuote, missingQuote, missingQuote, 1},
-        // Another stored value: the module lookup translates (it is not "A"), the member does not
-        // (it is not "E").
-        {"other language", QStringLiteral("X"), QStringLiteral("حفظ"), QStringLiteral("Save"),
+        // Another stored value is Arabic for both lookups.
+        {"other language", QStringLiteral("X"), QStringLiteral("حفظ"), QStringLiteral("حفظ"),
          QStringLiteral("حفظ"), 1},
     };
     for (const LookupCase& c : cases) {

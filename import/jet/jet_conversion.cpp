@@ -209,8 +209,9 @@ JetConversion::Outcome JetConversion::run()
             cause = QString::fromUtf8(it->trimmed());
             break;
         }
-    m_damaged = !failedToStart && (d->timedOut || process.exitStatus() != QProcess::NormalExit ||
-                                   process.exitCode() == kDamagedExitCode);
+    // A reader that stopped answering keeps its own message: it may as well be a slow disk.
+    m_damaged = !failedToStart && !d->timedOut &&
+                (process.exitStatus() != QProcess::NormalExit || process.exitCode() == kDamagedExitCode);
     if (failedToStart)
         m_error =
             QStringLiteral("The Jet reader program could not be started: %1").arg(process.errorString());

@@ -60,7 +60,7 @@ public:
 
     const QString& errorText() const { return m_error; }
     // After a failure: the source is a Jet file that the reader could not read through (its own
-    // verdict, a crash, or a reader that stopped answering).
+    // verdict, or a crash).
     bool sourceDamaged() const { return m_damaged; }
 
     // The reader's exit code for a damaged file.

@@ -123,6 +123,7 @@ TEST_F(ReplacePromptTest, EachDescriptionLineIsDrawnWholeInBothLanguages)
             l->setCaption(QStringLiteral("رقم العميل :3\r\nالاسم :مؤسسة النور"));
             const QImage image = l->label()->grab().toImage();
             ASSERT_FALSE(image.isNull());
+
             const QColor background = image.pixelColor(image.width() / 2, image.height() - 1);
             const int edge = lang == QLatin1String("A") ? image.width() - 1 : 0;
             int inked = 0, anywhere = 0;

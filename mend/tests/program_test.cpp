@@ -157,56 +157,56 @@ TEST_F(ProgramTest, AFolderWithoutCompactionIsUpgradedWithNoWindow)
 
 TEST_F(ProgramTest, AnUnattendedFolderRunReportsSkipsAndGoesOnWithoutABox)
 {
-    testkit::TempDir dir;
-    const QString folder = dir.file("data");
     fixtures::OldStructureOptions o;
     o.duplicateInvoiceNumbers = true;
     testkit::TempDir made;
-    const QString repeating = copy(fixtures::makeOldStructureFile(made.path(), o), folder + "/A.MDB");
-    const QString held = copy(s_old, folder + "/B.MDB");
-    const QString plain = copy(s_old, folder + "/C.MDB");
-    const QByteArray heldBefore = checksum(held);
+    const QString withRepeats = fixtures::makeOldStructureFile(made.path(), o);
     const QString repeated =
-        mendtest::open(repeating)
+        mendtest::open(withRepeats)
             ->scalar("SELECT InvoiceNo || '/' || BranchID FROM SaleInvoice GROUP BY InvoiceNo, BranchID "
                      "HAVING COUNT(*) > 1")
             .text();
     ASSERT_FALSE(repeated.isEmpty());
-    const QString report = mend::MendRuns::repeatedNumbersReportPath(repeating);
-    for (const bool compact : {false, true}) {
-        SCOPED_TRACE(compact ? "compacting" : "without compaction");
-        QFile::remove(report);
-        auto hold = FileInUseLock::tryExclusive(held);
-        ASSERT_TRUE(hold);
+    // Each run on fresh copies of an old file with repeated numbers, one held by another process,
+    // and a plain one; with and without compaction, and once with nothing held.
+    for (const int run : {0, 1, 2}) {
+        const bool compact = run == 1, held = run < 2;
+        SCOPED_TRACE(run);
+        testkit::TempDir dir;
+        const QString folder = dir.file("data");
+        const QString repeating = copy(withRepeats, folder + "/A.MDB");
+        const QString busy = copy(s_old, folder + "/B.MDB");
+        const QString plain = copy(s_old, folder + "/C.MDB");
+        const QByteArray busyBefore = checksum(busy);
+        auto hold = held ? FileInUseLock::tryExclusive(busy) : nullptr;
+        ASSERT_EQ(bool(hold), held);
         const ChildRun r =
             runProgram(compact ? QStringList{folder} : QStringList{folder, QStringLiteral("/NoCompact")});
         hold.reset();
         // No window and no box; every file had its turn, the held one was skipped and said so.
-        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode != 0, held) << r.errors.join('\n').toStdString();
         EXPECT_FALSE(r.lines.contains("window shown"));
         EXPECT_EQ(withPrefix(r.lines, "box: "), QStringList());
-        EXPECT_EQ(withPrefix(r.lines, "caption "), (QStringList{repeating, held, plain}));
+        EXPECT_EQ(withPrefix(r.lines, "caption "), (QStringList{repeating, busy, plain}));
         EXPECT_TRUE(upgraded(repeating));
         EXPECT_TRUE(upgraded(plain));
-        EXPECT_EQ(checksum(held), heldBefore);
+        EXPECT_EQ(upgraded(busy), !held);
+        if (held) {
+            EXPECT_EQ(checksum(busy), busyBefore);
+        }
         const QString errors = r.errors.join('\n');
-        EXPECT_TRUE(errors.contains(held + "\n")) << errors.toStdString();
-        EXPECT_TRUE(errors.contains(QString::fromUtf8(mend::kInUseText))) << errors.toStdString();
+        EXPECT_EQ(errors.contains(busy + "\n"), held) << errors.toStdString();
+        EXPECT_EQ(errors.contains(QString::fromUtf8(mend::kInUseText)), held) << errors.toStdString();
         EXPECT_TRUE(errors.contains(repeated)) << errors.toStdString();
         EXPECT_FALSE(errors.contains(plain)) << errors.toStdString();
         // The repeated numbers also wait beside their file for the user.
-        QFile f(report);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << report.toStdString();
+        QFile f(mend::MendRuns::repeatedNumbersReportPath(repeating));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         const QString text = QString::fromUtf8(f.readAll());
         EXPECT_TRUE(text.contains(repeating)) << text.toStdString();
         EXPECT_TRUE(text.contains(repeated)) << text.toStdString();
+        EXPECT_FALSE(QFile::exists(mend::MendRuns::repeatedNumbersReportPath(plain)));
     }
-    // Nothing skipped: a clean exit, though the numbers are reported again.
-    QFile::remove(report);
-    const ChildRun again = runProgram({folder, QStringLiteral("/NoCompact")});
-    EXPECT_EQ(again.exitCode, 0) << again.errors.join('\n').toStdString();
-    EXPECT_TRUE(QFile::exists(report));
-    EXPECT_EQ(withPrefix(again.lines, "box: "), QStringList());
 }
 
 TEST_F(ProgramTest, AnEmptyCommandLineScansEveryFolderOnceThenMovesTheArchiveIn)
@@ -266,8 +266,8 @@ TEST_F(ProgramTest, OneFileIsCompactedAndUpgradedAndAMissingOneIsReportedNotMade
     EXPECT_NE(r.exitCode, 0);
     EXPECT_FALSE(r.lines.contains("window shown"));
     EXPECT_EQ(withPrefix(r.lines, "box: "), QStringList());
-    ASSERT_GE(r.errors.size(), 2) << r.lines.join('\n').toStdString();
-    EXPECT_TRUE(r.errors[0].startsWith(f + " /NoCompact")) << r.errors[0].toStdString();
+    const QStringList about = r.errors.filter(f + " /NoCompact");
+    EXPECT_GE(about.size(), 2) << r.errors.join('\n').toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Y 1.MDB"});
 
     for (const QStringList& args : {QStringList{"/NoCompact"}, QStringList{"/X"}, QStringList{"/F:"}}) {

@@ -81,7 +81,13 @@ QString Label::caption() const
 void Label::setCaption(const QString& caption)
 {
     m_label->setProperty("caption", caption);
-    m_label->setText(withoutMnemonic(caption));
+    // A carriage return and line feed are one line break, as the classic label drew them; a
+    // carriage return left in the text is laid out as a character of its own and pushes a
+    // right-aligned line past the label's edge.
+    QString shown = withoutMnemonic(caption);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    m_label->setText(shown);
 }
 
 void Label::applyAlignment()

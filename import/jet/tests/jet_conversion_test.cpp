@@ -264,10 +264,10 @@ TEST(JetConversion, ASilentReaderIsEndedAfterTheTimeoutAndACrashIsReported)
         EXPECT_EQ(conv.run(), JetConversion::Outcome::Failed);
         EXPECT_TRUE(conv.errorText().contains(QString::fromLatin1(c.mentions)))
             << conv.errorText().toStdString();
-        // A reader that hangs or crashes on a file says the file is damaged; one that ends with its
-        // own cause does not, unless that exit says so.
+        // A reader that crashes on a file says the file is damaged; one that ends with its own
+        // cause does not, unless that exit says so.
         const QByteArray n(c.name);
-        EXPECT_EQ(conv.sourceDamaged(), n == "hang" || n == "crash" || n == "damaged");
+        EXPECT_EQ(conv.sourceDamaged(), n == "crash" || n == "damaged");
         EXPECT_TRUE(processGone(pid));
         EXPECT_FALSE(QFileInfo::exists(copy));
         EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".partial-%1").arg(pid)));

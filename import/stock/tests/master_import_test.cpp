@@ -316,6 +316,7 @@ TEST_F(MasterImport, AnEmptyClassificationMakesNoNamelessClassOrSupplier)
         imp.item.chkProvider = !c.asClasses;
         imp.item.Tasneef = QString::fromLatin1(c.tasneef);
         imp.item.CategoryNo = QString::fromLatin1(c.number);
+        imp.item.AName = QStringLiteral("named");
         imp.CboClass.entries = {{QStringLiteral("existing"), 1}};
         imp.CboClass.chosen = 0;
         EXPECT_EQ(imp.AddCategory(), RecordOutcome::Written) << plainBoxes.join("|").toStdString();

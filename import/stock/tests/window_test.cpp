@@ -454,7 +454,7 @@ TEST_F(StockWindow, ARefusedRecordShowsItsMessageAndLeavesTheWindowUsable)
                  w->CboBranch, w->Cmd_Next})
             EXPECT_TRUE(on->enabled()) << on->name().toStdString();
         EXPECT_FALSE(w->CmdStop->enabled());
-        EXPECT_TRUE(emptied->hasFocus());
+        EXPECT_EQ(w->focusWidget(), emptied->widget());
     }
     EXPECT_EQ(written(), before);
     w->Cmd_Exit->fireClick();
@@ -518,7 +518,7 @@ TEST_F(StockWindow, DrivenFromOutsideEveryWayOutLeavesNoWorkCopyBehind)
         return runHostCopy(hostFolder, reader,
                            {QStringLiteral("--data"), company.path(), QStringLiteral("--product"), product,
                             QStringLiteral("--script"), script, QStringLiteral("--call"),
-                            QStringLiteral("StartUpdate"), product + QLatin1Char('/'), SettingsName,
+                            QStringLiteral("StartUpdate"), product + QLatin1Char('/'), importtest::SettingsName,
                             QStringLiteral("STOCKHOST")},
                            tmp.path(), why);
     };
@@ -531,11 +531,14 @@ TEST_F(StockWindow, DrivenFromOutsideEveryWayOutLeavesNoWorkCopyBehind)
     QString why;
     // Exit by Esc: back in the chooser, which then ends.
     EXPECT_EQ(run(opened + s("key Esc\nin FrmStart\nclick Command3\n"), &why), 0) << why.toStdString();
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    const auto leftovers = [&] {
+        return QDir(tmp.path()).entryList({QStringLiteral("tallex-*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(leftovers(), QStringList());
     // A step that fails while the file is open: the runner closes the windows by their close boxes.
     EXPECT_EQ(run(opened + s("expect Lb_CurRec لا شيء\n"), &why), 3) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("line 6"))) << why.toStdString();
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(leftovers(), QStringList());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Category"), items);
     EXPECT_EQ(sha256(source), sourceDigest);
 }

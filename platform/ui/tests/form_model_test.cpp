@@ -209,6 +209,11 @@ TEST(FormModel, RightToLeftAndAlignmentSetTheWidget)
     f.Label1->setCaption(QStringLiteral("&الحساب"));
     EXPECT_EQ(f.Label1->caption(), QStringLiteral("&الحساب"));
     EXPECT_EQ(label->text(), QStringLiteral("الحساب"));
+    // A carriage return and line feed (or a carriage return alone) is drawn as one line break;
+    // the caption keeps the text as given.
+    f.Label1->setCaption(QStringLiteral("رقم :3\r\nالاسم\rأخير"));
+    EXPECT_EQ(f.Label1->caption(), QStringLiteral("رقم :3\r\nالاسم\rأخير"));
+    EXPECT_EQ(label->text(), QStringLiteral("رقم :3\nالاسم\nأخير"));
     f.Label1->setToolTipText(QStringLiteral("تلميح"));
     EXPECT_EQ(f.Label1->toolTipText(), QStringLiteral("تلميح"));
 }
