@@ -144,3 +144,29 @@ TEST_F(HostClosingTest, AWholeClosingFromOutsideCarriesTheBalancesAndMovesTheHos
                   .absoluteFilePath(),
               QFileInfo(newFile).absoluteFilePath());
 }
+
+TEST_F(HostClosingTest, FromOutsideALongNameIsRefusedOnTheFirstPageAndExitTakesTheWorkCopyAlong)
+{
+    // A language setting that is no language: the closing is Arabic and none of it reaches a query.
+    platform::SettingsStore(SettingsName).setValue(QStringLiteral("Setting"), QStringLiteral("Language"),
+                                                   QStringLiteral("x"));
+    const QString before = snapshot(data);
+    const QString tooLong = QString(140, QChar(0x0645)); // 280 bytes as a file name
+    const QString script = QStringLiteral("in Frm_Locked\n"
+                                          "set txtNewFile ") +
+                           tooLong +
+                           QStringLiteral("\n"
+                                          "click CmdOk_NewFile\n"
+                                          "box OK أدخل اسم الملف الجديد\n"
+                                          "set txtNewFile DEMO_2\n"
+                                          "click CmdOk_NewFile\n"
+                                          "click CmdCancel\n"
+                                          "box Yes هل أنت واثق ؟\n");
+    const HostRun r = host({QStringLiteral("--call"), QStringLiteral("StartLock")}, script);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+    // No new file, no work copy, and the closing's own data source leads nowhere stale.
+    EXPECT_EQ(QDir(product + QStringLiteral("/Files")).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(platform::DataSources::dataFile(QStringLiteral("TALLEX2-LCK")).isEmpty());
+    EXPECT_EQ(QFileInfo(platform::DataSources::dataFile(Dsn)).absoluteFilePath(), QFileInfo(data).absoluteFilePath());
+    EXPECT_EQ(snapshot(data), before);
+}
