@@ -77,6 +77,13 @@ struct Window : closingtest::Journal
     }
 };
 
+bool hasArabic(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x0600 && c.unicode() <= 0x06FF) return true;
+    return false;
+}
+
 QString lastPrompt()
 {
     return TestDriver::shown().isEmpty() ? QString() : TestDriver::shown().last().prompt;
@@ -362,6 +369,13 @@ TEST_P(FrmLockedPictures, AWholeClosingThroughThePages)
         TestDriver::queueAnswer(ui::vbYes);
         w.OK_Balance->onClick();
         placed = true;
+        // The confirmation in the window's language, with the amount and the account between.
+        const QString asked = TestDriver::lastShown().prompt;
+        EXPECT_TRUE(asked.contains(QStringLiteral(" 211 "))) << asked.toStdString();
+        if (lang == QLatin1String("E")) {
+            EXPECT_FALSE(hasArabic(asked)) << asked.toStdString();
+            EXPECT_TRUE(asked.startsWith(QStringLiteral("Adding the amount ( "))) << asked.toStdString();
+        }
     };
     QTimer::singleShot(0, onPage2);
     // Only branch 1.
@@ -376,6 +390,21 @@ TEST_P(FrmLockedPictures, AWholeClosingThroughThePages)
                     lang == QLatin1String("E") ? QStringLiteral("Completed") : QStringLiteral("اكتمل")) ||
                 w.txtReport->text().contains(QStringLiteral("اكتمل")));
     grab(w, 3);
+    if (lang == QLatin1String("E")) {
+        EXPECT_TRUE(w.txtReport->text().contains(QStringLiteral("Added the amount ( "))) << w.txtReport->text().toStdString();
+        // The question after a result is refused, and the closing's own reports, have their
+        // English wordings.
+        for (const char* text :
+             {"إذا لم ترغب في نقل صافي الربح أو الخسارة إلى السنة الجديدة",
+              "فمن الأفضل نقل أرصدة حسابات المتاجرة وحسابات الأرباح والخسائر كأرصدة إفتتاحية للسنة الجديدة",
+              "هل تريد نقل أرصدة حسابات المتاجرة وحسابات الأرباح والخسائر ؟", "تعذر نقل الملف الجديد إلى",
+              "تعذر إنشاء نسخة العمل في مجلد البيانات", "الملف الحالي لم يتغير وما زال الملف الحالي.",
+              "الملف الحالي لم يعلم كأرشيف وما زال الملف الحالي.", "مصدر البيانات ما زال يشير إلى:",
+              "الملف قيد الإستخدام من قبل مستخدم آخر"}) {
+            const QString english = common::GetLangMsg(closing::context(), QString::fromUtf8(text));
+            EXPECT_FALSE(english.isEmpty() || hasArabic(english)) << text;
+        }
+    }
     EXPECT_EQ(platform::DataSources::dataFile(QStringLiteral("HOSTDSN")),
               f.dataFolder + QStringLiteral("Co1445_1.MDB"));
     // After a finished run Exit asks nothing.

@@ -73,11 +73,12 @@ TEST_F(PicturesTest, ChooserPromptAndSearchInBothLanguages)
         {
             import::FrmOverWrite& w = import::overWriteWindow();
             w.load();
+            // Each line as the importers write them: a label, the value, CR LF.
             w.lblOld->setCaption(
-                QStringLiteral("رقم الحساب : 1210345\nاسم الحساب : الصندوق الرئيسي لفرع المنطقة "
+                QStringLiteral("رقم الحساب :1210345\r\nاسم الحساب :الصندوق الرئيسي لفرع المنطقة "
                                "الشرقية - مبيعات التجزئة"));
             w.lblNew->setCaption(
-                QStringLiteral("رقم الحساب : 1210345\nاسم الحساب : صندوق المبيعات النقدية في "
+                QStringLiteral("رقم الحساب :1210345\r\nاسم الحساب :صندوق المبيعات النقدية في "
                                "الفرع الرئيسي للشركة"));
             expectNoOverlaps(w);
             savePicture(w, QStringLiteral("FrmOverWrite-%1.png").arg(lang));
