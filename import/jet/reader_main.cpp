@@ -397,15 +397,31 @@ int run(int argc, char** argv)
 
     std::vector<MdbCatalogEntry*> tables;
     std::vector<MdbCatalogEntry*> all;
-    bool listsItself = false;
+    MdbCatalogEntry* list = nullptr;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         MdbCatalogEntry* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (e->object_type == MDB_TABLE && mdb_is_user_table(e)) all.push_back(e);
-        if (e->object_type == MDB_TABLE && std::strcmp(e->object_name, "MSysObjects") == 0) listsItself = true;
+        if (e->object_type == MDB_TABLE && std::strcmp(e->object_name, "MSysObjects") == 0) list = e;
     }
     // The table list is itself a table and always names itself: a list without it was not read
-    // (its pages are zeroed or overwritten), and an empty copy would pass for an empty file.
-    if (!listsItself) failDamaged(unreadableList);
+    // (its pages are zeroed or overwritten), and an empty copy would pass for an empty file. A
+    // list with rows missing would pass for a file without those tables.
+    if (!list) failDamaged(unreadableList);
+    {
+        MdbTableDef* t = mdb_read_table(list);
+        if (!t) failDamaged(unreadableList);
+        struct TableGuard
+        {
+            MdbTableDef* t;
+            ~TableGuard() { mdb_free_tabledef(t); }
+        } guard{t};
+        if (!mdb_read_columns(t)) failDamaged(unreadableList);
+        mdb_rewind_table(t);
+        uint64_t rows = 0;
+        while (mdb_fetch_row(t))
+            ++rows;
+        if (rows != t->num_rows) failDamaged(unreadableList);
+    }
     if (wanted.isEmpty()) {
         tables = all;
     } else {

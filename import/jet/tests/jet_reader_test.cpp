@@ -5,6 +5,7 @@
 #include "platform/data/catalog.h"
 #include <QProcess>
 #include <QRegularExpression>
+#include <utility>
 
 using import::jet::JetConversion;
 using import::jet::JetType;
@@ -230,13 +231,19 @@ TEST(JetReader, AFileWhoseTableListCannotBeReadIsDamagedNotEmpty)
 {
     JET_GENUINE_OR_SKIP(nwind, "nwind.mdb");
     testkit::TempDir dir;
-    const QString source = dir.file(QStringLiteral("zeroed.mdb"));
-    ASSERT_TRUE(QFile::copy(nwind, source));
-    QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ASSERT_GT(jettest::zeroCatalogRows(source), 0);
+    // Every page of the list zeroed, and only its last: a list with rows missing is no list.
+    const QString zeroed = dir.file(QStringLiteral("zeroed.mdb")), partly = dir.file(QStringLiteral("partly.mdb"));
+    for (const QString& source : {zeroed, partly}) {
+        ASSERT_TRUE(QFile::copy(nwind, source));
+        QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    ASSERT_GT(jettest::zeroCatalogRows(zeroed), 1);
+    ASSERT_EQ(jettest::zeroCatalogRows(partly, true), 1);
     testkit::TempDir out;
-    for (const QStringList& tables : {QStringList(), QStringList{QStringLiteral("Shippers")}}) {
-        SCOPED_TRACE(tables.join(u' ').toStdString());
+    for (const auto& [source, tables] : {std::pair{zeroed, QStringList()},
+                                         std::pair{zeroed, QStringList{QStringLiteral("Shippers")}},
+                                         std::pair{partly, QStringList()}}) {
+        SCOPED_TRACE((source + u' ' + tables.join(u' ')).toStdString());
         QProcess p;
         p.start(jettest::reader(), QStringList{source, out.file(QStringLiteral("copy.sqlite"))} + tables);
         ASSERT_TRUE(p.waitForFinished(60000));

@@ -104,27 +104,30 @@ inline QStringList entries(const QString& folder)
 }
 
 // Zero-fills the data pages of the file's table list (the pages that the table definition on
-// page 2 owns), as a disk that lost them would leave them; answers how many pages were zeroed.
-inline int zeroCatalogRows(const QString& path)
+// page 2 owns), as a disk that lost them would leave them, or only the last of them; answers how
+// many pages were zeroed.
+inline int zeroCatalogRows(const QString& path, bool onlyTheLast = false)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite)) return 0;
     const QByteArray head = f.read(0x15);
     // Page 0 names the version at 0x14: 0 for Jet 3 (pages of 2048 bytes), else 4096.
     const qint64 pageSize = head.size() > 0x14 && head.at(0x14) == 0 ? 2048 : 4096;
-    int zeroed = 0;
+    QList<qint64> pages;
     for (qint64 pg = 3; pg * pageSize < f.size(); ++pg) {
         f.seek(pg * pageSize);
         const QByteArray header = f.read(8);
         if (header.size() < 8 || header.at(0) != 0x01) continue;
         const quint32 owner = quint32(quint8(header.at(4))) | quint32(quint8(header.at(5))) << 8 |
                               quint32(quint8(header.at(6))) << 16 | quint32(quint8(header.at(7))) << 24;
-        if (owner != 2) continue;
+        if (owner == 2) pages << pg;
+    }
+    if (onlyTheLast && !pages.isEmpty()) pages = {pages.last()};
+    for (const qint64 pg : pages) {
         f.seek(pg * pageSize);
         f.write(QByteArray(int(pageSize), '\0'));
-        ++zeroed;
     }
-    return zeroed;
+    return int(pages.size());
 }
 
 } // namespace jettest
