@@ -273,22 +273,22 @@ bool ClosingRun::PrepareWorkCopy(const QString& start, const QString& end)
     }
     ::close(fd);
     // Each step says what failed; the current file has only been read so far.
-    QString step = QStringLiteral("The work copy could not be made: ");
+    QString step = tr(QStringLiteral("تعذر عمل نسخة العمل:"));
     try {
         reach("copy");
         platform::backupInto(*m_company, m_workPath);
         if (!platform::checkDatabase(m_workPath))
-            throw platform::Error(platform::err::DataEngine, QStringLiteral("it does not check."));
-        step = QStringLiteral("The work copy could not be opened: ");
+            throw platform::Error(platform::err::DataEngine, tr(QStringLiteral("نسخة العمل غير سليمة.")));
+        step = tr(QStringLiteral("تعذر فتح نسخة العمل:"));
         reach("open");
         m_work = platform::Connection::open(m_workPath);
         m_work->scalar(QStringLiteral("SELECT count(*) FROM SysInfo"));
         // The closing's own data source must lead to the work copy, never to the current file.
-        step = QStringLiteral("The work copy could not be registered: ");
+        step = tr(QStringLiteral("تعذر تسجيل نسخة العمل:"));
         if (!RegisterAccessDsn(WorkDataSource, m_workPath))
             throw platform::Error(platform::err::DataEngine, WorkDataSource);
     } catch (const platform::Error& e) {
-        m_error = QString::number(e.number()) + u' ' + step + e.description() + u'\n' + m_workPath + u'\n' +
+        m_error = QString::number(e.number()) + u' ' + step + u' ' + e.description() + u'\n' + m_workPath + u'\n' +
                   tr(QStringLiteral("الملف الحالي لم يتغير وما زال الملف الحالي."));
         discardWorkCopy();
         return false;

@@ -542,8 +542,8 @@ TEST(ClosingRun, AWorkCopyThatCannotBeRegisteredOrOpenedStopsThePreparation)
         };
         EXPECT_FALSE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")));
         const QString error = run.error();
-        EXPECT_TRUE(error.contains(registering ? QStringLiteral("The work copy could not be registered: ")
-                                               : QStringLiteral("The work copy could not be opened: ")))
+        EXPECT_TRUE(error.contains(registering ? QStringLiteral("تعذر تسجيل نسخة العمل: ")
+                                               : QStringLiteral("تعذر فتح نسخة العمل: ")))
             << error.toStdString();
         EXPECT_TRUE(error.endsWith(QStringLiteral("الملف الحالي لم يتغير وما زال الملف الحالي.")))
             << error.toStdString();
