@@ -268,7 +268,7 @@ TEST_F(LabelWindowTest, BadStoredValuesStopEarlyAndAreSkippedLate)
         EXPECT_FALSE(TestDriver::shown().isEmpty());
         EXPECT_EQ(TestDriver::shown().first().buttons, ui::vbOKOnly);
         EXPECT_FALSE(TestDriver::shown().first().prompt.isEmpty());
-        EXPECT_DOUBLE_EQ(w->lblCompany1->left(), 1095);
+        EXPECT_DOUBLE_EQ(w->lblCompany1->left(), 90); // the built-in place
         EXPECT_EQ(w->TxtStep->text(), "50");
         EXPECT_EQ(w->lblCompany1->font().family(), "DejaVu Sans"); // applied before the failure
         EXPECT_TRUE(w->lblCompany1->font().bold());                // after it: not applied
