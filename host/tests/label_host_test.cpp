@@ -186,6 +186,17 @@ protected:
         return s;
     }
 
+    // Prints through the host's default PDF printer; the job's file, empty when none was written.
+    QString printedPdf()
+    {
+        const QString out = dir.file(QStringLiteral("pdf"));
+        if (!QDir().mkpath(out)) return {};
+        const HostRun r = host(printScript(false), out);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString pdf = out + QStringLiteral("/job-001.pdf");
+        return QFileInfo::exists(pdf) ? pdf : QString();
+    }
+
     static QString run(const QString& program, const QStringList& args)
     {
         QProcess p;
@@ -422,12 +433,8 @@ TEST_F(LabelHostTest, ArabicTextPrintsInsideItsElementsRectangle)
     store.setValue(sec, QStringLiteral("ChkCompany"), QStringLiteral("True"));
     // The alignment choice "free": each element keeps the alignment stored for it.
     store.setValue(sec, QStringLiteral("Alignment"), QStringLiteral("3"));
-    const QString out = dir.file(QStringLiteral("pdf"));
-    ASSERT_TRUE(QDir().mkpath(out));
-    const HostRun r = host(printScript(false), out);
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QString pdf = out + QStringLiteral("/job-001.pdf");
-    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString pdf = printedPdf();
+    ASSERT_FALSE(pdf.isEmpty());
     // The texts are in the PDF as text, in reading order.
     // pdftotext gives the letters in their joined (presentation) forms between direction marks.
     QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
@@ -525,12 +532,8 @@ TEST_F(LabelHostTest, TheBuiltInLayoutFitsTheBuiltInLabel)
                             QStringLiteral("4567890"), QStringLiteral("5678901")};
     for (const QString& item : items)
         queue(item, 1, QStringLiteral("حليب طازج"));
-    const QString out = dir.file(QStringLiteral("pdf"));
-    ASSERT_TRUE(QDir().mkpath(out));
-    const HostRun r = host(printScript(false), out);
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QString pdf = out + QStringLiteral("/job-001.pdf");
-    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString pdf = printedPdf();
+    ASSERT_FALSE(pdf.isEmpty());
 
     const QList<Word> words =
         wordsOf(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
@@ -589,12 +592,8 @@ TEST_F(LabelHostTest, ALabelNeverPrintsIntoItsNeighbours)
     store.setValue(sec, QStringLiteral("LblTitle1Left"), QStringLiteral("1000"));
     store.setValue(sec, QStringLiteral("LblTitle1Width"), QStringLiteral("1178"));
     store.setValue(sec, QStringLiteral("Barcode1W"), QStringLiteral("4000"));
-    const QString out = dir.file(QStringLiteral("pdf"));
-    ASSERT_TRUE(QDir().mkpath(out));
-    const HostRun r = host(printScript(false), out);
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QString pdf = out + QStringLiteral("/job-001.pdf");
-    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString pdf = printedPdf();
+    ASSERT_FALSE(pdf.isEmpty());
     const Page page = render(pdf, 1, 300);
     ASSERT_FALSE(page.img.isNull());
     if (const QString keep = qEnvironmentVariable("TALLEX_SNAP_DIR"); !keep.isEmpty())
