@@ -507,7 +507,17 @@ void FrmPrnStkr::onLoad()
     }
     const bool english = common::GetLanguage(m_ctx) == QLatin1String("E");
     if (english) {
+        // The mirroring swaps every label's alignment; the label's elements take theirs from the
+        // layout loaded below, and meanwhile keep what they have, so that an element sized to its
+        // text in between does not move by the swap.
+        const QList<Label*> elements{lblCompany1, LblTitle1, LblItemNo1, LblPrice1, lblGroup1, lblText1,
+                                     lblCompany2, LblTitle2, LblItemNo2, LblPrice2, lblGroup2, lblText2};
+        QList<int> alignments;
+        for (Label* e : elements)
+            alignments.append(e->alignment());
         common::MakeLTR(this);
+        for (qsizetype i = 0; i < elements.size(); ++i)
+            elements[i]->setAlignment(alignments[i]);
         common::SetFormLang(m_ctx, this);
         // The design area keeps its place beside the tabs, so the tabs take the other side.
         SSTab1->setLeft(120);

@@ -488,6 +488,12 @@ TEST_F(LabelWindowTest, Pictures)
         auto w = open();
         EXPECT_DOUBLE_EQ(w->Picture1->left(), 5000);
         EXPECT_EQ(w->LblTitle1->caption(), "سكر أبيض ناعم");
+        // The built-in layout stands the same in both languages.
+        const QList<std::pair<FrmPrnStkr::Label*, double>> places{{w->lblCompany1, 90}, {w->LblTitle1, 90},
+                                                                  {w->LblItemNo1, 90},  {w->LblPrice1, 90},
+                                                                  {w->lblGroup1, 1250}, {w->lblText1, 1250}};
+        for (const auto& [element, left] : places)
+            EXPECT_DOUBLE_EQ(element->left(), left) << element->name().toStdString() << " " << english;
         for (int tab : {0, 1}) {
             w->SSTab1->setTab(tab);
             const QString file = out + QStringLiteral("/label-%1-%2.png").arg(english ? "en" : "ar").arg(tab);
