@@ -138,8 +138,10 @@ Frm_Locked::Frm_Locked() : ui::Form(QStringLiteral("Frm_Locked"))
     setCaption(QStringLiteral("إقفال السنة المالية"));
     setClientSize(7200, 5220);
     setRightToLeft(true);
+    // Right to left, and captions right-justified, so that the English mirror starts them at the left.
     auto rtl = [](ui::Control* c) {
         c->setRightToLeft(true);
+        if (c->kind() == QLatin1String("Label")) c->setAlignment(1);
         return c;
     };
 

@@ -251,6 +251,8 @@ void FrmBrowseAcc::buildEditor()
     CmdSave = add<CommandButton>(QStringLiteral("CmdSave"), FrameAdd);
     CmdSave->move(1320, rows[0] - 30, 1200, 375);
     CmdSave->setCaption(QStringLiteral("حفظ"));
+    // Enter in the panel's boxes saves the card; the button is pressed only while the panel shows.
+    CmdSave->setDefault(true);
     cmdCancel = add<CommandButton>(QStringLiteral("cmdCancel"), FrameAdd);
     cmdCancel->move(120, rows[0] - 30, 1080, 375);
     cmdCancel->setCaption(QStringLiteral("إلغاء الأمر"));

@@ -39,8 +39,8 @@ struct Column
     const char* english;
 };
 
-// Right to left across the frame, as the Arabic reading order lays them out; the places do not change
-// with the language.
+// Right to left across the frame, as the Arabic reading order lays them out; in English the frame is
+// mirrored, so that the columns read from the left in the same order.
 const Column Columns[7] = {
     {8940, 1125, QColor(234, 239, 169), "الكميه المتوفرة", "Qty. Available"},
     {7830, 1125, QColor(255, 200, 200), "سعر البيع", "Sale price"},
@@ -421,7 +421,12 @@ void ItemDetails::setRightToLeft(bool on)
         placeBoxAndFrame(0, BoxWidthTwips);
 
     const Qt::LayoutDirection direction = on ? Qt::RightToLeft : Qt::LeftToRight;
+    // The frame's contents mirrored within it for a left-to-right reader.
+    const auto across = [on](double left, double width) { return on ? left : FrameWidthTwips - (left + width); };
     for (int i = 0; i < 7; ++i) {
+        const Column& c = Columns[i];
+        m_label1[i]->setGeometry(twipsRect(across(c.left, c.width), CaptionTop, c.width, RowHeight));
+        m_values[i]->setGeometry(twipsRect(across(c.left, c.width), ValueTop, c.width, RowHeight));
         m_label1[i]->setLayoutDirection(direction);
         m_label1[i]->setAlignment(Qt::AlignCenter);
         m_label1[i]->setText(columnCaption(i, on));
@@ -431,8 +436,9 @@ void ItemDetails::setRightToLeft(bool on)
     // The sale price keeps its own reading order.
     for (int i : {0, 2, 3, 4, 5, 6})
         m_values[i]->setLayoutDirection(direction);
-    // Right to left puts the square at the right of the caption, and the box at the frame's right side.
+    // Right to left puts the square at the right of the caption, and the box at the frame's left side.
     m_chkHidePrice->setLayoutDirection(direction);
+    m_chkHidePrice->setGeometry(twipsRect(across(30, 1110), 60, 1110, 420));
 }
 
 short ItemDetails::HiddenPrice() const

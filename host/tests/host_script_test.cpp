@@ -233,6 +233,29 @@ TEST_F(HostScriptTest, TheLookupAndTheCostCentreChooserAnswerWhatTheScriptChose)
     EXPECT_EQ(r.out, leaf);
 }
 
+TEST_F(HostScriptTest, EscClosesTheLookupTheBookmarksAndTheItemCopy)
+{
+    // The lookup: Esc is its Cancel, with the focus in the search box or after moving in the list.
+    for (const char* script : {"in FrmBrowseM\nkey Esc\n", "in FrmBrowseM\nkey Down\nkey Esc\n"}) {
+        SCOPED_TRACE(script);
+        const HostRun r =
+            host({QStringLiteral("--call"), QStringLiteral("GetFrmBrowse"), QStringLiteral("BranchID = 1"),
+                  QStringLiteral("CardAcc"), QStringLiteral("CardAcc.AccNo"), QStringLiteral("AccNameA"),
+                  QStringLiteral("ID"), QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("0")},
+                 QString::fromUtf8(script));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QStringLiteral("0")); // no choice
+    }
+    // The pending documents: closed without a choice.
+    HostRun r = host({QStringLiteral("--call"), QStringLiteral("BookMarks_Bill"), QStringLiteral("1")},
+                     QStringLiteral("in FrmBookMark\nkey Esc\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("0"));
+    // The item copy between branches.
+    r = host({QStringLiteral("--call"), QStringLiteral("CopyCatg")}, QStringLiteral("in FrmCopyCatg\nkey Esc\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
 TEST_F(HostScriptTest, ABackupAndItsRestoreDrivenFromOutsideGiveTheStoredFileBackByteForByte)
 {
     // A second data file in the product's data folder, backed up through the backup tab.

@@ -186,6 +186,17 @@ protected:
         return s;
     }
 
+    // Prints through the host's default PDF printer; the job's file, empty when none was written.
+    QString printedPdf()
+    {
+        const QString out = dir.file(QStringLiteral("pdf"));
+        if (!QDir().mkpath(out)) return {};
+        const HostRun r = host(printScript(false), out);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString pdf = out + QStringLiteral("/job-001.pdf");
+        return QFileInfo::exists(pdf) ? pdf : QString();
+    }
+
     static QString run(const QString& program, const QStringList& args)
     {
         QProcess p;
@@ -420,12 +431,10 @@ TEST_F(LabelHostTest, ArabicTextPrintsInsideItsElementsRectangle)
     }
     store.setValue(sec, QStringLiteral("ChkTitle"), QStringLiteral("True"));
     store.setValue(sec, QStringLiteral("ChkCompany"), QStringLiteral("True"));
-    const QString out = dir.file(QStringLiteral("pdf"));
-    ASSERT_TRUE(QDir().mkpath(out));
-    const HostRun r = host(printScript(false), out);
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QString pdf = out + QStringLiteral("/job-001.pdf");
-    ASSERT_TRUE(QFileInfo::exists(pdf));
+    // The alignment choice "free": each element keeps the alignment stored for it.
+    store.setValue(sec, QStringLiteral("Alignment"), QStringLiteral("3"));
+    const QString pdf = printedPdf();
+    ASSERT_FALSE(pdf.isEmpty());
     // The texts are in the PDF as text, in reading order.
     // pdftotext gives the letters in their joined (presentation) forms between direction marks.
     QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
@@ -454,9 +463,13 @@ TEST_F(LabelHostTest, ArabicTextPrintsInsideItsElementsRectangle)
         const QRect rect = area(e.left, e.top, e.width, e.height);
         EXPECT_TRUE(rect.contains(ink))
             << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
-        // An element sizes itself to its text and keeps its left: the ink starts near it (the
-        // slack between the screen's and the printer's font widths goes to the alignment's side).
-        EXPECT_LT(page.mm(ink.left() - rect.left()), 3.0);
+        // An element sizes itself to its text and keeps the side it is aligned to: the ink ends
+        // near a right-aligned element's right side and is centred on a centred one (the slack
+        // between the screen's and the printer's font widths goes to the other side).
+        if (e.align == 1)
+            EXPECT_LT(page.mm(rect.right() - ink.right()), 3.0);
+        else
+            EXPECT_LT(std::abs(page.mm(ink.center().x() - rect.center().x())), 3.0);
     }
 }
 
@@ -480,4 +493,123 @@ TEST_F(LabelHostTest, ThePrinterChoiceOffersThePdfPrinterAndACancelChangesNothin
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QImage(snaps + QStringLiteral("/FrmPrinterChoice_A.png")).width() > 0);
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty()); // nothing printed
+}
+
+namespace {
+
+// A word that pdftotext found on a page, in twips from the paper's top left corner.
+struct Word
+{
+    QString text;
+    QRectF box;
+};
+
+QList<Word> wordsOf(const QString& bboxHtml)
+{
+    QList<Word> words;
+    static const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = re.globalMatch(bboxHtml); it.hasNext();) {
+        const auto m = it.next();
+        // Points are 20 twips.
+        words.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble() * 20, m.captured(2).toDouble() * 20),
+                                            QPointF(m.captured(3).toDouble() * 20, m.captured(4).toDouble() * 20))});
+    }
+    return words;
+}
+
+// The built-in label: 4.00 x 2.50 cm, margins of 0.50 cm, four to a row.
+constexpr double DL = 283.5, DT = 283.5, DW = 2268, DH = 1417.5;
+
+} // namespace
+
+TEST_F(LabelHostTest, TheBuiltInLayoutFitsTheBuiltInLabel)
+{
+    // Every element shown, on labels of the demo company's kind: each word printed lies inside its
+    // own label, and each label's barcode scans.
+    cnn->execute(QStringLiteral("UPDATE SysInfo SET Name = ?"), {QStringLiteral("مؤسسة النور")});
+    const QStringList items{QStringLiteral("1234567"), QStringLiteral("2345678"), QStringLiteral("3456789"),
+                            QStringLiteral("4567890"), QStringLiteral("5678901")};
+    for (const QString& item : items)
+        queue(item, 1, QStringLiteral("حليب طازج"));
+    const QString pdf = printedPdf();
+    ASSERT_FALSE(pdf.isEmpty());
+
+    const QList<Word> words =
+        wordsOf(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    // Company (two words), title (two), item number, price and group on each of the five labels.
+    ASSERT_GE(words.size(), 5 * 7);
+    QList<int> perLabel(items.size(), 0);
+    for (const Word& w : words) {
+        const QPointF c = w.box.center();
+        const int col = int((c.x() - DL) / DW), row = int((c.y() - DT) / DH);
+        const int k = row * 4 + col;
+        ASSERT_TRUE(col >= 0 && col < 4 && k >= 0 && k < items.size()) << w.text.toStdString();
+        ++perLabel[k];
+        const QRectF label(DL + col * DW, DT + row * DH, DW, DH);
+        EXPECT_TRUE(label.contains(w.box))
+            << w.text.toStdString() << " at " << w.box.x() << "," << w.box.y() << " " << w.box.width() << "x"
+            << w.box.height() << " outside label " << k + 1;
+    }
+    for (int k = 0; k < items.size(); ++k)
+        EXPECT_GE(perLabel[k], 7) << "label " << k + 1;
+
+    const Page page = render(pdf, 1, 300);
+    ASSERT_FALSE(page.img.isNull());
+    if (const QString keep = qEnvironmentVariable("TALLEX_SNAP_DIR"); !keep.isEmpty())
+        page.img.copy(QRect(0, 0, page.px(DL + 4 * DW + 300), page.px(DT + 2 * DH + 300)))
+            .save(keep + QStringLiteral("/labels_default.png"));
+    for (int k = 0; k < items.size(); ++k) {
+        const QRect label(page.px(DL + (k % 4) * DW), page.px(DT + (k / 4) * DH), page.px(DW), page.px(DH));
+        QImage sticker(label.size() + QSize(200, 200), QImage::Format_Grayscale8);
+        sticker.fill(Qt::white);
+        for (int y = 0; y < label.height(); ++y)
+            for (int x = 0; x < label.width(); ++x)
+                sticker.setPixel(x + 100, y + 100, page.img.pixel(label.x() + x, label.y() + y));
+        const QString png = dir.file(QStringLiteral("default-%1.png").arg(k));
+        ASSERT_TRUE(sticker.save(png));
+        QProcess scan;
+        scan.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png});
+        ASSERT_TRUE(scan.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), QStringLiteral("CODE-39:") + items[k])
+            << "label " << k + 1;
+    }
+}
+
+TEST_F(LabelHostTest, ALabelNeverPrintsIntoItsNeighbours)
+{
+    // Texts far longer than the label, centred and right-aligned: nothing of them shows outside
+    // the one label printed, and the right-aligned title ends at the label's right side.
+    cnn->execute(QStringLiteral("UPDATE SysInfo SET Name = ?"),
+                 {QStringLiteral("مؤسسة النور للتجارة والمقاولات والاستيراد والتصدير المحدودة")});
+    queue(QStringLiteral("1234567"), 1,
+          QStringLiteral("حليب طازج كامل الدسم معبأ في عبوات كرتونية كبيرة الحجم للعائلات"));
+    platform::SettingsStore store(QStringLiteral("QUORVEX\\TALLEX2"));
+    const QString sec = QStringLiteral("BarCode\\0");
+    store.setValue(sec, QStringLiteral("Alignment"), QStringLiteral("3")); // free: each keeps its own
+    store.setValue(sec, QStringLiteral("lblCompany1Align"), QStringLiteral("2"));
+    store.setValue(sec, QStringLiteral("LblTitle1Align"), QStringLiteral("1"));
+    store.setValue(sec, QStringLiteral("LblTitle1Left"), QStringLiteral("1000"));
+    store.setValue(sec, QStringLiteral("LblTitle1Width"), QStringLiteral("1178"));
+    store.setValue(sec, QStringLiteral("Barcode1W"), QStringLiteral("4000"));
+    const QString pdf = printedPdf();
+    ASSERT_FALSE(pdf.isEmpty());
+    const Page page = render(pdf, 1, 300);
+    ASSERT_FALSE(page.img.isNull());
+    if (const QString keep = qEnvironmentVariable("TALLEX_SNAP_DIR"); !keep.isEmpty())
+        page.img.copy(QRect(0, 0, page.px(DL + 2 * DW), page.px(DT + DH + 300)))
+            .save(keep + QStringLiteral("/label_clipped.png"));
+    const QRect label(page.px(DL), page.px(DT), page.px(DW), page.px(DH));
+    const QRect all = page.ink(QRect(0, 0, page.px(DL + 3 * DW), page.px(DT + 2 * DH)));
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_TRUE(label.adjusted(-1, -1, 1, 1).contains(all))
+        << "ink " << all.x() << "," << all.y() << " " << all.width() << "x" << all.height() << " label "
+        << label.x() << "," << label.y() << " " << label.width() << "x" << label.height();
+    // The right-aligned title ends where its element does (1000 + 1178 twips), however long.
+    const QRect titleBand(page.px(DL + 40), page.px(DT + 600), page.px(DW - 80), page.px(255));
+    const QRect title = page.ink(titleBand);
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_LE(title.right(), page.px(DL + 2178) + 2);
+    EXPECT_GE(title.right(), page.px(DL + 2178 - 80));
+    EXPECT_LE(title.left(), label.left() + page.px(100)); // and runs to the label's other side
 }

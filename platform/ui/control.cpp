@@ -13,10 +13,60 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
+#include <QVariant>
 
 namespace platform::ui {
 
 namespace {
+
+// Marks the widgets whose events a control watches, so that a key finds the control nearest the
+// focus however many watched widgets it passes on its way up to the window.
+constexpr char WatchedBy[] = "tallexWatchedBy";
+
+// Captions that the style draws (buttons, check boxes, option buttons, frame titles, tabs, a combo
+// box's text, grid cells) are laid out in the reading direction of their control: the painter the
+// style is handed reads left to right whatever the widget's direction, which put the colon of an
+// Arabic caption on its right, Latin words and numbers out of reading order and arrows unmirrored.
+class ReadingDirectionStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const DirectionGuard keep(painter, option->direction);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const DirectionGuard keep(painter, option->direction);
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
+private:
+    struct DirectionGuard
+    {
+        DirectionGuard(QPainter* p, Qt::LayoutDirection direction) : painter(p)
+        {
+            painter->save();
+            painter->setLayoutDirection(direction);
+        }
+        ~DirectionGuard() { painter->restore(); }
+        DirectionGuard(const DirectionGuard&) = delete;
+        DirectionGuard& operator=(const DirectionGuard&) = delete;
+        QPainter* painter;
+    };
+};
+
+// One for the process, over the application's style; it lives as long as any widget may use it.
+QStyle* readingDirectionStyle()
+{
+    static QStyle* style = new ReadingDirectionStyle;
+    return style;
+}
 
 } // namespace
 
@@ -59,8 +109,11 @@ void Control::setWidget(QWidget* w)
         m_mouseWidget = area ? area->viewport() : w;
     }
     watch(w);
-    for (QWidget* child : w->findChildren<QWidget*>())
+    w->setStyle(readingDirectionStyle());
+    for (QWidget* child : w->findChildren<QWidget*>()) {
         watch(child);
+        child->setStyle(readingDirectionStyle());
+    }
     // Each control has its own direction; none follows its form's or container's (a control without
     // the flag stays left to right, as the classic ones did).
     w->setLayoutDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -79,7 +132,51 @@ void Control::watch(QWidget* w)
 {
     w->removeEventFilter(this);
     w->installEventFilter(this);
+    w->setProperty(WatchedBy, QVariant::fromValue(static_cast<QObject*>(this)));
 }
+
+namespace {
+
+bool firstWatchedOnTheKeysWay(QObject* watched)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return false;
+    // A key starts at the focus when it is on its way up from there, else at the widget it was sent
+    // to. Qt hands a key nobody took to each parent in turn: only the first watched widget on that
+    // way takes it, so that a control inside a frame or on a tab page sees it once, and the
+    // window's preview runs once.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* origin = focus && (focus == w || w->isAncestorOf(focus)) ? focus : w;
+    QWidget* first = origin;
+    while (first && !first->property(WatchedBy).isValid())
+        first = first->parentWidget();
+    return first == w;
+}
+
+// The key a control took last, and where: Qt hands a key nobody took on to the parents in the same
+// event, and the focus may have moved meanwhile (a handler that opens a run focuses its Stop
+// button), so a parent must know that the key was taken below it already.
+struct TakenKey
+{
+    const QEvent* event = nullptr;
+    QEvent::Type type = QEvent::None;
+    int key = 0;
+    QPointer<QWidget> at;
+};
+
+TakenKey& takenKey()
+{
+    static TakenKey taken;
+    return taken;
+}
+
+bool takenBelow(const QWidget* w, const QKeyEvent* event)
+{
+    const TakenKey& t = takenKey();
+    return t.event == event && t.type == event->type() && t.key == event->key() && t.at && w->isAncestorOf(t.at);
+}
+
+} // namespace
 
 void Control::raiseNoSuchProperty(const char* property) const
 {
@@ -349,9 +446,14 @@ bool Control::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        // Only the widget the key was sent to: a key ignored by a child reaches the parents too.
-        if (watched == QApplication::focusWidget() || watched == m_widget) return handleKey(event);
-        return false;
+    {
+        if (!firstWatchedOnTheKeysWay(watched)) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (takenBelow(w, key)) return false;
+        takenKey() = TakenKey{event, event->type(), key->key(), w};
+        return handleKey(event);
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:

@@ -127,8 +127,10 @@ public:
     void setLayoutRightToLeft(bool rtl);
     bool layoutRightToLeft() const;
     // Alignment: 0 left, 1 right, 2 centre. Label, CheckBox, OptionButton, TextBox. Left and right are
-    // absolute: they do not swap with the layout direction. For check boxes and option buttons 1
-    // puts the box on the right.
+    // absolute: they do not swap with the layout direction, except that a right-to-left text box
+    // starts its text at the right for 0 (its reading start). The box of a check box or option
+    // button stands at its reading start: on the right exactly when the right-to-left flag is set,
+    // so that a window mirrored to left to right has every box on the left.
     virtual bool hasAlignment() const { return false; }
     int alignment() const;
     void setAlignment(int alignment);

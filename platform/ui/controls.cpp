@@ -7,6 +7,7 @@
 #include "platform/core/error.h"
 #include "platform/ui/event_guard.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +59,19 @@ QString withoutMnemonic(const QString& caption)
     }
     return out;
 }
+
+// The drop-down list opens in a window of its own, which would take the application's direction:
+// it takes the box's, so that a right-to-left box lists its entries right to left.
+class DirectedComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        view()->window()->setLayoutDirection(layoutDirection());
+        QComboBox::showPopup();
+    }
+};
 
 } // namespace
 
@@ -196,8 +210,9 @@ void CheckBox::setValue(int value)
 
 void CheckBox::applyAlignment()
 {
-    // The box stands on the right for a right-to-left control and for right alignment.
-    m_box->setLayoutDirection(m_rightToLeft || m_alignment == 1 ? Qt::RightToLeft : Qt::LeftToRight);
+    // The box stands at the reading start, whatever the alignment says: mirroring a window swaps
+    // the alignments, and the box must still come before its caption.
+    m_box->setLayoutDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 // --- OptionButton ---
@@ -233,7 +248,7 @@ void OptionButton::setValue(bool on)
 
 void OptionButton::applyAlignment()
 {
-    m_radio->setLayoutDirection(m_rightToLeft || m_alignment == 1 ? Qt::RightToLeft : Qt::LeftToRight);
+    m_radio->setLayoutDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 // --- Frame ---
@@ -305,7 +320,11 @@ void TextBox::setText(const QString& text)
 
 void TextBox::applyAlignment()
 {
-    if (m_edit) m_edit->setAlignment(horizontal(m_alignment) | Qt::AlignVCenter);
+    // A right-to-left box starts its text, and its caret, at the right: left justification there
+    // is the reading start. Right and centre are the same in both directions.
+    const Qt::Alignment h =
+        m_alignment == 0 && m_rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : horizontal(m_alignment);
+    if (m_edit) m_edit->setAlignment(h | Qt::AlignVCenter);
 }
 
 bool TextBox::locked() const
@@ -441,7 +460,7 @@ QString MaskEdBox::clipText() const
 
 ComboBox::ComboBox(const ControlInit& init, Style style) : Control(init, QStringLiteral("ComboBox"))
 {
-    m_combo = new QComboBox(containerWidget());
+    m_combo = new DirectedComboBox(containerWidget());
     m_combo->setEditable(style != DropDownList);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int i) {

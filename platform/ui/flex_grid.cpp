@@ -256,9 +256,13 @@ void MSFlexGrid::applySelection()
     m_table->clearSelection();
     if (m_row >= m_fixedRows && m_col >= m_fixedCols && m_row < rows() && m_col < cols()) {
         m_table->setCurrentCell(m_row, m_col, QItemSelectionModel::NoUpdate);
-        m_table->setRangeSelected(QTableWidgetSelectionRange(qMin(m_row, m_rowSel), qMin(m_col, m_colSel),
-                                                             qMax(m_row, m_rowSel), qMax(m_col, m_colSel)),
-                                  true);
+        int top = qMin(m_row, m_rowSel), bottom = qMax(m_row, m_rowSel);
+        int left = qMin(m_col, m_colSel), right = qMax(m_col, m_colSel);
+        // Selecting by row or column shows whole rows or columns, also when the current cell lies
+        // in a hidden column.
+        if (m_selectionMode == flexSelectionByRow) left = m_fixedCols, right = cols() - 1;
+        if (m_selectionMode == flexSelectionByColumn) top = m_fixedRows, bottom = rows() - 1;
+        m_table->setRangeSelected(QTableWidgetSelectionRange(top, left, bottom, right), true);
     }
     m_syncing = false;
 }

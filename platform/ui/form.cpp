@@ -379,8 +379,10 @@ void Form::setRightToLeft(bool rtl)
 {
     m_rightToLeft = rtl;
     setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    for (Menu* m : m_menuTitles)
-        if (m->m_menu) m->m_menu->setLayoutDirection(layoutDirection());
+    // Menus open as windows of their own, which take the application's direction, not the form's:
+    // each one, submenus too, gets the form's.
+    for (Control* c : m_controls)
+        if (auto* m = qobject_cast<Menu*>(c); m && m->m_menu) m->m_menu->setLayoutDirection(layoutDirection());
 }
 
 // --- controls ---
@@ -446,6 +448,7 @@ void Form::popupMenu(Menu* menu, double x, double y, Menu* defaultItem)
         return;
     }
     QMenu* m = menu->menu();
+    m->setLayoutDirection(layoutDirection());
     m->setDefaultAction(defaultItem ? defaultItem->action() : nullptr);
     const QPoint at =
         x < 0 || y < 0 ? QCursor::pos() : m_client->mapToGlobal(QPoint(twipsToPixels(x), twipsToPixels(y)));

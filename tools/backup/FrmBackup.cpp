@@ -328,6 +328,9 @@ int FrmBackup::rtl() const
 void FrmBackup::onLoad()
 {
     common::SetUpForm(m_ctx, this);
+    // The tab row reads from the right in Arabic, backup first; mirrored, backup comes first from the
+    // left. The tab control has no reading flag of its own for the mirroring to clear.
+    if (common::GetLanguage(m_ctx) == QLatin1String("E")) SSTab1->setLayoutRightToLeft(true);
     const platform::SettingsStore store(m_ctx.iniPath);
     auto skipOnError = [](const std::function<void()>& step) {
         try {

@@ -229,10 +229,15 @@ FrmPrnStkr::FrmPrnStkr(const common::LibraryContext& ctx, QWidget* parent)
         double l, t, w, h;
         int align;
     };
+    // The built-in layout fits the built-in 4 x 2.5 cm label (2268 x 1417.5 twips) in its own font,
+    // one line of text being 255 twips: the company, the barcode and the title each across the
+    // label, then the item number beside the fixed text and the price beside the group. All start
+    // at the left, as the built-in alignment choice ("left") sets them anyway. The barcode stands
+    // in the middle with room for a scanner's quiet zones inside the frame.
     const Initial initial[] = {
-        {"lblCompany1", "الشركة", 1095, 0, 450, 225, 2}, {"LblTitle1", "العنوان", 1005, 585, 480, 225, 2},
-        {"LblItemNo1", "1001", 1095, 795, 420, 225, 0},  {"LblPrice1", "SR 100 ", 975, 1005, 660, 225, 0},
-        {"lblText1", "Text", 150, 1050, 360, 225, 0},    {"lblGroup1", "Group", 990, 1155, 510, 225, 0},
+        {"lblCompany1", "الشركة", 90, 30, 450, 255, 0},   {"LblTitle1", "العنوان", 90, 600, 480, 255, 0},
+        {"LblItemNo1", "1001", 90, 855, 420, 255, 0},     {"LblPrice1", "SR 100 ", 90, 1110, 660, 255, 0},
+        {"lblText1", "Text", 1250, 855, 360, 255, 0},     {"lblGroup1", "Group", 1250, 1110, 510, 255, 0},
     };
     std::array<Label*, 6> design{};
     std::array<Label*, 6> print{};
@@ -271,11 +276,11 @@ FrmPrnStkr::FrmPrnStkr(const common::LibraryContext& ctx, QWidget* parent)
     Barcode1 = new BarcodeElement;
     Barcode1Control = add<CustomControl>(QStringLiteral("Barcode1"), Pic1, QStringLiteral("BarcodLib.Barcod"),
                                          static_cast<QWidget*>(Barcode1));
-    Barcode1Control->move(240, 240, 2295, 315);
+    Barcode1Control->move(234, 285, 1800, 300);
     Barcode2 = new BarcodeElement;
     Barcode2Control = add<CustomControl>(QStringLiteral("Barcode2"), Pic2, QStringLiteral("BarcodLib.Barcod"),
                                          static_cast<QWidget*>(Barcode2));
-    Barcode2Control->move(240, 240, 2295, 315);
+    Barcode2Control->move(234, 285, 1800, 300);
     connect(Barcode1, &BarcodeElement::refused, this,
             [this](const QString& reason) { lblStatus->setCaption(reason); });
 
@@ -426,11 +431,16 @@ void FrmPrnStkr::wireElement(Label* element, const QString& number)
 
 void FrmPrnStkr::fitToText(Label* element)
 {
-    // The elements size themselves to their text (left and height stay), as the label's
-    // elements always did.
+    // The elements size themselves to their text, as the label's elements always did; the side
+    // they are aligned to stays put (the centre for centred ones), and so does the height.
     const QFontMetrics metrics(element->font());
     const double width = platform::ui::pixelsToTwips(metrics.horizontalAdvance(element->caption()) + 4);
-    element->move(element->left(), element->top(), width, element->height());
+    double left = element->left();
+    if (element->alignment() == 1)
+        left += element->width() - width;
+    else if (element->alignment() == 2)
+        left += (element->width() - width) / 2;
+    element->move(left, element->top(), width, element->height());
 }
 
 void FrmPrnStkr::mirrorBox(Box b, const QString& text)
@@ -497,7 +507,17 @@ void FrmPrnStkr::onLoad()
     }
     const bool english = common::GetLanguage(m_ctx) == QLatin1String("E");
     if (english) {
+        // The mirroring swaps every label's alignment; the label's elements take theirs from the
+        // layout loaded below, and meanwhile keep what they have, so that an element sized to its
+        // text in between does not move by the swap.
+        const QList<Label*> elements{lblCompany1, LblTitle1, LblItemNo1, LblPrice1, lblGroup1, lblText1,
+                                     lblCompany2, LblTitle2, LblItemNo2, LblPrice2, lblGroup2, lblText2};
+        QList<int> alignments;
+        for (Label* e : elements)
+            alignments.append(e->alignment());
         common::MakeLTR(this);
+        for (qsizetype i = 0; i < elements.size(); ++i)
+            elements[i]->setAlignment(alignments[i]);
         common::SetFormLang(m_ctx, this);
         // The design area keeps its place beside the tabs, so the tabs take the other side.
         SSTab1->setLeft(120);

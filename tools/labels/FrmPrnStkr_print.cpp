@@ -152,6 +152,9 @@ void FrmPrnStkr::placeTwins(double dx, double dy)
 // One label at the twins' places: the frame, the visible texts, the visible barcode.
 void FrmPrnStkr::printLabel()
 {
+    // The label's own rectangle: the frame stands 10 twips inside it, at the twins' offset.
+    m_printer->setLabelRect(QRectF(lblBorder2->left() - lblBorder1->left(), lblBorder2->top() - lblBorder1->top(),
+                                   Pic1->width(), Pic1->height()));
     if (ChkHideBrdr->value() != 1) {
         if (!runStep([&] { m_printer->rectangle(rectOf(lblBorder2)); })) throw std::runtime_error("cancel");
     }

@@ -29,6 +29,7 @@ void LabelPrinter::newPage()
 void LabelPrinter::add(PrintOp op)
 {
     if (!m_open) beginJob(1, {11906, 16838});
+    op.clip = m_clip;
     m_job.pages.last().append(std::move(op));
 }
 
@@ -120,6 +121,10 @@ bool QtLabelPrinter::print(const PrintJob& job)
     for (int p = 0; p < job.pages.size(); ++p) {
         if (p > 0 && !printer.newPage()) return false;
         for (const PrintOp& op : job.pages[p]) {
+            if (op.clip.isEmpty())
+                painter.setClipping(false);
+            else
+                painter.setClipRect(dev(op.clip));
             switch (op.kind) {
             case PrintOp::Rect:
                 painter.setPen(QPen(Qt::black, std::max(1.0, 15 * k)));
@@ -134,9 +139,10 @@ bool QtLabelPrinter::print(const PrintJob& job)
                 painter.setFont(f);
                 painter.setPen(Qt::black);
                 QTextOption o;
-                const Qt::Alignment h = op.alignment == 1   ? Qt::AlignRight
+                // Left and right are the paper's, whatever the text's direction.
+                const Qt::Alignment h = op.alignment == 1   ? Qt::AlignRight | Qt::AlignAbsolute
                                         : op.alignment == 2 ? Qt::AlignHCenter
-                                                            : Qt::AlignLeft;
+                                                            : Qt::AlignLeft | Qt::AlignAbsolute;
                 o.setAlignment(h | Qt::AlignTop);
                 o.setTextDirection(op.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
                 o.setWrapMode(QTextOption::NoWrap);

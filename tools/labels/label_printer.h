@@ -23,6 +23,7 @@ struct PrintOp
     int alignment = 0; // 0 left, 1 right, 2 centre
     bool rightToLeft = false;
     int style = 0; // barcode style
+    QRectF clip;   // the label the operation belongs to: nothing of it shows outside; empty for none
 };
 
 struct PrintJob
@@ -42,6 +43,9 @@ public:
     void text(const QRectF& rect, const QString& text, const QFont& font, int alignment, bool rtl);
     void rectangle(const QRectF& rect);
     void barcode(const QRectF& rect, int style, const QString& data);
+    // The label that the following operations draw on: what they draw is cut at its edges, so that
+    // no label prints into its neighbours. An empty rectangle cuts nothing.
+    void setLabelRect(const QRectF& rect) { m_clip = rect; }
     // Hands the job to the printer; false when it could not be printed.
     bool endJob();
     // Drops the open job: nothing of it is printed.
@@ -55,6 +59,7 @@ private:
     void add(PrintOp op);
     bool m_open = false;
     PrintJob m_job;
+    QRectF m_clip;
 };
 
 // Keeps what reached it: the jobs ended, the jobs cancelled, and the job being built.

@@ -25,6 +25,8 @@ FrmBookMark::FrmBookMark(common::LibraryContext& ctx, const BookmarkKind& kind)
     GrdBookmark->setFixedRows(1);
     GrdBookmark->setFixedCols(1);
     GrdBookmark->move(60, 60, 5820, 3360);
+    // The current row is the one View and Delete act on: show all of it, not its hidden ID cell.
+    GrdBookmark->setSelectionMode(ui::MSFlexGrid::flexSelectionByRow);
     // The narrow number and date columns hold "2026/01/01" in the grid's smaller type.
     QFont small = GrdBookmark->font();
     small.setPointSizeF(7.5);
@@ -40,6 +42,7 @@ FrmBookMark::FrmBookMark(common::LibraryContext& ctx, const BookmarkKind& kind)
     CmdView = button(QStringLiteral("CmdView"), QStringLiteral("عرض"), 4680);
     CmdDel = button(QStringLiteral("CmdDel"), QStringLiteral("حذف"), 3420);
     CmdClose = button(QStringLiteral("CmdClose"), QStringLiteral("اغلاق"), 2160);
+    CmdClose->setCancel(true);
 
     CmdView->onClick = [this] { view(); };
     GrdBookmark->onDblClick = [this] { view(); };
@@ -59,6 +62,13 @@ void FrmBookMark::onLoad()
 {
     // In English the window is mirrored and translated before the type name joins the caption.
     common::SetUpForm(m_ctx, this);
+}
+
+void FrmBookMark::onActivate()
+{
+    // The list is filled before the window shows; the grid can only scroll once it has its size.
+    const int row = GrdBookmark->row();
+    if (row >= 1 && !GrdBookmark->rowIsVisible(row)) GrdBookmark->setTopRow(row);
 }
 
 void FrmBookMark::fill()

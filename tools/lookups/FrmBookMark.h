@@ -26,6 +26,7 @@ public:
 
 protected:
     void onLoad() override;
+    void onActivate() override;
 
 private:
     void view();

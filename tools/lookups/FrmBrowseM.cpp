@@ -129,6 +129,7 @@ FrmBrowseM::FrmBrowseM(const LookupLibrary& lib) : Form(QStringLiteral("FrmBrows
     cmdCancel = add<CommandButton>(QStringLiteral("cmdCancel"));
     cmdCancel->move(90, 7650, 1215, 360);
     cmdCancel->setCaption(QStringLiteral("إلغاء الأمر"));
+    cmdCancel->setCancel(true);
 
     for (Control* c : controls())
         if (c->hasRightToLeft()) c->setRightToLeft(true);

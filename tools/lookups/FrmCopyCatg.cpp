@@ -99,6 +99,8 @@ FrmCopyCatg::FrmCopyCatg(common::LibraryContext& ctx) : ui::Form(QStringLiteral(
     CmdExit = add<ui::CommandButton>(QStringLiteral("CmdExit"));
     CmdExit->setCaption(QStringLiteral("خروج Esc"));
     CmdExit->move(120, 4920, 1380, 420);
+    // "Esc" on its caption: the key presses it whenever it is enabled (not during a run).
+    CmdExit->setCancel(true);
     Image1 = add<ui::Image>(QStringLiteral("Image1"));
     Image1->setPicture(copyIcon());
     Image1->move(120, 150, 480, 480);

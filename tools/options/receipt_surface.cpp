@@ -70,9 +70,30 @@ void PainterSurface::clear()
     ReceiptSurface::clear();
 }
 
-void PainterSurface::drawText(double x, double y, const QString& text, bool)
+namespace {
+
+// On a right-to-left receipt a value without Arabic letters (a date, a number, a Latin name) keeps
+// its own left-to-right order: "14 Dec 2026" would otherwise come out as "Dec 2026 14". What goes
+// before it (": ") stays where the receipt's direction puts it.
+QString inReadingOrder(const QString& text)
 {
-    if (text.isEmpty()) return;
+    qsizetype start = 0;
+    while (start < text.size() && !text[start].isLetterOrNumber())
+        ++start;
+    if (start == text.size()) return text;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const QChar::Direction d = text[i].direction();
+        if (d == QChar::DirR || d == QChar::DirAL) return text;
+    }
+    return text.left(start) + QChar(0x202A) + text.mid(start) + QChar(0x202C);
+}
+
+} // namespace
+
+void PainterSurface::drawText(double x, double y, const QString& plain, bool)
+{
+    if (plain.isEmpty()) return;
+    const QString text = m_rightToLeft ? inReadingOrder(plain) : plain;
     const double toPixels = m_dpi / 1440.0 / m_unitsPerTwip;
     const QFont f = deviceFont();
     const QFontMetricsF fm(f, m_painter.device());

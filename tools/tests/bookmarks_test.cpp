@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTest>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -411,6 +412,39 @@ TEST_F(Bookmarks, ChoosingAnswersTheDocumentsIdNotItsNumber)
                        w.GrdBookmark->onDblClick();
                        EXPECT_TRUE(w.isVisible());
                        w.CmdClose->fireClick();
+                   }),
+              0);
+}
+
+TEST_F(Bookmarks, TheListOpensOnItsCurrentRowAndEscCloses)
+{
+    const Docs d = documents();
+    // More rows than the grid shows at once: the last one listed is current.
+    for (int i = 0; i < 30; ++i)
+        cnn->execute(QStringLiteral("INSERT INTO BookMark (InvType, InvID) VALUES (1, ?)"), {d.saleRecord});
+    int64_t lastId = -1;
+    const int32_t chosen = list(1, [&](FrmBookMark& w) {
+                       const int last = w.GrdBookmark->rows() - 1;
+                       lastId = w.GrdBookmark->textMatrix(last, 1).toLongLong();
+                       ASSERT_GT(last, 30);
+                       EXPECT_EQ(w.GrdBookmark->row(), last);
+                       EXPECT_TRUE(w.GrdBookmark->rowIsVisible(last));
+                       EXPECT_FALSE(w.GrdBookmark->rowIsVisible(1));
+                       // The row shown selected is the one View acts on.
+                       const auto ranges = w.GrdBookmark->table()->selectedRanges();
+                       ASSERT_EQ(ranges.size(), 1);
+                       EXPECT_EQ(ranges.first().topRow(), last);
+                       EXPECT_EQ(ranges.first().bottomRow(), last);
+                       EXPECT_EQ(ranges.first().rightColumn(), 5);
+                       w.CmdView->fireClick();
+                   });
+    EXPECT_EQ(chosen, lastId);
+    EXPECT_GT(lastId, 0);
+    // Esc closes the window without a choice, wherever the focus is.
+    EXPECT_EQ(list(1,
+                   [](FrmBookMark& w) {
+                       QTest::keyClick(w.GrdBookmark->widget(), Qt::Key_Escape);
+                       EXPECT_FALSE(w.isVisible());
                    }),
               0);
 }

@@ -272,6 +272,21 @@ TEST_F(EditorWindowTest, EditingKeepsAParentsNumberAndEscClosesTheEditor)
     w->hide();
 }
 
+TEST_F(EditorWindowTest, EnterInTheEditorSavesTheCard)
+{
+    company->addCards(smallChart());
+    auto w = shown<FrmBrowseAcc>();
+    select(*w, "202");
+    w->MenuAcc[1]->fireClick();
+    w->txtAccNameE->setText(QStringLiteral("Long loans"));
+    key(w->txtAccNameE, Qt::Key_Return);
+    EXPECT_TRUE(TestDriver::shown().isEmpty());
+    expectEditor(*w, false);
+    EXPECT_EQ(value("SELECT AccNameE FROM CardAcc WHERE AccNo = '202'").text(), QStringLiteral("Long loans"));
+    EXPECT_TRUE(w->isVisible());
+    w->hide();
+}
+
 TEST_F(EditorWindowTest, DeletingAsksItsQuestionsAndRebuildsTheParent)
 {
     const auto ids = company->addCards(smallChart());

@@ -8,12 +8,14 @@
 #include "tools/labels/FrmPrnStkr.h"
 #include "tools/labels/stkr_queue.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace tools::labels;
 namespace ui = platform::ui;
@@ -34,6 +36,7 @@ protected:
         TestDriver::reset();
         setLabelPrinterFactory([this](const QString&) {
             auto p = std::make_unique<RecordingLabelPrinter>();
+            ++runs;
             p->failPrint = failPrint;
             rec = p.get();
             return p;
@@ -99,6 +102,7 @@ protected:
     std::unique_ptr<platform::ScopedPrintSystem> scopedPrinters;
     RecordingLabelPrinter* rec = nullptr;
     int failPrint = 0;
+    int runs = 0; // print runs started
 };
 
 } // namespace
@@ -134,6 +138,57 @@ TEST_F(LabelPrintTest, OnePerPageIsOneJobPerItemWithItsCopies)
     EXPECT_EQ(w->LblItemNo1->caption(), "C3");
     EXPECT_EQ(w->lblStatus->caption(), "");
     expectIdle(*w);
+}
+
+TEST_F(LabelPrintTest, OneF11IsOneRunWhereverTheFocusIs)
+{
+    queue(1, "A1", "Alpha", 1, 1);
+    auto w = open();
+    grid(*w, 1, 1);
+    QApplication::setActiveWindow(w.get());
+    // A box in a frame on each tab page, a list, a list on a tab page, and a button on the window.
+    const QList<std::pair<int, ui::Control*>> focus{{0, w->txtCurncy}, {0, w->lstCatg}, {1, w->TxtMargLCm},
+                                                    {1, w->CboAlign},  {1, w->List1},   {0, w->Cmd_Save}};
+    for (const auto& [tab, control] : focus) {
+        SCOPED_TRACE(control->name().toStdString());
+        w->SSTab1->setTab(tab);
+        control->setFocus();
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        const int before = runs;
+        QTest::keyClick(target, Qt::Key_F11);
+        EXPECT_EQ(runs - before, 1);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec->printed.size(), 1);
+        expectIdle(*w);
+    }
+}
+
+TEST_F(LabelPrintTest, EachLabelIsCutAtItsEdgesAndAlignedToTheSideItsElementsSay)
+{
+    queue(1, "A1", "Alpha", 1, 4);
+    auto w = open();
+    grid(*w, 2, 2);
+    w->LblTitle1->setAlignment(1);
+    w->lblCompany1->setAlignment(2);
+    w->Cmd_Print_Click();
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->printed.size(), 1);
+    const QList<PrintOp>& page = rec->printed[0].pages[0];
+    const QList<PrintOp> rects = frames(page);
+    ASSERT_EQ(rects.size(), 4);
+    const double W = w->Pic1->width(), H = w->Pic1->height();
+    for (const PrintOp& op : page) {
+        // Every operation belongs to the label whose frame stands 10 twips inside it.
+        ASSERT_FALSE(op.clip.isEmpty()) << op.text.toStdString();
+        EXPECT_DOUBLE_EQ(op.clip.width(), W);
+        EXPECT_DOUBLE_EQ(op.clip.height(), H);
+        bool own = false;
+        for (const PrintOp& frame : rects)
+            own |= frame.rect.topLeft() - op.clip.topLeft() == QPointF(10, 10);
+        EXPECT_TRUE(own) << op.text.toStdString();
+        if (op.kind == PrintOp::Text && op.text == "Alpha") EXPECT_EQ(op.alignment, 1);
+    }
 }
 
 TEST_F(LabelPrintTest, StopWhileTheSecondOfFiveIsPreparedEndsTwoJobs)

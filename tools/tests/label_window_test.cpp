@@ -268,7 +268,7 @@ TEST_F(LabelWindowTest, BadStoredValuesStopEarlyAndAreSkippedLate)
         EXPECT_FALSE(TestDriver::shown().isEmpty());
         EXPECT_EQ(TestDriver::shown().first().buttons, ui::vbOKOnly);
         EXPECT_FALSE(TestDriver::shown().first().prompt.isEmpty());
-        EXPECT_DOUBLE_EQ(w->lblCompany1->left(), 1095);
+        EXPECT_DOUBLE_EQ(w->lblCompany1->left(), 90); // the built-in place
         EXPECT_EQ(w->TxtStep->text(), "50");
         EXPECT_EQ(w->lblCompany1->font().family(), "DejaVu Sans"); // applied before the failure
         EXPECT_TRUE(w->lblCompany1->font().bold());                // after it: not applied
@@ -488,6 +488,12 @@ TEST_F(LabelWindowTest, Pictures)
         auto w = open();
         EXPECT_DOUBLE_EQ(w->Picture1->left(), 5000);
         EXPECT_EQ(w->LblTitle1->caption(), "سكر أبيض ناعم");
+        // The built-in layout stands the same in both languages.
+        const QList<std::pair<FrmPrnStkr::Label*, double>> places{{w->lblCompany1, 90}, {w->LblTitle1, 90},
+                                                                  {w->LblItemNo1, 90},  {w->LblPrice1, 90},
+                                                                  {w->lblGroup1, 1250}, {w->lblText1, 1250}};
+        for (const auto& [element, left] : places)
+            EXPECT_DOUBLE_EQ(element->left(), left) << element->name().toStdString() << " " << english;
         for (int tab : {0, 1}) {
             w->SSTab1->setTab(tab);
             const QString file = out + QStringLiteral("/label-%1-%2.png").arg(english ? "en" : "ar").arg(tab);

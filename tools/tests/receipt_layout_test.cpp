@@ -275,7 +275,9 @@ TEST_F(ReceiptLayoutTest, TheSameReceiptPrintedToPdfHoldsItsNumbers)
             PainterSurface surface(painter, printer.resolution());
             surface.setRightToLeft(lang == QLatin1String("A"));
             const ReceiptLayout layout(tools::context(), QFont(QStringLiteral("DejaVu Sans"), 8));
-            ASSERT_TRUE(layout.drawReceipt(surface, sample()));
+            ReceiptData data = sample();
+            data.header[5] = QStringLiteral("14 Dec 2026"); // a date with a month name
+            ASSERT_TRUE(layout.drawReceipt(surface, data));
         }
         QProcess p;
         p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -283,6 +285,8 @@ TEST_F(ReceiptLayoutTest, TheSameReceiptPrintedToPdfHoldsItsNumbers)
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         for (const char* s : {"0001", "3000.00", "2880.00", "2900.00", "20.00"})
             EXPECT_TRUE(text.contains(QString::fromLatin1(s))) << s << "\n" << text.toStdString();
+        // The date reads in one direction in both languages.
+        EXPECT_TRUE(text.contains(QStringLiteral("14 Dec 2026"))) << text.toStdString();
         // Read right to left, the minus of a negative amount stands at its right end.
         EXPECT_TRUE(
             text.contains(lang == QLatin1String("A") ? QStringLiteral("120.00-") : QStringLiteral("-120.00")))

@@ -146,6 +146,18 @@ TEST_F(ItemDetailsTest, ColumnsStandAtTheirPlacesWithTheirColours)
               QRect(twipsToPixels(30), twipsToPixels(60), twipsToPixels(1110), twipsToPixels(420)));
     EXPECT_EQ(p->FrameDetails()->size(), QSize(FrameWidth, Height));
     EXPECT_EQ(p->Check1()->size(), QSize(FoldedWidth, Height));
+
+    // In English the frame is mirrored: the columns read from the left in the same order, the
+    // hide-price box stands at the frame's right side.
+    ItemDetails* e = place(false);
+    for (int i = 0; i < 7; ++i) {
+        const double left = 10080 - (columns[i].left + columns[i].width);
+        EXPECT_EQ(e->Label1(i)->x(), twipsToPixels(left)) << i;
+        EXPECT_EQ(e->Label1(i)->width(), twipsToPixels(columns[i].width)) << i;
+        if (i > 0) EXPECT_GT(e->Label1(i)->x(), e->Label1(i - 1)->x()) << i;
+    }
+    EXPECT_EQ(e->lblLoc()->x(), e->Label1(6)->x());
+    EXPECT_EQ(e->ChkHidePrice()->x(), twipsToPixels(10080 - 1140));
 }
 
 TEST_F(ItemDetailsTest, ClickingTheDetailsBoxFoldsAndOpens)

@@ -114,6 +114,40 @@ TEST(Events, KeyPreviewLetsTheFormSeeKeysFirst)
     f.hide();
 }
 
+TEST(Events, AKeyInsideContainersReachesThePreviewAndItsControlOnce)
+{
+    // A box in a frame on a tab page, a combo box whose edit is its own child, and a box on the
+    // window: each key is seen once by the window's preview and once by the control, however
+    // many watched widgets it passes on its way up.
+    FrmKeys f;
+    f.setKeyPreview(true);
+    auto* tabs = f.add<SSTab>(QStringLiteral("SSTab1"), Container{}, 2);
+    tabs->move(150, 150, 4000, 1700);
+    auto* frame = f.add<Frame>(QStringLiteral("Frame1"), tabs->page(0));
+    frame->move(100, 400, 3500, 1000);
+    auto* inner = f.add<TextBox>(QStringLiteral("Text2"), frame);
+    inner->move(100, 300, 2000, 300);
+    auto* combo = f.add<ComboBox>(QStringLiteral("Combo1"), frame, ComboBox::DropDownCombo);
+    combo->move(100, 650, 2000, 300);
+    f.showModeless();
+    QApplication::setActiveWindow(&f);
+    for (Control* c : std::initializer_list<Control*>{inner, combo, f.Text1}) {
+        SCOPED_TRACE(c->name().toStdString());
+        f.formKeys.clear();
+        int own = 0;
+        c->onKeyDown = [&](int& code, int) {
+            if (code == vbKeyF11) ++own;
+        };
+        c->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && (focus == c->widget() || c->widget()->isAncestorOf(focus)));
+        sendKey(focus, Qt::Key_F11, Qt::NoModifier);
+        EXPECT_EQ(f.formKeys, QStringList{QStringLiteral("form:122/0")});
+        EXPECT_EQ(own, 1);
+    }
+    f.hide();
+}
+
 TEST(Events, EnterPressesTheDefaultButton)
 {
     FrmKeys f;

@@ -51,6 +51,44 @@ TEST(FlexGrid, DefaultsAndTextMatrix)
     EXPECT_FALSE(g->table()->item(0, 1)->flags() & Qt::ItemIsSelectable);
 }
 
+TEST(FlexGrid, SelectionByRowOrColumnShowsTheWholeRowOrColumn)
+{
+    // The current cell may lie in a column of width 0 (an ID kept out of sight): the row shows
+    // selected all the same, and only that row.
+    FrmGrid f;
+    MSFlexGrid* g = f.Grid1;
+    g->setRows(5);
+    g->setCols(4);
+    g->setColWidth(1, 0);
+    g->setSelectionMode(MSFlexGrid::flexSelectionByRow);
+    g->setRow(3);
+    ASSERT_EQ(g->table()->selectedRanges().size(), 1);
+    QTableWidgetSelectionRange r = g->table()->selectedRanges().first();
+    EXPECT_EQ(r.topRow(), 3);
+    EXPECT_EQ(r.bottomRow(), 3);
+    EXPECT_EQ(r.leftColumn(), 1);
+    EXPECT_EQ(r.rightColumn(), 3);
+    EXPECT_EQ(g->row(), 3);
+    EXPECT_EQ(g->col(), 1); // the model keeps its current cell
+
+    g->setSelectionMode(MSFlexGrid::flexSelectionByColumn);
+    g->setCol(2);
+    ASSERT_EQ(g->table()->selectedRanges().size(), 1);
+    r = g->table()->selectedRanges().first();
+    EXPECT_EQ(r.topRow(), 1);
+    EXPECT_EQ(r.bottomRow(), 4);
+    EXPECT_EQ(r.leftColumn(), 2);
+    EXPECT_EQ(r.rightColumn(), 2);
+
+    g->setSelectionMode(MSFlexGrid::flexSelectionFree);
+    g->setRow(2);
+    r = g->table()->selectedRanges().first();
+    EXPECT_EQ(r.topRow(), 2);
+    EXPECT_EQ(r.bottomRow(), 2);
+    EXPECT_EQ(r.leftColumn(), 2);
+    EXPECT_EQ(r.rightColumn(), 2);
+}
+
 TEST(FlexGrid, CellPropertiesFillTheSelectionOnlyWithFillRepeat)
 {
     FrmGrid f;

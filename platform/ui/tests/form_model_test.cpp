@@ -5,10 +5,15 @@
 #include "platform/core/error.h"
 #include "testkit/testkit.h"
 
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QImage>
+#include <QMenu>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -199,12 +204,32 @@ TEST(FormModel, RightToLeftAndAlignmentSetTheWidget)
     EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
     EXPECT_THROW(f.Label1->setAlignment(3), Error);
 
-    // The check box stands on the right for a right-to-left or right-aligned check box.
+    // The check box stands at its reading start: on the right exactly for a right-to-left one,
+    // whichever way it is aligned (mirroring swaps the alignment).
+    for (int a : {0, 1}) {
+        f.Check1->setAlignment(a);
+        f.Check1->setRightToLeft(false);
+        EXPECT_EQ(f.Check1->widget()->layoutDirection(), Qt::LeftToRight) << a;
+        f.Check1->setRightToLeft(true);
+        EXPECT_EQ(f.Check1->widget()->layoutDirection(), Qt::RightToLeft) << a;
+    }
     f.Check1->setRightToLeft(false);
-    f.Check1->setAlignment(0);
-    EXPECT_EQ(f.Check1->widget()->layoutDirection(), Qt::LeftToRight);
-    f.Check1->setAlignment(1);
-    EXPECT_EQ(f.Check1->widget()->layoutDirection(), Qt::RightToLeft);
+
+    // A text box starts its text, and its caret, at its reading start unless aligned otherwise.
+    auto* edit = static_cast<QLineEdit*>(f.Text1->widget());
+    const auto side = [&] { return edit->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute); };
+    f.Text1->setRightToLeft(true);
+    EXPECT_EQ(side(), Qt::AlignRight | Qt::AlignAbsolute);
+    f.Text1->setAlignment(1);
+    EXPECT_EQ(side(), Qt::AlignRight | Qt::AlignAbsolute);
+    f.Text1->setAlignment(2);
+    EXPECT_EQ(side(), Qt::AlignHCenter);
+    f.Text1->setAlignment(0);
+    f.Text1->setRightToLeft(false);
+    EXPECT_EQ(side(), Qt::AlignLeft | Qt::AlignAbsolute);
+    f.Text1->setAlignment(1);
+    EXPECT_EQ(side(), Qt::AlignRight | Qt::AlignAbsolute);
+    f.Text1->setAlignment(0);
 
     f.Label1->setCaption(QStringLiteral("&الحساب"));
     EXPECT_EQ(f.Label1->caption(), QStringLiteral("&الحساب"));
@@ -216,6 +241,57 @@ TEST(FormModel, RightToLeftAndAlignmentSetTheWidget)
     EXPECT_EQ(label->text(), QStringLiteral("رقم :3\nالاسم\nأخير"));
     f.Label1->setToolTipText(QStringLiteral("تلميح"));
     EXPECT_EQ(f.Label1->toolTipText(), QStringLiteral("تلميح"));
+}
+
+TEST(FormModel, CaptionsMenusAndListsReadInTheirControlsDirection)
+{
+    // A right-to-left button shows ">>" as a reader from the right does, and puts the colon of an
+    // Arabic caption at its left: drawn, it looks like the same caption spelled the other way round
+    // on a left-to-right button.
+    FrmModel f;
+    f.Cmd0->move(0, 0, 1500, 450);
+    f.Cmd1->move(0, 600, 1500, 450);
+    const auto drawn = [&](const QString& rtlCaption, const QString& ltrCaption) {
+        f.Cmd0->setRightToLeft(true);
+        f.Cmd0->setCaption(rtlCaption);
+        f.Cmd1->setRightToLeft(false);
+        f.Cmd1->setCaption(ltrCaption);
+        return std::pair(grabWidget(f.Cmd0->widget()), grabWidget(f.Cmd1->widget()));
+    };
+    for (const auto& [rtl, ltr] : {std::pair(QStringLiteral(">>"), QStringLiteral("<<")),
+                                   std::pair(QStringLiteral("ب:"), QStringLiteral(":ب"))}) {
+        const auto [a, b] = drawn(rtl, ltr);
+        EXPECT_EQ(a, b) << rtl.toStdString();
+        const auto [c, d] = drawn(ltr, ltr);
+        EXPECT_NE(c, d) << rtl.toStdString(); // the direction is what made them alike
+    }
+
+    // Menus open as windows of their own: every one of them, submenus too, takes the form's
+    // direction, also when a mirroring pass turns the form left to right.
+    f.setRightToLeft(true);
+    auto* sub = f.add<Menu>(QStringLiteral("MnuSub"), f.MnuOpen);
+    sub->setCaption(QStringLiteral("فرعي"));
+    for (bool rtl : {true, false}) {
+        f.setRightToLeft(rtl);
+        const Qt::LayoutDirection want = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        EXPECT_EQ(f.MnuFile->menu()->layoutDirection(), want) << rtl;
+        EXPECT_EQ(f.MnuOpen->menu()->layoutDirection(), want) << rtl;
+    }
+
+    // A combo box lists its entries in its own direction.
+    auto* combo = f.add<ComboBox>(QStringLiteral("Combo1"), Container{}, ComboBox::DropDownList);
+    combo->move(0, 1200, 2000, 315);
+    combo->addItem(QStringLiteral("أول"));
+    combo->addItem(QStringLiteral("ثان"));
+    f.showModeless();
+    auto* box = static_cast<QComboBox*>(combo->widget());
+    for (bool rtl : {true, false}) {
+        combo->setRightToLeft(rtl);
+        box->showPopup();
+        EXPECT_EQ(box->view()->window()->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight) << rtl;
+        box->hidePopup();
+    }
+    f.hide();
 }
 
 TEST(FormModel, VisibleAndEnabledAreTheControlsOwnFlags)
