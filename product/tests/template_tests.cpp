@@ -312,9 +312,9 @@ TEST(ProductFiles, TranslationDatabaseGivesEachArabicTextOnce)
     product::BuildDb db(dir.file(QStringLiteral("L.DRV")), true);
     product::createTables(db, product::langSchema());
     product::loadRows(db, product::langSchema(),
-                      QStringLiteral("rows Lang (Ara, Eng)\nرقم الصنف | Item No.\nموافق | OK\n"
-                                     "sql INSERT INTO Lang (Ara, Eng) VALUES ('رقم الصنف', 'Item number')\n"
-                                     "نعم | Yes\nنعم | Yes\n"),
+                      QStringLiteral("rows Lang (Ara, Eng)\nرقم الصنف | Item No.\nموافق | OK\nنعم | Yes\n"
+                                     "نعم | Yes\n"
+                                     "sql INSERT INTO Lang (Ara, Eng) VALUES ('رقم الصنف', 'Item number')\n"),
                       QStringLiteral("test.rows"));
     try {
         product::refuseDuplicateTexts(db, QStringLiteral("test.rows"));
