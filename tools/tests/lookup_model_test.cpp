@@ -89,6 +89,22 @@ protected:
         return ids;
     }
 
+    // A search and the IDs it must let through.
+    struct SearchCase
+    {
+        const char* what;
+        SearchInput in;
+        const char* column;
+        QList<int> ids;
+    };
+    void expectSearches(const QList<SearchCase>& cases)
+    {
+        for (const SearchCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(search(c.in, QString::fromUtf8(c.column)), c.ids);
+        }
+    }
+
     testkit::TempDir dir;
     std::shared_ptr<Connection> cnn;
     std::unique_ptr<Recordset> rs;
@@ -110,14 +126,7 @@ SearchInput input(const char* t1, const char* t2, int field, int match, int join
 
 TEST_F(LookupSearchTest, SearchesByTheColumnsTypeOverTheFetchedRows)
 {
-    struct Case
-    {
-        const char* what;
-        SearchInput in;
-        const char* column;
-        QList<int> ids;
-    };
-    const QList<Case> cases = {
+    const QList<SearchCase> cases = {
         // numbers: any part ">=", start ">", whole "="
         {"number any part", input("5", "", 0, 0), "No", {2, 3, 4, 5}},
         {"number start", input("5", "", 0, 1), "No", {3, 4, 5}},
@@ -143,10 +152,7 @@ TEST_F(LookupSearchTest, SearchesByTheColumnsTypeOverTheFetchedRows)
         {"small integer as text", input("12", "", 1, 0), "Small", {1, 2}},
         {"small integer start", input("1", "", 1, 1), "Small", {1, 2}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(search(c.in, QString::fromUtf8(c.column)), c.ids);
-    }
+    expectSearches(cases);
 }
 
 TEST_F(LookupSearchTest, TypedWildcardCharactersAreThemselvesInEveryMatchMode)
@@ -155,14 +161,7 @@ TEST_F(LookupSearchTest, TypedWildcardCharactersAreThemselvesInEveryMatchMode)
     cnn->execute(QStringLiteral("INSERT INTO T (No, Name) VALUES (1600, 'A_1 [x] 50%'), (1700, 'AB1 x 500'), "
                                 "(1800, 'a*b?')"));
     rs->requery();
-    struct Case
-    {
-        const char* what;
-        SearchInput in;
-        const char* column;
-        QList<int> ids;
-    };
-    const QList<Case> cases = {
+    const QList<SearchCase> cases = {
         {"underscore any part", input("_", "", 1, 0), "Name", {6}},
         {"underscore start", input("a_", "", 1, 1), "Name", {6}},
         {"underscore whole", input("A_1 [x] 50%", "", 1, 2), "Name", {6}},
@@ -174,10 +173,7 @@ TEST_F(LookupSearchTest, TypedWildcardCharactersAreThemselvesInEveryMatchMode)
         {"star and question mark whole", input("a*b?", "", 1, 2), "Name", {8}},
         {"star alone", input("*", "", 1, 0), "Name", {8}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(search(c.in, QString::fromUtf8(c.column)), c.ids);
-    }
+    expectSearches(cases);
 }
 
 TEST_F(LookupSearchTest, BlankFirstValueShowsEveryRowAndTheSecondAloneNeverFilters)
