@@ -8,8 +8,6 @@
 #include "testkit/host_run.h"
 #include "testkit/testkit.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -44,6 +42,8 @@ protected:
                                  files.scriptArgs(r.script) + QStringList{QStringLiteral("--call")} + r.call;
         const testkit::HostRun done = testkit::runHost(args, 120000);
         EXPECT_TRUE(done.finished) << r.what;
+        // A script that stopped early would leave the rest of its path unseen.
+        EXPECT_EQ(done.exitCode, 0) << r.what << ": " << done.err.toStdString();
     }
 
     // The Arabic texts of the translation database with no English wording, in the order they were
