@@ -229,6 +229,14 @@ bool takeIfClear(const LibraryContext& ctx, const QString& sTable)
 void HardLockTable(const LibraryContext& ctx, const QString& WhishAction, const QString& sTable,
                    const QString& vUser, const LockServices& services)
 {
+    // The queue is a run of bracketed names: a bracket inside a name would end its entry early, so
+    // that no one could find the head again and two workstations would hold the lock at once.
+    if (vUser.contains(QLatin1Char('[')) || vUser.contains(QLatin1Char(']')))
+        throw platform::Error(platform::err::InvalidProcedureCall,
+                              QStringLiteral("The user name \"%1\" cannot take part in a table lock: a user "
+                                             "name must not contain \"[\" or \"]\"")
+                                  .arg(vUser),
+                              QStringLiteral("HardLockTable"));
     LockClock& clock = clockOf(services);
     if (WhishAction == kUnLock)
         leaveQueue(ctx, sTable, vUser, clock);

@@ -65,7 +65,8 @@ struct LockServices
 
 // The queue lock. WhishAction exactly "UnLock" leaves the queue of sTable (every occurrence of the
 // caller's bracketed name); any other text joins it and waits until vUser heads it, removing a head
-// that stays first longer than 15 seconds. A lock name without a row returns at once.
+// that stays first longer than 15 seconds. A lock name without a row returns at once. A user name
+// holding "[" or "]" raises error 5 before anything is read or written.
 void HardLockTable(const LibraryContext& ctx, const QString& WhishAction, const QString& sTable,
                    const QString& vUser, const LockServices& services = {});
 

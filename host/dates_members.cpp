@@ -1,6 +1,6 @@
 // The host's demo windows for the date box and the time box: a window with one txtDate or one
-// txtTime, as the host's own windows place them; each member answers the box's Value when the window
-// closes.
+// txtTime, as the host's own windows place them, and an OK button that closes it; each member
+// answers the box's Value when the window closes.
 #include "controls/dates/txtDate.h"
 #include "controls/dates/txtTime.h"
 #include "host/member_registry.h"
@@ -9,13 +9,23 @@
 
 namespace {
 
+// The button that closes a demo window, so that a script can end it as a user does.
+void addClosingButton(platform::ui::Form& f, double left, double top)
+{
+    auto* ok = f.add<platform::ui::CommandButton>(QStringLiteral("CmdOK"));
+    ok->setCaption(QStringLiteral("OK"));
+    ok->move(left, top, 900, 360);
+    ok->onClick = [&f] { f.hide(); };
+}
+
 const host::Registrar datesMembers([](host::MemberRegistry& r, host::HostContext&) {
     r.add(
         QStringLiteral("txtDate"), QStringLiteral("DateBoxDemo"),
         {QStringLiteral("CalendarType"), QStringLiteral("RightToLeft"), QStringLiteral("DateValue")},
         [](const QStringList& a) {
             platform::ui::Form f(QStringLiteral("FrmDateDemo"));
-            f.setClientSize(3600, 1300);
+            f.setClientSize(3600, 1800);
+            addClosingButton(f, 2500, 1200);
             auto* label = f.add<platform::ui::Label>(QStringLiteral("Label1"));
             label->setCaption(QStringLiteral("التاريخ:"));
             label->setRightToLeft(true);
@@ -33,7 +43,8 @@ const host::Registrar datesMembers([](host::MemberRegistry& r, host::HostContext
         QStringLiteral("txtTime"), QStringLiteral("TimeBoxDemo"), {QStringLiteral("TimeValue")},
         [](const QStringList& a) {
             platform::ui::Form f(QStringLiteral("FrmTimeDemo"));
-            f.setClientSize(3000, 900);
+            f.setClientSize(3000, 1400);
+            addClosingButton(f, 1800, 850);
             auto* label = f.add<platform::ui::Label>(QStringLiteral("Label1"));
             label->setCaption(QStringLiteral("الوقت:"));
             label->setRightToLeft(true);

@@ -321,9 +321,10 @@ void HostWindow::buildMenus()
 void HostWindow::runFromMenu(const Member& member)
 {
     QStringList args;
-    for (const QString& p : member.parameters) {
+    const QStringList defaults = member.defaults ? member.defaults() : QStringList();
+    for (int i = 0; i < member.parameters.size(); ++i) {
         bool ok = false;
-        const QString v = platform::ui::inputBox(p, member.name, {}, &ok);
+        const QString v = platform::ui::inputBox(member.parameters[i], member.name, defaults.value(i), &ok);
         if (!ok) return;
         args << v;
     }

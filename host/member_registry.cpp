@@ -17,6 +17,16 @@ void MemberRegistry::add(const QString& group, const QString& name, const QStrin
     m_members.append(Member{name, group, description, parameters, std::move(call)});
 }
 
+void MemberRegistry::setDefaults(const QString& name, MemberDefaults defaults)
+{
+    for (Member& m : m_members)
+        if (m.name.compare(name, Qt::CaseInsensitive) == 0) {
+            m.defaults = std::move(defaults);
+            return;
+        }
+    throw platform::Error(438, QStringLiteral("Object doesn't support this property or method: %1").arg(name));
+}
+
 const Member* MemberRegistry::find(const QString& name) const
 {
     for (const Member& m : m_members)

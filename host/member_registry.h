@@ -31,6 +31,10 @@ struct HostContext
 // answers a printable value ("" for members without a result). Failures raise platform::Error.
 using MemberFunction = std::function<QString(const QStringList& args)>;
 
+// The values a member takes for the arguments it is not given, by parameter; the menu's prompts
+// offer them, so that the menu and the command line run a member alike.
+using MemberDefaults = std::function<QStringList()>;
+
 struct Member
 {
     QString name;
@@ -38,6 +42,7 @@ struct Member
     QString description;
     QStringList parameters; // parameter names, for the menu's prompt and the usage text
     MemberFunction call;
+    MemberDefaults defaults; // empty: the prompts start empty
 };
 
 // The members the host can call, by name (matched without regard to case), in the order added.
@@ -47,6 +52,8 @@ public:
     // Adds a member; a name already present raises error 457 ("This key is already associated").
     void add(const QString& group, const QString& name, const QStringList& parameters, MemberFunction call,
              const QString& description = {});
+    // Gives an added member the defaults of its arguments; an unknown name raises error 438.
+    void setDefaults(const QString& name, MemberDefaults defaults);
     bool contains(const QString& name) const { return find(name) != nullptr; }
     const Member* find(const QString& name) const;
     const QList<Member>& members() const { return m_members; }

@@ -2,6 +2,8 @@
 // boxes and menus a member shows.
 #include "host/script_runner.h"
 
+#include "controls/dates/txtDate.h"
+#include "controls/dates/txtTime.h"
 #include "platform/core/error.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/event_guard.h"
@@ -615,9 +617,25 @@ void setEntry(ui::Control* c, int i)
     }
 }
 
+// The date box or time box a control of the window holds, or none.
+dates::txtDate* dateBoxOf(ui::Control* c)
+{
+    auto* custom = qobject_cast<ui::CustomControl*>(c);
+    return custom ? qobject_cast<dates::txtDate*>(custom->widget()) : nullptr;
+}
+
+dates::txtTime* timeBoxOf(ui::Control* c)
+{
+    auto* custom = qobject_cast<ui::CustomControl*>(c);
+    return custom ? qobject_cast<dates::txtTime*>(custom->widget()) : nullptr;
+}
+
 QString controlText(ui::Control* c, bool& has)
 {
     has = true;
+    // A date or time box reads as the value the window takes from it.
+    if (dates::txtDate* date = dateBoxOf(c)) return date->Value();
+    if (dates::txtTime* time = timeBoxOf(c)) return time->Value();
     if (auto* tree = qobject_cast<ui::TreeView*>(c)) {
         ui::Node* n = tree->selectedItem();
         return n ? n->text() : QString();
@@ -788,6 +806,25 @@ ScriptRunner::Outcome ScriptRunner::act(const ScriptStep& step, QString& reason)
                     target->setText(value);
             });
         }
+        // Date and time boxes: typed into their own boxes, each left by its own rules.
+        if (dates::txtDate* date = dateBoxOf(c)) {
+            if (!dates::txtDate::canTypeDate(value)) {
+                reason = QStringLiteral("a date box takes YYYY/MM/DD or \"\"");
+                return Outcome::Failed;
+            }
+            return post([date = QPointer<dates::txtDate>(date), value] {
+                if (date) date->typeDate(value);
+            });
+        }
+        if (dates::txtTime* time = timeBoxOf(c)) {
+            if (!dates::txtTime::canTypeTime(value)) {
+                reason = QStringLiteral("a time box takes HH:MM or \"\"");
+                return Outcome::Failed;
+            }
+            return post([time = QPointer<dates::txtTime>(time), value] {
+                if (time) time->typeTime(value);
+            });
+        }
         if (!c->hasText()) {
             reason = QStringLiteral("control %1 (%2) takes no text").arg(step.args[0], c->kind());
             return Outcome::Failed;
@@ -844,6 +881,22 @@ ScriptRunner::Outcome ScriptRunner::act(const ScriptStep& step, QString& reason)
             }
             return post([tabs = QPointer<ui::SSTab>(tabs), page] {
                 if (tabs) tabs->setTab(page);
+            });
+        }
+        if (auto* strip = qobject_cast<ui::TabStrip*>(c)) {
+            // A tab by its caption or its number (from 1), as a click on it.
+            int tab = 0;
+            for (int t = 1; t <= strip->tabCount() && !tab; ++t)
+                if (strip->tabCaption(t) == value) tab = t;
+            bool isNumber = false;
+            const int n = value.toInt(&isNumber);
+            if (!tab && isNumber && n >= 1 && n <= strip->tabCount()) tab = n;
+            if (!tab) {
+                reason = QStringLiteral("tab strip %1 has no tab %2").arg(step.args[0], quoted(value));
+                return Outcome::Failed;
+            }
+            return post([strip = QPointer<ui::TabStrip>(strip), tab] {
+                if (strip) strip->setSelectedIndex(tab);
             });
         }
         if (auto* grid = qobject_cast<ui::MSFlexGrid*>(c)) {

@@ -80,7 +80,7 @@ std::shared_ptr<platform::Connection> openCompanyFile(const QString& vODBC)
 
 } // namespace
 
-void ImportData::StartUpdate(const QString& AppPath, const QString& INI_Path, const QString& vODBC)
+bool ImportData::StartUpdate(const QString& AppPath, const QString& INI_Path, const QString& vODBC)
 {
     common::LibraryContext& ctx = context();
     ModuleValues& values = module();
@@ -94,7 +94,7 @@ void ImportData::StartUpdate(const QString& AppPath, const QString& INI_Path, co
     ctx.cnn.reset();
 
     CallGuard guard;
-    if (!common::OpenProductLang(ctx)) return;
+    if (!common::OpenProductLang(ctx)) return false;
 
     values.MsgRtlFlags = GetLanguage() == QLatin1String("A") ? common::RtlMsgBoxFlags : 0;
     ctx.appTitle = GetLangMsg(ProductFullName);
@@ -107,11 +107,12 @@ void ImportData::StartUpdate(const QString& AppPath, const QString& INI_Path, co
         importMsgBox(GetLangMsg(OpenFailureHeading) + QString::number(e.number()) + QLatin1Char('\n') +
                          e.description(),
                      ui::vbCritical);
-        return;
+        return false;
     }
 
     FrmStart chooser;
     chooser.showModal();
+    return true;
 }
 
 } // namespace import

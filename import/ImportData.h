@@ -18,10 +18,12 @@ class ImportData
 {
 public:
     // The product folder (file names are appended to it), the settings name, and the data source
-    // of the company data file (its name, or "DSN=<name>"). No failure is answered: every failure
-    // is reported to the user in a message box. A run-time error raised inside the chooser or an
-    // importer window that reaches here still closes the connection before it goes on.
-    void StartUpdate(const QString& AppPath, const QString& INI_Path, const QString& vODBC);
+    // of the company data file (its name, or "DSN=<name>"). Every failure is reported to the user in
+    // a message box; the answer tells a caller that keeps a log whether the chooser was shown (false:
+    // the translation database or the company data file could not be opened). A run-time error
+    // raised inside the chooser or an importer window that reaches here still closes the connection
+    // before it goes on.
+    bool StartUpdate(const QString& AppPath, const QString& INI_Path, const QString& vODBC);
 };
 
 // The data file of a data source given as its name or as "DSN=<name>[;...]"; "" when the text

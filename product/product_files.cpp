@@ -351,10 +351,29 @@ void makeDemo(const QString& path)
     });
 }
 
+void refuseDuplicateTexts(BuildDb& db, const QString& fileName)
+{
+    // Grouped by the column's own comparison, the one every lookup of a text uses.
+    Stmt twice(db.handle(), QStringLiteral("SELECT Ara, count(*) FROM Lang GROUP BY Ara HAVING count(*) > 1 "
+                                           "ORDER BY min(rowid)"));
+    QStringList found;
+    while (twice.step())
+        found << QStringLiteral("\"%1\" (%2 times)").arg(twice.text(0)).arg(twice.int64(1));
+    if (!found.isEmpty())
+        throw platform::Error(platform::err::InvalidProcedureCall,
+                              QStringLiteral("%1: each Arabic text must be given once, with one English wording; "
+                                             "given more than once: %2")
+                                  .arg(fileName, found.join(QStringLiteral(", "))));
+}
+
 void makeLangDb(const QString& path)
 {
-    buildSafely(path,
-                [](const QString& tmp) { createDatabase(tmp, langSchema(), {QStringLiteral("lang.rows")}); });
+    buildSafely(path, [](const QString& tmp) {
+        const QString rows = QStringLiteral("lang.rows");
+        createDatabase(tmp, langSchema(), {rows});
+        BuildDb db(tmp);
+        refuseDuplicateTexts(db, rows);
+    });
 }
 
 void makeBackupTemplate(const QString& path)

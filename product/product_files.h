@@ -38,6 +38,11 @@ void createTables(BuildDb& db, const Schema& schema);
 // Runs a row file (see rows/template.rows for the format) against the database.
 void loadRows(BuildDb& db, const Schema& schema, const QString& text, const QString& fileName);
 
+// A translation database gives each Arabic text once: which English wording a window showed would
+// otherwise depend on the order of the rows. Raises error 5 naming every text given more than once
+// (fileName is where the rows came from).
+void refuseDuplicateTexts(BuildDb& db, const QString& fileName);
+
 // A card of a chart (account cards, cost centres or the default chart), given as data.
 struct Card
 {

@@ -122,7 +122,7 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             for (auto& a : agents)
                 for (const QString& l : a->read())
-                    if (l.startsWith(QLatin1String("error")))
+                    if (l.startsWith(QLatin1String("error")) && !refused.contains(a.get()))
                         ADD_FAILURE() << a->user().toStdString() << ": " << l.toStdString();
             if (done()) return true;
             if (deadline.hasExpired()) return false;
@@ -142,6 +142,7 @@ protected:
     locktest::LockFile file;
     common::LibraryContext ctx;
     std::vector<std::unique_ptr<Agent>> agents;
+    QSet<const Agent*> refused; // agents whose commands are meant to fail
 };
 
 QStringList namesIn(const QString& list)
@@ -300,6 +301,38 @@ TEST_F(LockProcesses, TwelveTakersAtOnceHoldTheFlagOneAtATime)
 
 // The 15-second rules, with the agents' clocks running 7.5 times faster (2 s of real time each).
 constexpr double kScale = 7.5;
+
+TEST_F(LockProcesses, UserNameWithABracketIsRefusedAndTheOthersHoldTheQueueAlone)
+{
+    // A name that got into the list would end its entry early: no one would find that head again,
+    // and the next workstation would hold the lock beside it.
+    Agent& bad = start(kQueue, QStringLiteral("Ali]"));
+    Agent& b = start(kQueue, QStringLiteral("B"));
+    Agent& c = start(kQueue, QStringLiteral("C"));
+    refused.insert(&bad);
+    ASSERT_TRUE(allReady());
+
+    bad.send(QStringLiteral("join"));
+    ASSERT_TRUE(waitUntil([&] { return bad.hasSaid(QStringLiteral("error")); }));
+    EXPECT_TRUE(bad.said(QStringLiteral("error")).first().startsWith(QLatin1String("error 5 ")));
+    EXPECT_FALSE(bad.hasSaid(QStringLiteral("got")));
+    EXPECT_EQ(list(), QString());
+
+    b.send(QStringLiteral("join"));
+    ASSERT_TRUE(waitUntil([&] { return b.hasSaid(QStringLiteral("got")); }));
+    c.send(QStringLiteral("join"));
+    ASSERT_TRUE(waitUntil([&] { return c.notices() == QStringList{QStringLiteral("B")}; }));
+    // Refused on leaving too: it must not cut the others' entries out of the list.
+    bad.send(QStringLiteral("leave"));
+    ASSERT_TRUE(waitUntil([&] { return bad.said(QStringLiteral("error")).size() == 2; }));
+    EXPECT_EQ(list(), QStringLiteral("[B][C]"));
+    EXPECT_FALSE(c.hasSaid(QStringLiteral("got")));
+
+    b.send(QStringLiteral("leave"));
+    ASSERT_TRUE(waitUntil([&] { return c.hasSaid(QStringLiteral("got")); }));
+    EXPECT_EQ(list(), QStringLiteral("[C]"));
+    EXPECT_EQ(bad.notices(), QStringList());
+}
 
 TEST_F(LockProcesses, QueueHeadThatStaysIsRemovedAndEachNewHolderShown)
 {

@@ -301,6 +301,30 @@ TEST_F(TableLocks, OnlyUnLockSpelledExactlyLeavesOrReleases)
     }
 }
 
+TEST_F(TableLocks, NameWithABracketIsRefusedAtOnceAndChangesNothing)
+{
+    for (const char* name : {"Ali]", "[Ali", "A][B", "]", "[]"}) {
+        for (const char* action : {"Lock", "UnLock"}) {
+            setList(QStringLiteral("[A][B]"));
+            ctx.cnn->execute(QStringLiteral("DELETE FROM RowWrites"));
+            ui::setScreenMousePointer(ui::vbDefault);
+            const double before = clock.elapsed();
+            try {
+                HardLockTable(ctx, QString::fromLatin1(action), kQueue, QString::fromLatin1(name), services);
+                ADD_FAILURE() << name << " " << action << " was accepted";
+            } catch (const platform::Error& e) {
+                EXPECT_EQ(e.number(), platform::err::InvalidProcedureCall);
+                EXPECT_TRUE(e.description().contains(QString::fromLatin1(name))) << e.description().toStdString();
+            }
+            EXPECT_EQ(list(), QStringLiteral("[A][B]")) << name << " " << action;
+            EXPECT_EQ(writes(), 0) << name << " " << action;
+            EXPECT_EQ(clock.elapsed(), before) << name << " " << action;
+            EXPECT_EQ(notices.made, 0);
+            EXPECT_EQ(ui::screenMousePointer(), ui::vbDefault);
+        }
+    }
+}
+
 TEST_F(TableLocks, QueueWithoutARowReturnsAtOnceAndWritesNothing)
 {
     const int rows = rowCount();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QToolButton>
 
 using namespace platform::ui;
@@ -784,6 +785,40 @@ void txtDate::boxLostFocus(QLineEdit* box)
         monthRules();
     else
         yearRules();
+}
+
+namespace {
+const QRegularExpression& typedDateForm()
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,4})/([0-9]{1,2})/([0-9]{1,2})$"));
+    return form;
+}
+} // namespace
+
+bool txtDate::canTypeDate(const QString& text)
+{
+    return text.isEmpty() || typedDateForm().match(text).hasMatch();
+}
+
+bool txtDate::typeDate(const QString& text)
+{
+    if (!canTypeDate(text)) return false;
+    if (text.isEmpty()) {
+        for (QLineEdit* box : {m_txtY, m_txtM, m_txtD})
+            box->clear();
+        emit Change();
+        boxLostFocus(m_txtD);
+        return true;
+    }
+    const auto m = typedDateForm().match(text);
+    const std::pair<QLineEdit*, QString> parts[] = {
+        {m_txtY, m.captured(1)}, {m_txtM, m.captured(2)}, {m_txtD, m.captured(3)}};
+    for (const auto& [box, part] : parts) {
+        box->setText(part);
+        emit Change(); // as the keys typed raise it
+        boxLostFocus(box);
+    }
+    return true;
 }
 
 void txtDate::fillFromBoxesAndCorrectDay()

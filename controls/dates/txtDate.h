@@ -123,6 +123,14 @@ public:
     void ReadProperties(const PropertyBag& bag);
     void WriteProperties(PropertyBag& bag) const;
 
+    // ---- typing, as a user types (for drivers that work the box from outside)
+    // Whether text can be typed into the boxes: "yyyy/mm/dd" (at most 4, 2 and 2 digits 0-9) or "".
+    static bool canTypeDate(const QString& text);
+    // Types the year, the month and the day into their boxes in that order, leaving each box so that
+    // its rules run (a day past the month's end is cut, a short year gets its century); "" empties
+    // the date. Text canTypeDate refuses changes nothing and answers false.
+    bool typeDate(const QString& text);
+
     // ---- the drop-down button: what a click on it does (tests and hosts may call it)
     void CmdShow_Click();
     // Where the page goes for a pointer at (x, y) screen pixels; all sizes in twips; result in twips.

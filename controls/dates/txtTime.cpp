@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <cmath>
 
 using namespace platform::ui;
@@ -455,6 +456,30 @@ void txtTime::boxKeyUp(QLineEdit* box, int keyCode)
         m_txtM->setFocus(Qt::TabFocusReason);
     else
         sendTabKeystroke();
+}
+
+namespace {
+const QRegularExpression& typedTimeForm()
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{0,2}):([0-9]{0,2})$"));
+    return form;
+}
+} // namespace
+
+bool txtTime::canTypeTime(const QString& text)
+{
+    return text.isEmpty() || typedTimeForm().match(text).hasMatch();
+}
+
+bool txtTime::typeTime(const QString& text)
+{
+    if (!canTypeTime(text)) return false;
+    const auto m = typedTimeForm().match(text);
+    m_txtH->setText(m.captured(1));
+    hourLostFocus();
+    m_txtM->setText(m.captured(2));
+    minuteLostFocus();
+    return true;
 }
 
 void txtTime::hourLostFocus()

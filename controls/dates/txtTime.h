@@ -82,6 +82,14 @@ public:
     // The identifier of a member by name, 0 when the box has no such member.
     static int dispIdOf(const QString& member);
 
+    // ---- typing, as a user types (for drivers that work the box from outside)
+    // Whether text can be typed into the boxes: "hh:mm" (at most 2 and 2 digits 0-9) or "".
+    static bool canTypeTime(const QString& text);
+    // Types the hour and then the minute into their boxes, leaving each box so that its rules run
+    // (an hour past 23 becomes 00, minutes past 59 carry an hour). Text canTypeTime refuses changes
+    // nothing and answers false.
+    bool typeTime(const QString& text);
+
     // ---- container services
     void setDesignMode(bool on) { m_designMode = on; }
     bool designMode() const { return m_designMode; }

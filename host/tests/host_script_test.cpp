@@ -302,3 +302,48 @@ TEST_F(HostScriptTest, ABackupAndItsRestoreDrivenFromOutsideGiveTheStoredFileBac
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), stored);
 }
+
+TEST_F(HostScriptTest, DateAndTimeBoxesAreTypedIntoAndLeftByTheirRules)
+{
+    // The demo windows hold one box each and answer its Value when closed.
+    HostRun r = host({QStringLiteral("--call"), QStringLiteral("DateBoxDemo"), QStringLiteral("0"),
+                      QStringLiteral("True"), QStringLiteral("2010/10/10")},
+                     QStringLiteral("in FrmDateDemo\nset txtDate1 2024/02/30\nexpect txtDate1 2024/02/29\n"
+                                    "set txtDate1 23/2/29\nclick CmdOK\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("2023/02/28"));
+    r = host({QStringLiteral("--call"), QStringLiteral("TimeBoxDemo"), QStringLiteral("08:15")},
+             QStringLiteral("in FrmTimeDemo\nexpect txtTime1 08:15\nset txtTime1 10:75\nclick CmdOK\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("11:00"));
+
+    // A window's own dates: the trading statement's period.
+    r = host({QStringLiteral("--call"), QStringLiteral("RptTradeAcc")},
+             QStringLiteral("in RptTradeAcc\nset txtDate1 2024/01/01\nset txtDate2 2024/02/31\n"
+                            "expect txtDate1 2024/01/01\nexpect txtDate2 2024/02/29\nclick CmdExit\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    // What no one could type into the boxes ends the run on its line.
+    r = host({QStringLiteral("--call"), QStringLiteral("TimeBoxDemo"), QStringLiteral("08:15")},
+             QStringLiteral("in FrmTimeDemo\nset txtTime1 8.15\nclick CmdOK\n"));
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("script line 2 (set txtTime1 8.15): a time box takes HH:MM")))
+        << r.err.toStdString();
+}
+
+TEST_F(HostScriptTest, PickChoosesATabStripsTabByNumberOrCaption)
+{
+    // Each page's buttons can be reached only while its tab is chosen; with no account chosen they
+    // ask for one.
+    HostRun r = host({QStringLiteral("--call"), QStringLiteral("ShowBudgetSetup"), QStringLiteral("1")},
+                     QStringLiteral("in FrmBudgetSetup\npick TabStrip1 2\nclick CmdDebitAdd\nbox OK اختر الحساب\n"
+                                    "pick TabStrip1 \"(حسابات الميزانيه (دائن\"\nclick CmdCreditAdd\nbox OK\n"
+                                    "click CmdExit\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    r = host({QStringLiteral("--call"), QStringLiteral("ShowBudgetSetup"), QStringLiteral("1")},
+             QStringLiteral("in FrmBudgetSetup\npick TabStrip1 3\nclick CmdExit\n"));
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("script line 2 (pick TabStrip1 3): tab strip TabStrip1 has no tab")))
+        << r.err.toStdString();
+}

@@ -3,6 +3,9 @@
 #include "host/host_app.h"
 #include "host/script_runner.h"
 
+#include "controls/dates/HijriCalendar.h"
+#include "controls/dates/txtDate.h"
+#include "controls/dates/txtTime.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_box.h"
@@ -99,6 +102,89 @@ TEST(ScriptPick, PicksInAMultipleChoiceListKeepTheEntriesPickedBefore)
     EXPECT_TRUE(multi->selected(1) && multi->selected(3));
     EXPECT_EQ(one->listIndex(), 2);
     EXPECT_TRUE(one->selected(2) && !one->selected(1));
+}
+
+namespace {
+
+// A window with a date box, a time box and a tab strip, as the closing and export windows hold them.
+struct FrmDates
+{
+    FrmDates() : form(QStringLiteral("FrmDates"))
+    {
+        form.setClientSize(5000, 2500);
+        date = dates::placeDateBox(form, QStringLiteral("txtDate1"), 120, 120);
+        time = dates::placeTimeBox(form, QStringLiteral("txtTime1"), 1800, 120);
+        strip = form.add<ui::TabStrip>(QStringLiteral("TabStrip1"));
+        strip->move(120, 600, 4500, 900);
+        for (const char* caption : {"الأصناف", "العملاء", "Suppliers"})
+            strip->addTab(QString::fromUtf8(caption));
+        strip->onClick = [this] { clicks << strip->selectedIndex(); };
+        done = form.add<ui::CommandButton>(QStringLiteral("CmdDone"));
+        done->move(120, 1800, 1000, 400);
+        done->onClick = [this] { form.hide(); };
+        date->setDateValue(QStringLiteral("2010/10/10"));
+        time->setTimeValue(QStringLiteral("08:15"));
+    }
+    // Runs a script against the window shown modally; answers the runner's failure.
+    QString run(const QString& script)
+    {
+        const host::Script parsed = parseScript(script);
+        EXPECT_TRUE(parsed.error.isEmpty()) << parsed.error.toStdString();
+        ScriptRunner runner(parsed, 400);
+        runner.start();
+        form.showModal();
+        return runner.finish();
+    }
+    ui::Form form;
+    dates::txtDate* date;
+    dates::txtTime* time;
+    ui::TabStrip* strip;
+    ui::CommandButton* done;
+    QList<int> clicks;
+};
+
+} // namespace
+
+TEST(ScriptDates, SetTypesIntoDateAndTimeBoxesAndLeavesThemByTheirRules)
+{
+    const dates::CalendarSettingGuard gregorian(dates::GregorianCode);
+    FrmDates w;
+    EXPECT_EQ(w.run(QStringLiteral("in FrmDates\n"
+                                   "set txtDate1 2024/02/30\n"
+                                   "expect txtDate1 2024/02/29\n"
+                                   "set txtTime1 10:75\n"
+                                   "expect txtTime1 11:00\n"
+                                   "click CmdDone\n")),
+              QString());
+    EXPECT_EQ(w.date->Value(), QStringLiteral("2024/02/29"));
+    EXPECT_EQ(w.time->Value(), QStringLiteral("11:00"));
+
+    // Text no one could type into the boxes fails the line and leaves the box as it was.
+    for (const char* line : {"set txtDate1 29-02-2024", "set txtTime1 1015"}) {
+        FrmDates again;
+        const QString failure = again.run(QStringLiteral("in FrmDates\n%1\nclick CmdDone\n").arg(QLatin1String(line)));
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("script line 2 (%1)").arg(QLatin1String(line))))
+            << failure.toStdString();
+        EXPECT_EQ(again.date->Value(), QStringLiteral("2010/10/10"));
+        EXPECT_EQ(again.time->Value(), QStringLiteral("08:15"));
+    }
+}
+
+TEST(ScriptDates, PickChoosesATabStripsTabByNumberOrCaption)
+{
+    FrmDates w;
+    EXPECT_EQ(w.run(QStringLiteral("in FrmDates\npick TabStrip1 العملاء\npick TabStrip1 3\npick TabStrip1 1\n"
+                                   "click CmdDone\n")),
+              QString());
+    EXPECT_EQ(w.clicks, (QList<int>{2, 3, 1}));
+
+    for (const char* line : {"pick TabStrip1 4", "pick TabStrip1 0", "pick TabStrip1 Nothing"}) {
+        FrmDates again;
+        const QString failure = again.run(QStringLiteral("in FrmDates\n%1\nclick CmdDone\n").arg(QLatin1String(line)));
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("script line 2")) && failure.contains(QStringLiteral("has no tab")))
+            << failure.toStdString();
+        EXPECT_EQ(again.strip->selectedIndex(), 1);
+    }
 }
 
 TEST(HostCommandLine, ThenStartsTheNextCallOfTheSameProcess)

@@ -39,10 +39,10 @@ protected:
     {
         platform::SettingsStore(SettingsName).setValue(QStringLiteral("Setting"), key, value);
     }
-    void start(const QString& odbc = Dsn)
+    bool start(const QString& odbc = Dsn)
     {
         import::ImportData data;
-        data.StartUpdate(product, SettingsName, odbc);
+        return data.StartUpdate(product, SettingsName, odbc);
     }
     // Closes the chooser with its exit button, noting what it showed.
     void closeChooserNext()
@@ -91,7 +91,7 @@ TEST_F(StartUpdateTest, AmountFormatFollowsTheDecimalSetting)
 TEST_F(StartUpdateTest, LanguageSetsTheFlagsTheTitleAndTheChooser)
 {
     closeChooserNext();
-    start();
+    EXPECT_TRUE(start()); // the chooser was shown
     EXPECT_EQ(import::module().MsgRtlFlags.value_or(-1), 1572864);
     EXPECT_EQ(shownCaption, QStringLiteral("استيراد بيانات"));
     EXPECT_TRUE(shownRtl);
@@ -117,7 +117,7 @@ TEST_F(StartUpdateTest, AMissingTranslationDatabaseStopsBeforeTheCompanyFile)
         heldExclusively = takenExclusively();
         return int(ui::vbOK);
     });
-    start();
+    EXPECT_FALSE(start());
     ASSERT_EQ(ui::TestDriver::shown().size(), 1);
     const ui::ShownBox box = ui::TestDriver::shown()[0];
     EXPECT_EQ(box.prompt,
@@ -136,7 +136,7 @@ TEST_F(StartUpdateTest, ACompanyFileThatCannotBeOpenedGivesTheCriticalMessage)
     for (const QString& odbc : {QString(), QStringLiteral("NOSUCHDSN"), QStringLiteral("GONE")}) {
         ui::TestDriver::clearShown();
         ui::TestDriver::queueAnswer(ui::vbOK);
-        start(odbc);
+        EXPECT_FALSE(start(odbc));
         ASSERT_EQ(ui::TestDriver::shown().size(), 1) << odbc.toStdString();
         const ui::ShownBox box = ui::TestDriver::shown()[0];
         EXPECT_TRUE(box.prompt.startsWith(QStringLiteral("حدث الخطأ التالي:-2147467259\n")))

@@ -231,7 +231,18 @@ bool meets(const Variant& fv, const Criterion& c)
     if (c.op == Op::IsNull) return isNull;
     if (c.op == Op::IsNotNull) return !isNull;
     if (isNull || c.value.isNull() || c.value.isEmpty()) return false;
-    if (c.op == Op::Like) return likeMatches(textOf(fv), textOf(c.value));
+    switch (c.op) {
+    case Op::Like:
+        return likeMatches(textOf(fv), textOf(c.value));
+    case Op::Contains:
+        return textOf(fv).contains(textOf(c.value), Qt::CaseInsensitive);
+    case Op::StartsWith:
+        return textOf(fv).startsWith(textOf(c.value), Qt::CaseInsensitive);
+    case Op::TextEq:
+        return textOf(fv).compare(textOf(c.value), Qt::CaseInsensitive) == 0;
+    default:
+        break;
+    }
     int cmp;
     if (fv.isNumeric()) {
         double y;

@@ -21,9 +21,11 @@ class Recordset;
 // (never placed into statement text). Text compares without regard to case; a number field
 // compared with text converts the text as a number (text that is no number never matches).
 // Null matches only IsNull. Like takes "*" or "%" for any run and "?" or "_" for one character.
+// Contains, StartsWith and TextEq compare the field's text with the value's text taken literally
+// (no character of it is a wildcard), without regard to case.
 struct Criterion
 {
-    enum class Op { Eq, Ne, Lt, Le, Gt, Ge, Like, IsNull, IsNotNull };
+    enum class Op { Eq, Ne, Lt, Le, Gt, Ge, Like, IsNull, IsNotNull, Contains, StartsWith, TextEq };
     QString field;
     Op op = Op::Eq;
     Variant value;

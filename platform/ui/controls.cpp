@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QValidator>
 
 namespace platform::ui {
 
@@ -287,6 +288,33 @@ void Frame::setBorderStyle(int style)
 
 // --- TextBox ---
 
+namespace {
+
+// The line edit cuts a text at its maximum length in UTF-16 units, which can keep the first half of a
+// character outside the basic plane (an emoji at the limit) and store it as U+FFFD. A half left
+// alone is dropped, so that a character is kept whole or not at all.
+class WholeCharacters : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& text, int& pos) const override
+    {
+        for (qsizetype i = 0; i < text.size();) {
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                i += 2;
+            } else if (text.at(i).isSurrogate()) {
+                text.remove(i, 1);
+                if (pos > i) --pos;
+            } else {
+                ++i;
+            }
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
+
 TextBox::TextBox(const ControlInit& init, bool multiLine) : Control(init, QStringLiteral("TextBox"))
 {
     if (multiLine) {
@@ -342,7 +370,9 @@ void TextBox::setLocked(bool on)
 
 void TextBox::setMaxLength(int length)
 {
-    if (m_edit) m_edit->setMaxLength(length > 0 ? length : 32767);
+    if (!m_edit) return;
+    if (!m_edit->validator()) m_edit->setValidator(new WholeCharacters(m_edit));
+    m_edit->setMaxLength(length > 0 ? length : 32767);
 }
 
 void TextBox::setPasswordChar(const QString& ch)

@@ -1,4 +1,6 @@
 // The built product files read with plain SQLite: structure, keys, indexes, relations and rows.
+#include "platform/core/error.h"
+#include "product/product_files.h"
 #include "product/tests/sqlite_read.h"
 #include "product/tests/tree_check.h"
 #include "testkit/testkit.h"
@@ -296,6 +298,37 @@ TEST(ProductFiles, TranslationAndBackupTemplates)
         vqz.column(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name")),
         (QStringList{"TB1", "TB2"}));
+}
+
+TEST(ProductFiles, TranslationDatabaseGivesEachArabicTextOnce)
+{
+    // Which of two English wordings a window showed depended on the order of the rows.
+    Db lang(productFile(QStringLiteral("ZELQUA.DRV")));
+    ASSERT_TRUE(lang.isOpen());
+    EXPECT_EQ(lang.column(QStringLiteral("SELECT Ara FROM Lang GROUP BY Ara HAVING count(*) > 1")), QStringList());
+
+    // The build refuses a text given twice, whatever its English wordings, and names it.
+    testkit::TempDir dir;
+    product::BuildDb db(dir.file(QStringLiteral("L.DRV")), true);
+    product::createTables(db, product::langSchema());
+    product::loadRows(db, product::langSchema(),
+                      QStringLiteral("rows Lang (Ara, Eng)\nرقم الصنف | Item No.\nموافق | OK\nنعم | Yes\n"
+                                     "نعم | Yes\n"
+                                     "sql INSERT INTO Lang (Ara, Eng) VALUES ('رقم الصنف', 'Item number')\n"),
+                      QStringLiteral("test.rows"));
+    try {
+        product::refuseDuplicateTexts(db, QStringLiteral("test.rows"));
+        ADD_FAILURE() << "a duplicate was accepted";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.number(), platform::err::InvalidProcedureCall);
+        const QString d = e.description();
+        EXPECT_TRUE(d.startsWith(QLatin1String("test.rows: "))) << d.toStdString();
+        EXPECT_TRUE(d.contains(QStringLiteral("\"رقم الصنف\" (2 times)"))) << d.toStdString();
+        EXPECT_TRUE(d.contains(QStringLiteral("\"نعم\" (2 times)"))) << d.toStdString();
+        EXPECT_FALSE(d.contains(QStringLiteral("موافق"))) << d.toStdString();
+    }
+    db.exec(QStringLiteral("DELETE FROM Lang WHERE Eng IN ('Item number', 'Yes')"));
+    EXPECT_NO_THROW(product::refuseDuplicateTexts(db, QStringLiteral("test.rows")));
 }
 
 // The demo company: one branch, a chart of three levels or more with a card whose number does not

@@ -128,21 +128,13 @@ SearchPlan planSearch(const SearchInput& in, const QString& column, int classicT
         join(first, second);
         return plan;
     }
-    // Text: the typed text is a value, never filter text, so an apostrophe is just a character.
-    const auto pattern = [&](const QString& t) {
-        switch (in.match) {
-        case 1:
-            return t + QLatin1Char('*');
-        case 2:
-            return t;
-        default:
-            return QLatin1Char('*') + t + QLatin1Char('*');
-        }
-    };
-    const platform::Criterion first{column, Op::Like, platform::Variant(pattern(in.text1))};
+    // Text: the typed text is a value, never filter text, and every character of it is itself
+    // ("_", "%", "*", "[" and an apostrophe too); only the match mode's open ends match any text.
+    const Op textOp = in.match == 1 ? Op::StartsWith : in.match == 2 ? Op::TextEq : Op::Contains;
+    const platform::Criterion first{column, textOp, platform::Variant(in.text1)};
     std::optional<platform::Criterion> second;
     if (!in.shortCopy && !in.text2.isEmpty())
-        second = platform::Criterion{column, Op::Like, platform::Variant(pattern(in.text2))};
+        second = platform::Criterion{column, textOp, platform::Variant(in.text2)};
     join(first, second);
     return plan;
 }

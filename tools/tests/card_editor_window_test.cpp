@@ -224,6 +224,36 @@ TEST_F(EditorWindowTest, AddingACardOpensTheEditorSavesAndFindsTheParent)
     w->hide();
 }
 
+TEST_F(EditorWindowTest, ANameTypedToTheLimitKeepsItsLastCharacterWholeOrLeavesItOut)
+{
+    company->addCards(smallChart());
+    auto w = shown<FrmBrowseAcc>();
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8C\x9F"); // outside the basic plane: two units
+    const struct
+    {
+        const char* no;
+        int letters; // before the emoji
+        int kept;    // UTF-16 units stored
+    } cases[] = {{"102", 59, 59}, {"103", 58, 60}};
+    for (const auto& c : cases) {
+        select(*w, "1");
+        w->MenuAcc[0]->fireClick();
+        expectEditor(*w, true);
+        w->txtAccNo->setText(QString::fromLatin1(c.no));
+        w->txtAccNameA->setText(QString());
+        w->txtAccNameA->lineEdit()->insert(QString(c.letters, QChar(0x0628)) + emoji); // as typed or pasted
+        w->CmdSave->fireClick();
+        expectEditor(*w, false);
+        const QString stored = value(QStringLiteral("SELECT AccNameA FROM CardAcc WHERE AccNo = '%1'")
+                                         .arg(QString::fromLatin1(c.no)))
+                                   .text();
+        EXPECT_EQ(stored.size(), c.kept) << c.no;
+        EXPECT_FALSE(stored.contains(QChar(QChar::ReplacementCharacter))) << c.no;
+        EXPECT_EQ(stored.endsWith(emoji), c.kept == 60) << c.no;
+    }
+    w->hide();
+}
+
 TEST_F(EditorWindowTest, EditingKeepsAParentsNumberAndEscClosesTheEditor)
 {
     company->addCards(smallChart());

@@ -89,6 +89,22 @@ protected:
         return ids;
     }
 
+    // A search and the IDs it must let through.
+    struct SearchCase
+    {
+        const char* what;
+        SearchInput in;
+        const char* column;
+        QList<int> ids;
+    };
+    void expectSearches(const QList<SearchCase>& cases)
+    {
+        for (const SearchCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(search(c.in, QString::fromUtf8(c.column)), c.ids);
+        }
+    }
+
     testkit::TempDir dir;
     std::shared_ptr<Connection> cnn;
     std::unique_ptr<Recordset> rs;
@@ -110,14 +126,7 @@ SearchInput input(const char* t1, const char* t2, int field, int match, int join
 
 TEST_F(LookupSearchTest, SearchesByTheColumnsTypeOverTheFetchedRows)
 {
-    struct Case
-    {
-        const char* what;
-        SearchInput in;
-        const char* column;
-        QList<int> ids;
-    };
-    const QList<Case> cases = {
+    const QList<SearchCase> cases = {
         // numbers: any part ">=", start ">", whole "="
         {"number any part", input("5", "", 0, 0), "No", {2, 3, 4, 5}},
         {"number start", input("5", "", 0, 1), "No", {3, 4, 5}},
@@ -130,7 +139,7 @@ TEST_F(LookupSearchTest, SearchesByTheColumnsTypeOverTheFetchedRows)
         {"second number 0 ignored", input("5", "0", 0, 2, 1), "No", {2}},
         {"second number below 0 ignored", input("5", "-3", 0, 2, 1), "No", {2}},
         {"currency is a number", input("2", "", 0, 0), "Price", {2, 3, 5}},
-        // text: LIKE with the wildcards of the match mode around the untrimmed text
+        // text: the untrimmed text anywhere, at the start or as the whole field
         {"text any part", input("apple", "", 1, 0), "Name", {1, 3, 5}},
         {"text start", input("apple", "", 1, 1), "Name", {1, 3}},
         {"text whole", input("apple", "", 1, 2), "Name", {1}},
@@ -143,10 +152,28 @@ TEST_F(LookupSearchTest, SearchesByTheColumnsTypeOverTheFetchedRows)
         {"small integer as text", input("12", "", 1, 0), "Small", {1, 2}},
         {"small integer start", input("1", "", 1, 1), "Small", {1, 2}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(search(c.in, QString::fromUtf8(c.column)), c.ids);
-    }
+    expectSearches(cases);
+}
+
+TEST_F(LookupSearchTest, TypedWildcardCharactersAreThemselvesInEveryMatchMode)
+{
+    // Rows that a wildcard reading of "_", "%", "[" or "*" would let through as well.
+    cnn->execute(QStringLiteral("INSERT INTO T (No, Name) VALUES (1600, 'A_1 [x] 50%'), (1700, 'AB1 x 500'), "
+                                "(1800, 'a*b?')"));
+    rs->requery();
+    const QList<SearchCase> cases = {
+        {"underscore any part", input("_", "", 1, 0), "Name", {6}},
+        {"underscore start", input("a_", "", 1, 1), "Name", {6}},
+        {"underscore whole", input("A_1 [x] 50%", "", 1, 2), "Name", {6}},
+        {"percent any part", input("0%", "", 1, 0), "Name", {6}},
+        {"percent start", input("%", "", 1, 1), "Name", {}},
+        {"bracket any part", input("[x]", "", 1, 0), "Name", {6}},
+        {"star and question mark any part", input("a*", "?", 1, 0, 1), "Name", {8}},
+        {"second value literal too", input("apple", "_", 1, 0, 1), "Name", {1, 3, 5, 6}},
+        {"star and question mark whole", input("a*b?", "", 1, 2), "Name", {8}},
+        {"star alone", input("*", "", 1, 0), "Name", {8}},
+    };
+    expectSearches(cases);
 }
 
 TEST_F(LookupSearchTest, BlankFirstValueShowsEveryRowAndTheSecondAloneNeverFilters)

@@ -73,7 +73,8 @@ TEST(Spelling, EnglishWholeNumbers)
 {
     const Case cases[] = {
         {"123", " one hundred twenty three"},
-        {"40", " fourty"},
+        {"40", " forty"},
+        {"-5", " minus five"},
         {"1000", " one thousand"},
         {"7", " seven"},
         {"12", " twelve"},
@@ -137,6 +138,17 @@ TEST_F(SpellingTest, ToWordsWithTheCompanyCurrencies)
         {"", "A", " فقط لاغيره"},
         {"0", "E", " Only"},
         {"   ", "E", " Only"},
+        // A negative amount reads as negative in both languages.
+        {"-5", "E", " minus five Riyal Only"},
+        {"-5", "A", "ناقص خمسة ريال فقط لاغيره"},
+        {"-0.25", "E", " minus twenty five Halal Only"},
+        {"-1,040.5", "E", " minus one thousand forty Riyal and  fifty Halal Only"},
+        // The digits an Arabic keyboard and locale give are digits.
+        {"١٢٣", "A", "مائة وثلاثة وعشرون ريال فقط لاغيره"},
+        {"۱۲۳", "E", " one hundred twenty three Riyal Only"},
+        {"١٢٫", "E", " twelve Riyal Only"},
+        {"٠.٥", "A", "خمسون هلله فقط لاغيره"},
+        {".5", "E", " fifty Halal Only"},
     };
     for (const AmountCase& c : cases)
         EXPECT_EQ(toWords(QString::fromUtf8(c.num), QString::fromUtf8(c.lang)), QString::fromUtf8(c.words))
@@ -150,6 +162,27 @@ TEST_F(SpellingTest, TheCallersNumberAndLanguageComeBackCleaned)
     EXPECT_EQ(t.ToWords(num, lang), QStringLiteral("ألف ومئتان وأربعة وثلاثون ريال و خمسون هلله فقط لاغيره"));
     EXPECT_EQ(num, QStringLiteral("1234.5")); // not padded to tenths
     EXPECT_EQ(lang, QStringLiteral("A"));
+    num = QStringLiteral("١٬٢٣٤");
+    lang = QStringLiteral("e");
+    EXPECT_EQ(t.ToWords(num, lang), QStringLiteral(" one thousand two hundred thirty four Riyal Only"));
+    EXPECT_EQ(num, QStringLiteral("1234"));
+}
+
+TEST_F(SpellingTest, TextThatIsNoPlainNumberIsRefusedNotSpelledAsAnotherAmount)
+{
+    // Each of these once spelled some other amount (or only the closing words) on a document.
+    for (const char* text : {"5-", "1e5", "12a", "--5", "+5", "1.2.3", "-", ".", "5 5", "٫", "0x10", "١٢٣abc"}) {
+        for (const char* language : {"A", "E"}) {
+            QString num = QString::fromUtf8(text), lang = QString::fromLatin1(language);
+            try {
+                const QString words = t.ToWords(num, lang);
+                ADD_FAILURE() << text << " " << language << " gave " << words.toStdString();
+            } catch (const platform::Error& e) {
+                EXPECT_EQ(e.number(), platform::err::TypeMismatch) << text;
+            }
+            EXPECT_EQ(num, QString::fromUtf8(text)) << "the caller's number is left as it was";
+        }
+    }
 }
 
 TEST_F(SpellingTest, TheCurrencyNamesAreReadAtEveryCall)

@@ -4,6 +4,7 @@
 #include "common/data_helpers.h"
 #include "platform/core/error.h"
 
+#include <QRegularExpression>
 #include <array>
 
 namespace tools::words {
@@ -67,7 +68,7 @@ const std::array<const char*, 10> EnOnes = {"",     "one", "two",   "three", "fo
                                             "five", "six", "seven", "eight", "nine"};
 const std::array<const char*, 10> EnTeens = {"ten",     "eleven",  "twelve",    "thirteen", "fourteen",
                                              "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-const std::array<const char*, 10> EnTens = {"",      "",      "twenty",  "thirty", "fourty",
+const std::array<const char*, 10> EnTens = {"",      "",      "twenty",  "thirty", "forty",
                                             "fifty", "sixty", "seventy", "eighty", "ninety"};
 const std::array<const char*, 6> EnScale = {"", "", " thousand", " million", " billion", " trillion"};
 
@@ -97,6 +98,31 @@ QString collapseBlanks(QString t)
             ++to;
         t.replace(from, to - from, QStringLiteral(" "));
     }
+}
+
+// The amount with what an Arabic keyboard or locale gives (Arabic-Indic and Eastern Arabic-Indic
+// digits, the Arabic decimal separator) read as what it is. Anything but an optional "-", digits and
+// one "." is no amount: spelling it would print some other amount on the document.
+QString plainAmount(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            out += QLatin1Char(char('0' + (u - 0x0660)));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            out += QLatin1Char(char('0' + (u - 0x06F0)));
+        else if (u == 0x066B) // the Arabic decimal separator
+            out += QLatin1Char('.');
+        else
+            out += c;
+    }
+    static const QRegularExpression plain(QStringLiteral("^-?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!plain.match(out).hasMatch())
+        throw platform::Error(platform::err::TypeMismatch, QStringLiteral("Type mismatch"),
+                              QStringLiteral("SpellAmount"));
+    return out;
 }
 
 QString currencyName(const common::LibraryContext& ctx, const char* column)
@@ -181,6 +207,10 @@ QString SpellArabic(const QString& digits)
 QString SpellEnglish(const QString& digits)
 {
     QString s = digits.trimmed();
+    if (s.startsWith(QLatin1Char('-'))) {
+        const QString words = SpellEnglish(s.mid(1));
+        return words.isEmpty() ? words : QStringLiteral(" minus") + words;
+    }
     if (common::ValNum(s) == 0) return {};
     while (s.size() % 3 != 0)
         s.prepend(QLatin1Char('0'));
@@ -213,8 +243,13 @@ QString SpellEnglish(const QString& digits)
 QString SpellAmount(const common::LibraryContext& ctx, QString& Num, QString& Lang)
 {
     Lang = Lang.toUpper();
-    Num = Num.remove(QLatin1Char(',')).trimmed();
-    if (Num.isEmpty()) return {};
+    // The Arabic thousands separator is a separator as "," is.
+    const QString cleaned = QString(Num).remove(QLatin1Char(',')).remove(QChar(0x066C)).trimmed();
+    if (cleaned.isEmpty()) {
+        Num = cleaned;
+        return {};
+    }
+    Num = plainAmount(cleaned);
 
     const int dot = int(Num.indexOf(QLatin1Char('.')));
     const QString integerPart = dot < 0 ? Num : Num.left(dot);
@@ -226,6 +261,9 @@ QString SpellAmount(const common::LibraryContext& ctx, QString& Num, QString& La
     auto spell = [english](const QString& part) { return english ? SpellEnglish(part) : SpellArabic(part); };
     QString integerWords = spell(integerPart);
     QString decimalWords = spell(decimalPart);
+    // Less than one unit below zero: the sign has no integer words to stand before in English.
+    if (english && integerWords.isEmpty() && !decimalWords.isEmpty() && integerPart.startsWith(QLatin1Char('-')))
+        decimalWords = QStringLiteral(" minus") + decimalWords;
     if (!decimalWords.isEmpty())
         decimalWords += QLatin1Char(' ') + currencyName(ctx, english ? "Currency2E" : "Currency2A");
     if (!integerWords.isEmpty())

@@ -21,12 +21,15 @@ inline const QString EnglishClosing = QStringLiteral("Only");
 QString SpellArabic(const QString& digits);
 
 // A string of digits in English words, each word with a blank in front of it (so the answer starts
-// with a blank); no "and" inside a number. A value of 0 (as ValNum reads it) gives the empty text;
-// more than 15 significant digits raise error 6. Characters other than digits give no words.
+// with a blank); no "and" inside a number. A leading "-" reads " minus" before the words. A value of
+// 0 (as ValNum reads it) gives the empty text; more than 15 significant digits raise error 6.
+// Characters other than digits give no words.
 QString SpellEnglish(const QString& digits);
 
 // The amount with its currency names: Lang comes back in capitals and Num without its commas and
-// surrounding blanks. The integer part is the main unit, the decimal part a whole number of the
+// surrounding blanks, its Arabic-Indic digits and separators as the digits 0 to 9, "." and ",". Anything else that is not a
+// plain decimal number (an optional leading "-", digits, at most one ".") raises error 13 and
+// leaves Num as it was. The integer part is the main unit, the decimal part a whole number of the
 // fractional unit: two or three digits as written, a single digit as tenths (5 reads 50). Words in
 // English when Lang is "E", otherwise in Arabic; joined with " و " when Lang is "A", " and "
 // otherwise. The currency names are read from the first SysInfo row at every call; a failing

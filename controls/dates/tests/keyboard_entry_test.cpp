@@ -281,3 +281,36 @@ TEST_F(DateBoxTest, ADaySetSinceTheCutIsKept)
     QTest::keyClicks(box->txtY(), QStringLiteral("2024"));
     EXPECT_EQ(box->Value(), QStringLiteral("2024/02/27"));
 }
+
+TEST_F(DateBoxTest, TypingAWholeDateLeavesEachBoxByItsRules)
+{
+    const struct
+    {
+        const char* typed;
+        const char* value;
+    } cases[] = {
+        {"2024/02/30", "2024/02/29"}, // the day is cut to the month typed
+        {"2023/02/29", "2023/02/28"},
+        {"24/5/7", "2024/05/07"},     // a short year gets its century
+        {"2004/13/01", "2004/12/01"},
+        {"2004/05/00", "2004/05/01"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        box->setDateValue(QStringLiteral("2010/10/10"));
+        QSignalSpy changes(box, &txtDate::Change);
+        EXPECT_TRUE(box->typeDate(QString::fromLatin1(c.typed))) << c.typed;
+        EXPECT_EQ(box->Value(), QString::fromLatin1(c.value)) << c.typed;
+        EXPECT_EQ(box->DateValue(), QString::fromLatin1(c.value)) << c.typed;
+        EXPECT_GE(changes.count(), 1) << c.typed;
+    }
+    // What no one could type into the three boxes changes nothing.
+    box->setDateValue(QStringLiteral("2010/10/10"));
+    for (const char* typed : {"2024-02-01", "2024/2", "20245/01/01", "2024/02/01/1", "x", "٢٠٢٤/٠٢/٠١", "2024/02/1a"}) {
+        QSignalSpy changes(box, &txtDate::Change);
+        EXPECT_FALSE(box->typeDate(QString::fromUtf8(typed))) << typed;
+        EXPECT_EQ(box->Value(), QStringLiteral("2010/10/10")) << typed;
+        EXPECT_EQ(boxes(), QStringLiteral("2010|10|10")) << typed;
+        EXPECT_EQ(changes.count(), 0) << typed;
+    }
+}

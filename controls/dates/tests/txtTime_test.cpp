@@ -186,6 +186,29 @@ TEST_F(TimeBoxTest, LeavingRules)
     }
 }
 
+TEST_F(TimeBoxTest, TypingAWholeTimeLeavesEachBoxByItsRules)
+{
+    const struct
+    {
+        const char* typed;
+        const char* value;
+    } cases[] = {
+        {"10:75", "11:00"}, {"24:30", "00:30"}, {"7:5", "07:05"}, {"23:59", "23:59"}, {"", "00:00"}, {"9:", "09:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(box->typeTime(QString::fromLatin1(c.typed))) << c.typed;
+        EXPECT_EQ(box->Value(), QString::fromLatin1(c.value)) << c.typed;
+        EXPECT_EQ(box->txtH()->text() + u':' + box->txtM()->text(), QString::fromLatin1(c.value)) << c.typed;
+    }
+    // What no one could type into the two boxes changes nothing.
+    box->typeTime(QStringLiteral("08:15"));
+    for (const char* typed : {"8", "08:150", "123:00", "08.15", "x:15", "٠٨:١٥"}) {
+        EXPECT_FALSE(box->typeTime(QString::fromUtf8(typed))) << typed;
+        EXPECT_EQ(box->Value(), QStringLiteral("08:15")) << typed;
+        EXPECT_EQ(boxes(), QStringLiteral("08|15")) << typed;
+    }
+}
+
 TEST_F(TimeBoxTest, TypingMovesOnAndEnterActsAsTab)
 {
     box->txtH()->setFocus();

@@ -3,6 +3,7 @@
 // host closes the chooser and reports it.
 #include "demo_host_test.h"
 
+#include "host/host_app.h"
 #include "import/FrmStart.h"
 #include "import/import_context.h"
 #include "platform/data/file_lock.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/message_box.h"
 #include "testkit/host_run.h"
 #include "tools/tools_context.h"
+
+#include <QPlainTextEdit>
 
 namespace ui = platform::ui;
 
@@ -86,4 +89,59 @@ TEST_F(ImportMembersTest, HeadlessHostClosesTheChooserAndExitsNormally)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("window FrmStart closed unanswered"))) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("message box"))) << r.err.toStdString();
+}
+
+TEST_F(ImportMembersTest, TheMenuOffersTheHandOverAndLogsAFailureAsAFailure)
+{
+    host::HostWindow w(registry, context);
+    const host::Member* m = registry.find(QStringLiteral("StartUpdate"));
+    ASSERT_TRUE(m);
+    const auto log = [&] { return w.findChild<QPlainTextEdit*>()->toPlainText(); };
+    // The prompts are answered with what they offer, as a user who presses OK.
+    QStringList offered;
+    ui::TestDriver::setInputBoxHandler([&](const ui::ShownBox& b, bool& ok, QString& text) {
+        offered << b.defaultText;
+        ok = true;
+        text = b.defaultText;
+        return true;
+    });
+
+    context.dataSourceName = Dsn;
+    bool shown = false;
+    ui::TestDriver::onModal(QStringLiteral("FrmStart"), [&](ui::Form& f) {
+        shown = import::context().odbcName == Dsn && import::context().iniPath == context.settingsName &&
+                import::context().appPath == context.productPath;
+        static_cast<import::FrmStart&>(f).Command3->fireClick();
+    });
+    w.runFromMenu(*m);
+    EXPECT_EQ(offered, (QStringList{context.productPath, context.settingsName, Dsn}));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(log().endsWith(QStringLiteral("StartUpdate(%1, %2, %3) = ").arg(context.productPath, context.settingsName, Dsn)))
+        << log().toStdString();
+
+    // A data source that names no file: the importer's own box, then the host's report of a failure.
+    context.dataSourceName = QStringLiteral("NOSUCHDSN");
+    ui::TestDriver::clearShown();
+    ui::TestDriver::queueAnswer(ui::vbOK);
+    ui::TestDriver::queueAnswer(ui::vbOK);
+    w.runFromMenu(*m);
+    ASSERT_EQ(ui::TestDriver::shown().size(), 2 + 3);
+    const QString last = log().section(QLatin1Char('\n'), -1);
+    EXPECT_TRUE(last.startsWith(QStringLiteral("StartUpdate(%1, %2, NOSUCHDSN): ").arg(context.productPath,
+                                                                                      context.settingsName)))
+        << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("not shown"))) << last.toStdString();
+    EXPECT_FALSE(last.contains(QStringLiteral(") = "))) << last.toStdString();
+}
+
+TEST_F(ImportMembersTest, HeadlessHostReportsAStartUpdateThatCouldNotOpenItsFiles)
+{
+    // Opened by its path, the host hands over no data source: the importer cannot open the file.
+    const testkit::HostRun r =
+        testkit::runHost({QStringLiteral("--data"), data, QStringLiteral("--product"), testkit::productDir(),
+                          QStringLiteral("--call"), QStringLiteral("StartUpdate")},
+                         60000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the importer was not shown"))) << r.err.toStdString();
 }

@@ -350,6 +350,41 @@ TEST(FormModel, ComboBoxStartsWithoutAChoiceAndClicksOnChoosing)
     EXPECT_EQ(combo->listIndex(), -1);
 }
 
+TEST(FormModel, TextBoxMaxLengthCutsAtWholeCharacters)
+{
+    FrmModel f;
+    f.Text1->setMaxLength(6);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const QString five = QStringLiteral("abcde");
+    struct Case
+    {
+        QString typed;
+        QString kept;
+    };
+    const QList<Case> cases = {
+        {five + emoji, five},                                 // the pair would straddle the limit: dropped
+        {QStringLiteral("abcd") + emoji, QStringLiteral("abcd") + emoji}, // it ends at the limit: kept
+        {emoji + emoji + emoji + emoji, emoji + emoji + emoji},
+        {QStringLiteral("abcdefgh"), QStringLiteral("abcdef")},
+        {QStringLiteral("علي") + emoji + QStringLiteral("x"), QStringLiteral("علي") + emoji + QStringLiteral("x")},
+    };
+    for (const Case& c : cases) {
+        // Set by the program, and typed (inserted at the cursor) as a user types.
+        f.Text1->setText(c.typed);
+        EXPECT_EQ(f.Text1->text(), c.kept) << c.typed.toStdString();
+        f.Text1->setText(QString());
+        f.Text1->lineEdit()->insert(c.typed);
+        EXPECT_EQ(f.Text1->text(), c.kept) << c.typed.toStdString();
+    }
+    // Typed into the middle of a full box: only whole characters go in, and none past the limit.
+    f.Text1->setText(QStringLiteral("abcd"));
+    f.Text1->lineEdit()->setCursorPosition(2);
+    f.Text1->lineEdit()->insert(QStringLiteral("x") + emoji);
+    EXPECT_EQ(f.Text1->text(), QStringLiteral("abxcd"));
+    EXPECT_FALSE(f.Text1->text().contains(QChar(QChar::ReplacementCharacter)));
+    EXPECT_EQ(f.Text1->text().toUtf8(), QByteArray("abxcd"));
+}
+
 TEST(FormModel, TimerFiresOnlyWhileEnabledWithAnInterval)
 {
     FrmModel f;
