@@ -7,6 +7,7 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
+#include "testkit/sqlite_shell.h"
 #include "testkit/testkit.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -232,7 +233,7 @@ TEST_F(FileRunsTest, AFileHeldElsewhereIsRefusedUntilItsUserClosesIt)
     });
     runs.CompactFile(path);
     EXPECT_EQ(TestDriver::shown().size(), 3);
-    EXPECT_NE(inode(path), firstInode);
+    EXPECT_EQ(inode(path), firstInode); // compacted in place: the file stays the same file
     EXPECT_TRUE(runs.holds(path));
     // Between the compaction and the end of the upgrade, others find the file in use.
     EXPECT_EQ(probe(path), "inuse");
@@ -241,6 +242,48 @@ TEST_F(FileRunsTest, AFileHeldElsewhereIsRefusedUntilItsUserClosesIt)
     EXPECT_EQ(probe(path), "free");
     EXPECT_TRUE(checkDatabase(path, false));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"X.MDB"});
+}
+
+// Another program (the sqlite3 shell, which knows nothing of our own lock) in the middle of a
+// transaction: the compaction reports the file in use and leaves it alone, and the other
+// program's commit still lands in the file.
+TEST_F(FileRunsTest, AFileAnotherProgramIsUsingIsNotCompacted)
+{
+    struct Case
+    {
+        const char* name;
+        const char* begin;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"write transaction", "BEGIN IMMEDIATE; CREATE TABLE Other (V TEXT); INSERT INTO Other VALUES ('kept');", ""},
+        {"read transaction", "BEGIN; SELECT count(*) > 0 FROM sqlite_schema;", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDriver::clearShown();
+        testkit::TempDir dir;
+        const QString path = copyTo(dir.file("X.MDB"));
+        const QByteArray before = checksum(path);
+        const ino_t firstInode = inode(path);
+        RecordingWindow w;
+        mend::MendRuns runs(w);
+        testkit::SqliteShell other(path);
+        EXPECT_EQ(other.run(QString::fromUtf8(c.begin)), QString::fromUtf8(c.answer));
+        TestDriver::queueAnswer(ui::vbCancel);
+        runs.CompactFile(path);
+        ASSERT_EQ(TestDriver::shown().size(), 1);
+        EXPECT_TRUE(prompts()[0].endsWith("\r\n" + QString::fromUtf8(mend::kInUseText)))
+            << prompts()[0].toStdString();
+        EXPECT_FALSE(runs.holds(path));
+        EXPECT_EQ(inode(path), firstInode);
+        EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
+        if (c.answer[0] == 0) {
+            EXPECT_EQ(other.run(QStringLiteral("SELECT V FROM Other;")), QStringLiteral("kept"));
+        } else {
+            EXPECT_EQ(checksum(path), before);
+        }
+    }
 }
 
 namespace {

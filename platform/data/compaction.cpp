@@ -3,6 +3,7 @@
 
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
+#include "platform/data/file_hold.h"
 #include "platform/data/file_lock.h"
 #include "platform/data/kill_hook.h"
 #include <QDir>
@@ -102,8 +103,10 @@ bool checkDatabase(const QString& path, bool quick)
 {
     try {
         OpenOptions o;
-        o.readOnly = true;
-        o.lock = OpenOptions::Lock::None; // a read-only check disturbs no one
+        // A read-only check disturbs no one; a file that a killed writer left with a hot journal is
+        // opened for writing, which rolls that write back, so it is checked as last committed.
+        o.readOnly = !hasJournal(path);
+        o.lock = OpenOptions::Lock::None;
         auto cnn = Connection::open(path, o);
         // The check reads every page once; mapping the file spares a read call per page, which
         // more than halves the check of a large year's file.
@@ -136,7 +139,16 @@ void replaceFileChecked(const QString& newFile, const QString& target)
     if (!checkDatabase(newFile, false))
         throw Error(err::DataEngine, QStringLiteral("The new file is damaged: %1").arg(newFile),
                     QStringLiteral("SQLite"));
+    // SQLite's own hold on the file replaced, kept until the new one is in its place: no other
+    // program reads or writes it meanwhile, and none commits into the file that goes.
+    std::unique_ptr<ExclusiveFileHold> hold;
     if (tf.exists()) {
+        try {
+            hold = ExclusiveFileHold::take(target);
+        } catch (const Error& e) {
+            if (e.number() == err::FileAlreadyOpen) throw;
+            // Not a database (or not one we may write): replaced as any other file.
+        }
         // The mode bits as they are: Qt's permission flags add the running user's access
         // (a read-only file reads back writable for root).
         struct stat st
@@ -152,6 +164,9 @@ void replaceFileChecked(const QString& newFile, const QString& target)
             // A file we may not take exclusively keeps its leftovers; the replacement goes on.
         }
     }
+    // A journal of the file that goes (or of none) would be replayed into the new one at its first
+    // opening; under our hold the engine has rolled it back and removes its own when it lets go.
+    if (!hold) QFile::remove(target + QStringLiteral("-journal"));
     syncPath(newFile, false);
     if (std::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(target).constData()) != 0)
         throw Error(err::PermissionDenied, QStringLiteral("Cannot replace %1").arg(target));
@@ -163,6 +178,27 @@ int removeStaleTemporaries(const QString& path)
     if (!QFileInfo::exists(path)) return 0;
     const auto lock = FileInUseLock::tryExclusive(path);
     return lock ? removeTemporariesOf(path) : -1;
+}
+
+int removeStaleTemporariesIn(const QString& folder)
+{
+    const QDir dir(folder);
+    int removed = 0;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const qsizetype at = name.indexOf(kTempMark);
+        if (at <= 0 || name.endsWith(QStringLiteral("-journal"))) continue;
+        const QString full = dir.absoluteFilePath(name);
+        try {
+            const auto lock = FileInUseLock::tryExclusive(full);
+            if (!lock) continue;
+            if (QFile::remove(full)) ++removed;
+            if (QFile::remove(full + QStringLiteral("-journal"))) ++removed;
+        } catch (const Error&) {
+            // Gone meanwhile, or not ours to remove.
+        }
+    }
+    return removed;
 }
 
 void compactInPlace(const QString& path)
@@ -208,33 +244,33 @@ int killDuringCopy(void*)
 std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path)
 {
     auto original = FileInUseLock::exclusive(path);
+    // SQLite's own hold keeps every other program out until the compacted contents are in place,
+    // and rolls back what a killed writer left unfinished.
+    auto hold = ExclusiveFileHold::take(path);
     removeTemporariesOf(path);
-    rollBackInterruptedWrite(path);
     const QString tmp = createTemporarySibling(path);
-    std::unique_ptr<FileInUseLock> held;
     try {
-        {
-            OpenOptions o;
-            o.readOnly = true;
-            o.lock = OpenOptions::Lock::None; // held above
-            auto cnn = Connection::open(path, o);
-            if (testhooks::killPointChosen("compact-vacuum"))
-                sqlite3_progress_handler(cnn->handle(), 100, killDuringCopy, nullptr);
-            // An empty destination is allowed: the file was created exclusively above.
-            cnn->execute(QStringLiteral("VACUUM INTO ?"), {tmp});
-        }
+        // Held while it is written, so that a sweep of the folder leaves it alone.
+        const auto tmpLock = FileInUseLock::exclusive(tmp);
+        if (testhooks::killPointChosen("compact-vacuum"))
+            sqlite3_progress_handler(hold->connection().handle(), 100, killDuringCopy, nullptr);
+        // An empty destination is allowed: the file was created exclusively above.
+        hold->compactInto(tmp);
+        sqlite3_progress_handler(hold->connection().handle(), 0, nullptr, nullptr);
         testhooks::killPoint("compact-copied");
-        held = FileInUseLock::exclusive(tmp);
-        replaceFileChecked(tmp, path);
-        held->setPath(path);
+        if (!checkDatabase(tmp, false))
+            throw Error(err::DataEngine, QStringLiteral("The new file is damaged: %1").arg(tmp),
+                        QStringLiteral("SQLite"));
+        // Written back into the file itself: a link stays a link, other names and the owner stay.
+        hold->overwriteWith(tmp);
         testhooks::killPoint("compact-renamed");
     } catch (...) {
-        held.reset();
         QFile::remove(tmp);
         QFile::remove(tmp + QStringLiteral("-journal"));
         throw;
     }
-    return held;
+    QFile::remove(tmp);
+    return original;
 }
 
 } // namespace platform

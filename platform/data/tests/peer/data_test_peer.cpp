@@ -5,6 +5,7 @@
 //   open <file>    "opened", or "error <number>" when Connection::open fails
 //   count <file> <table>   the number of rows (waits up to 5 s for locks)
 //   compact-loop <file>    compact the file in place again and again until killed
+//   compact <file>         compact the file in place once, print "compacted"
 //   crash <file> <table>   change every row of the table in a transaction that spills into the
 //                          file, then die by SIGKILL before the commit (leaves a hot journal)
 #include "platform/core/error.h"
@@ -41,6 +42,11 @@ int main(int argc, char** argv)
             std::cout << "compacting" << std::endl;
             for (;;)
                 platform::compactInPlace(file);
+        }
+        if (cmd == "compact") {
+            platform::compactInPlace(file);
+            std::cout << "compacted" << std::endl;
+            return 0;
         }
         if (cmd == "open") {
             auto cnn = platform::Connection::open(file);
