@@ -248,27 +248,40 @@ std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path)
     // and rolls back what a killed writer left unfinished.
     auto hold = ExclusiveFileHold::take(path);
     removeTemporariesOf(path);
-    const QString tmp = createTemporarySibling(path);
+    // Beside the file itself (a link may lead elsewhere), so that a rename can put it in place.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real != QFileInfo(path).absoluteFilePath()) removeTemporariesOf(real);
+    const QString tmp = createTemporarySibling(real);
+    std::unique_ptr<FileInUseLock> held;
     try {
-        // Held while it is written, so that a sweep of the folder leaves it alone.
-        const auto tmpLock = FileInUseLock::exclusive(tmp);
+        // Held while it is written, so that a sweep of the folder leaves it alone; when it is
+        // renamed into place, the caller keeps holding the file through it.
+        held = FileInUseLock::exclusive(tmp);
         if (testhooks::killPointChosen("compact-vacuum"))
             sqlite3_progress_handler(hold->connection().handle(), 100, killDuringCopy, nullptr);
         // An empty destination is allowed: the file was created exclusively above.
         hold->compactInto(tmp);
         sqlite3_progress_handler(hold->connection().handle(), 0, nullptr, nullptr);
         testhooks::killPoint("compact-copied");
-        if (!checkDatabase(tmp, false))
+        // The engine wrote this copy itself, rebuilding every index from its table, so the quick
+        // check (every page, every record, no index-to-table comparison) is enough here; it keeps
+        // the compaction of a large file near the cost of the bare VACUUM INTO.
+        if (!checkDatabase(tmp, true))
             throw Error(err::DataEngine, QStringLiteral("The new file is damaged: %1").arg(tmp),
                         QStringLiteral("SQLite"));
-        // Written back into the file itself: a link stays a link, other names and the owner stay.
-        hold->overwriteWith(tmp);
+        const bool renamed = hold->putInPlace(tmp);
         testhooks::killPoint("compact-renamed");
+        if (renamed) {
+            held->setPath(path);
+            return held;
+        }
     } catch (...) {
+        held.reset();
         QFile::remove(tmp);
         QFile::remove(tmp + QStringLiteral("-journal"));
         throw;
     }
+    held.reset();
     QFile::remove(tmp);
     return original;
 }

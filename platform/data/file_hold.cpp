@@ -6,8 +6,13 @@
 #include "platform/data/kill_hook.h"
 #include "platform/data/sql_util_p.h"
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -25,6 +30,16 @@ struct BackupHandle
     }
 };
 
+void syncPath(const QString& path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 ExclusiveFileHold::~ExclusiveFileHold() = default;
@@ -38,16 +53,21 @@ std::unique_ptr<ExclusiveFileHold> ExclusiveFileHold::tryTake(const QString& pat
     hold->m_path = path;
     hold->m_cnn = Connection::open(path, o);
     sqlite3* db = hold->m_cnn->handle();
-    // In exclusive locking mode the engine keeps the lock a transaction took after it ends, until
-    // the connection closes. BEGIN EXCLUSIVE waits for readers and writers to finish, and its first
-    // read rolls back a hot journal.
-    int rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
+    // BEGIN EXCLUSIVE waits for readers and writers to finish, and its first read rolls back a
+    // hot journal. The first time in the normal locking mode, which deletes that journal at the
+    // end; then in the exclusive locking mode, in which the engine keeps the lock after the
+    // transaction, until the connection closes.
+    auto exclusiveRead = [&] {
+        int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
         // A file that is no database says so only when a page is read.
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc;
+    };
+    int rc = exclusiveRead();
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = exclusiveRead();
     if (rc == SQLITE_OK) return hold;
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return nullptr;
     detail::raiseEngine(db, rc, path);
@@ -92,6 +112,42 @@ void ExclusiveFileHold::overwriteWith(const QString& source)
     const int rc = sqlite3_backup_finish(h.b);
     h.b = nullptr;
     if (rc != SQLITE_OK) detail::raiseEngine(db, rc, m_path);
+}
+
+bool ExclusiveFileHold::putInPlace(const QString& newFile)
+{
+    // The file itself, wherever a symbolic link leads.
+    const QString real = QFileInfo(m_path).canonicalFilePath();
+    struct stat st
+    {
+    };
+    const QByteArray realName = QFile::encodeName(real);
+    const QByteArray newName = QFile::encodeName(newFile);
+    bool rename = !real.isEmpty() && ::stat(realName.constData(), &st) == 0 && st.st_nlink == 1 &&
+                  QFileInfo(newFile).absoluteDir() == QFileInfo(real).absoluteDir() &&
+                  // A journal the engine keeps open beside the file would then lie beside the new one.
+                  !QFileInfo::exists(real + QStringLiteral("-journal"));
+    if (rename) {
+        // The new file takes the old one's owner, group and mode, or the contents are written back.
+        struct stat nst
+        {
+        };
+        if (::chown(newName.constData(), st.st_uid, st.st_gid) != 0) {
+            // Not allowed to give it away: only the group may still differ, which is checked next.
+        }
+        ::chmod(newName.constData(), st.st_mode & 07777);
+        rename = ::stat(newName.constData(), &nst) == 0 && nst.st_uid == st.st_uid && nst.st_gid == st.st_gid &&
+                 (nst.st_mode & 07777) == (st.st_mode & 07777);
+    }
+    if (!rename) {
+        overwriteWith(newFile);
+        return false;
+    }
+    syncPath(newFile, false);
+    if (std::rename(newName.constData(), realName.constData()) != 0)
+        throw Error(err::PermissionDenied, QStringLiteral("Cannot replace %1").arg(m_path));
+    syncPath(QFileInfo(real).absolutePath(), true);
+    return true;
 }
 
 bool hasJournal(const QString& path)

@@ -204,11 +204,14 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
             checkpoint("restore-after-trash");
         }
         checkpoint("restore-before-rename");
-        if (hold)
-            hold->overwriteWith(tmp);
-        else
+        // Into the file's place with its identity kept: renamed over the file itself, or written
+        // back into it when it has other names or another owner.
+        if (!hold) {
             platform::replaceFileChecked(tmp, target);
-        if (!hold) tmp.clear();
+            tmp.clear();
+        } else if (hold->putInPlace(tmp)) {
+            tmp.clear();
+        }
         checkpoint("restore-after-rename");
         return RestoreResult::Written;
     } catch (const platform::Error& e) {

@@ -383,10 +383,14 @@ TEST_F(CompactionTest, CompactionKeepsTheFilesIdentity)
             EXPECT_EQ(QFileInfo(link).symLinkTarget(), file());
         }
         const FileStamp now = stampOf(file());
-        EXPECT_EQ(now.inode, stamp.inode);
+        // A file with a second name gets the new contents written into it; the real file behind a
+        // link may be replaced by rename, with its mode.
+        if (!c.symbolic) {
+            EXPECT_EQ(now.inode, stamp.inode);
+        }
         EXPECT_EQ(now.links, stamp.links);
         EXPECT_EQ(now.mode, mode_t(0640));
-        EXPECT_EQ(stampOf(link).inode, stamp.inode);
+        EXPECT_EQ(stampOf(link).inode, now.inode);
         EXPECT_LT(QFileInfo(file()).size(), size);
         EXPECT_EQ(dump(link), before);
         EXPECT_EQ(dump(file()), before);
@@ -396,11 +400,14 @@ TEST_F(CompactionTest, CompactionKeepsTheFilesIdentity)
     }
 }
 
-// The compacted contents go back into the file through the engine's journal: a kill in the middle
-// of writing them back leaves a hot journal, and the file reads as before once it is rolled back.
+// The compacted contents go back into a file with a second name through the engine's journal: a
+// kill in the middle of writing them back leaves a hot journal, and the file reads as before once
+// it is rolled back.
 TEST_F(CompactionTest, AKillWhileTheContentsGoBackLeavesTheOldFile)
 {
     const QString before = dump(file());
+    const QString second = dir.file(QStringLiteral("SECOND.MDB"));
+    ASSERT_EQ(::link(QFile::encodeName(file()).constData(), QFile::encodeName(second).constData()), 0);
     const FileStamp stamp = stampOf(file());
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -414,8 +421,9 @@ TEST_F(CompactionTest, AKillWhileTheContentsGoBackLeavesTheOldFile)
     EXPECT_EQ(dump(file()), before);
     EXPECT_EQ(stampOf(file()).inode, stamp.inode);
     compactInPlace(file());
-    EXPECT_EQ(folder(), QStringList{QStringLiteral("CO.MDB")});
+    EXPECT_EQ(folder(), (QStringList{QStringLiteral("CO.MDB"), QStringLiteral("SECOND.MDB")}));
     EXPECT_EQ(dump(file()), before);
+    EXPECT_EQ(stampOf(second).inode, stamp.inode);
 }
 
 // Replacing a file by rename: another program's open transaction keeps it; a journal that lies
