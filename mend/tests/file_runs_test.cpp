@@ -286,6 +286,37 @@ TEST_F(FileRunsTest, AFileAnotherProgramIsUsingIsNotCompacted)
     }
 }
 
+// From the copy of an archive file to its removal, no other program (the sqlite3 shell) reads or
+// writes it, so nothing it commits can be lost with the removed file.
+TEST_F(FileRunsTest, TheArchiveMoveKeepsOtherProgramsOutOfTheArchiveFile)
+{
+    TestDriver::reset();
+    answerLikeAUser();
+    testkit::ScopedSettingsRoot root;
+    testkit::TempDir dir;
+    const QString data = dir.file("data"), archive = dir.file("archive");
+    copyTo(data + "/X.MDB");
+    copyTo(archive + "/X.MDB");
+    SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
+    s.setValue("Setting", "Path_Files", data + "/");
+    s.setValue("Setting", "Path_Archive", archive + "/");
+    RecordingWindow w;
+    mend::MendRuns runs(w);
+    QStringList seen;
+    runs.askReplace = [&](const QString&, QString&) {
+        testkit::SqliteShell other(archive + "/X.MDB");
+        seen << other.run(QStringLiteral("SELECT count(*) FROM sqlite_schema;"))
+             << other.run(QStringLiteral("BEGIN IMMEDIATE;"));
+        return QStringLiteral("1");
+    };
+    runs.Copy_Files_From_Archive();
+    ASSERT_EQ(seen.size(), 2);
+    for (const QString& answer : seen)
+        EXPECT_TRUE(answer.contains(QStringLiteral("locked"))) << answer.toStdString();
+    EXPECT_FALSE(QFile::exists(archive + "/X.MDB"));
+    EXPECT_EQ(ask(data + "/X.MDB", "SELECT IsArchive FROM SysInfo"), "-1");
+}
+
 namespace {
 
 struct ArchiveCase
