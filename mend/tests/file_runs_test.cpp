@@ -151,6 +151,16 @@ protected:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         return path;
     }
+    // X.MDB in a data folder and in an archive folder, both named in the program's settings (under
+    // the settings root the caller keeps).
+    static void makeArchiveFolders(const QString& data, const QString& archive)
+    {
+        copyTo(data + "/X.MDB");
+        copyTo(archive + "/X.MDB");
+        SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
+        s.setValue("Setting", "Path_Files", data + "/");
+        s.setValue("Setting", "Path_Archive", archive + "/");
+    }
     InstantClock clock;
     static testkit::TempDir* s_dir;
     static QString s_template;
@@ -295,11 +305,7 @@ TEST_F(FileRunsTest, TheArchiveMoveKeepsOtherProgramsOutOfTheArchiveFile)
     testkit::ScopedSettingsRoot root;
     testkit::TempDir dir;
     const QString data = dir.file("data"), archive = dir.file("archive");
-    copyTo(data + "/X.MDB");
-    copyTo(archive + "/X.MDB");
-    SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
-    s.setValue("Setting", "Path_Files", data + "/");
-    s.setValue("Setting", "Path_Archive", archive + "/");
+    makeArchiveFolders(data, archive);
     RecordingWindow w;
     mend::MendRuns runs(w);
     QStringList seen;
@@ -345,14 +351,10 @@ TEST_F(FileRunsTest, TheArchiveMoveAsksOnAClashAndActsOnTheAnswer)
         testkit::ScopedSettingsRoot root;
         testkit::TempDir dir;
         const QString data = dir.file("data"), archive = dir.file("archive");
-        copyTo(data + "/X.MDB");
+        makeArchiveFolders(data, archive);
         copyTo(data + "/Archive_1_X.MDB");
         copyTo(data + "/Archive_2_X.MDB");
-        copyTo(archive + "/X.MDB");
         const QByteArray dataX = checksum(data + "/X.MDB");
-        SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
-        s.setValue("Setting", "Path_Files", data + "/");
-        s.setValue("Setting", "Path_Archive", archive + "/");
         RecordingWindow w;
         mend::MendRuns runs(w);
         QStringList proposals;

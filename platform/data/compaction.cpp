@@ -77,16 +77,6 @@ void compactWith(const QString& source, const QString& destination, OpenOptions:
     cnn->execute(QStringLiteral("VACUUM INTO ?"), {destination});
 }
 
-void syncPath(const QString& path, bool directory)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 void compactDatabase(const QString& source, const QString& destination)

@@ -30,16 +30,6 @@ struct BackupHandle
     }
 };
 
-void syncPath(const QString& path, bool directory)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 ExclusiveFileHold::~ExclusiveFileHold() = default;
@@ -148,6 +138,16 @@ bool ExclusiveFileHold::putInPlace(const QString& newFile)
         throw Error(err::PermissionDenied, QStringLiteral("Cannot replace %1").arg(m_path));
     syncPath(QFileInfo(real).absolutePath(), true);
     return true;
+}
+
+void syncPath(const QString& path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 bool hasJournal(const QString& path)

@@ -56,6 +56,9 @@ private:
     std::shared_ptr<Connection> m_cnn;
 };
 
+// Flushes a file (or, for a folder, its entries) to the disk; a failure is passed over.
+void syncPath(const QString& path, bool directory);
+
 // True when a journal that may be hot lies beside path (a non-empty "<path>-journal"); such a file
 // needs a read-write opening to read as last committed.
 bool hasJournal(const QString& path);
