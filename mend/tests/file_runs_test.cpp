@@ -243,7 +243,7 @@ TEST_F(FileRunsTest, AFileHeldElsewhereIsRefusedUntilItsUserClosesIt)
     });
     runs.CompactFile(path);
     EXPECT_EQ(TestDriver::shown().size(), 3);
-    EXPECT_NE(inode(path), firstInode);
+    EXPECT_EQ(inode(path), firstInode); // compacted in place: the file stays the same file
     EXPECT_TRUE(runs.holds(path));
     // Between the compaction and the end of the upgrade, others find the file in use.
     EXPECT_EQ(probe(path), "inuse");

@@ -24,6 +24,9 @@ namespace {
 
 const QString kTempMark = QStringLiteral(".~tmp");
 
+// Files up to this size are compacted in memory (the compacted copy is at most as large).
+constexpr qint64 kMemoryBuildLimit = 512LL * 1024 * 1024;
+
 // A writer killed in the middle of a transaction leaves a hot journal, which only a connection
 // that may write can roll back: a read-only one fails with "attempt to write a readonly
 // database". Reading the file once through a read-write connection rolls it back.
@@ -198,31 +201,6 @@ void compactInPlace(const QString& path)
 
 namespace {
 
-// Creates the compaction's destination: a new empty file beside `path` that no one else can have
-// made or opened (O_EXCL), in the original's group. It stays owner-only while it is filled; the
-// original's permissions follow at the replacement.
-QString createTemporarySibling(const QString& path)
-{
-    struct stat st
-    {
-    };
-    const bool known = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    for (;;) {
-        const QString name = temporarySibling(path);
-        const int fd =
-            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            throw Error(err::PermissionDenied, QStringLiteral("Cannot create a file beside %1").arg(path));
-        }
-        if (known && ::fchown(fd, uid_t(-1), st.st_gid) != 0) {
-            // Not a member of the group: the copy keeps ours, as any file we write would.
-        }
-        ::close(fd);
-        return name;
-    }
-}
-
 int killDuringCopy(void*)
 {
     ::kill(::getpid(), SIGKILL);
@@ -237,42 +215,24 @@ std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path)
     // SQLite's own hold keeps every other program out until the compacted contents are in place,
     // and rolls back what a killed writer left unfinished.
     auto hold = ExclusiveFileHold::take(path);
+    // What compactions of older runs left beside the file.
     removeTemporariesOf(path);
-    // Beside the file itself (a link may lead elsewhere), so that a rename can put it in place.
-    const QString real = QFileInfo(path).canonicalFilePath();
-    if (real != QFileInfo(path).absoluteFilePath()) removeTemporariesOf(real);
-    const QString tmp = createTemporarySibling(real);
-    std::unique_ptr<FileInUseLock> held;
-    try {
-        // Held while it is written, so that a sweep of the folder leaves it alone; when it is
-        // renamed into place, the caller keeps holding the file through it.
-        held = FileInUseLock::exclusive(tmp);
-        if (testhooks::killPointChosen("compact-vacuum"))
-            sqlite3_progress_handler(hold->connection().handle(), 100, killDuringCopy, nullptr);
-        // An empty destination is allowed: the file was created exclusively above.
-        hold->compactInto(tmp);
-        sqlite3_progress_handler(hold->connection().handle(), 0, nullptr, nullptr);
-        testhooks::killPoint("compact-copied");
-        // The engine wrote this copy itself, rebuilding every index from its table, so the quick
-        // check (every page, every record, no index-to-table comparison) is enough here; it keeps
-        // the compaction of a large file near the cost of the bare VACUUM INTO.
-        if (!checkDatabase(tmp, true))
-            throw Error(err::DataEngine, QStringLiteral("The new file is damaged: %1").arg(tmp),
-                        QStringLiteral("SQLite"));
-        const bool renamed = hold->putInPlace(tmp);
-        testhooks::killPoint("compact-renamed");
-        if (renamed) {
-            held->setPath(path);
-            return held;
-        }
-    } catch (...) {
-        held.reset();
-        QFile::remove(tmp);
-        QFile::remove(tmp + QStringLiteral("-journal"));
-        throw;
-    }
-    held.reset();
-    QFile::remove(tmp);
+    testhooks::killPoint("compact-copied");
+    sqlite3* db = hold->connection().handle();
+    if (testhooks::killPointChosen("compact-vacuum")) sqlite3_progress_handler(db, 100, killDuringCopy, nullptr);
+    // Compacted in place, never by a new file renamed over the old one: a program that keeps a
+    // connection open on the file (no lock while it is idle) would go on writing into the
+    // renamed-away file and lose what it commits. The engine builds the compacted contents
+    // apart and copies them back through its journal in one transaction, so a kill at any point
+    // leaves the old contents or the new ones, and the file keeps its inode, links, owner and
+    // mode. Building in memory spares a temporary file; a large file builds on disk.
+    const bool small = QFileInfo(path).size() <= kMemoryBuildLimit;
+    hold->connection().executeScript(small ? QStringLiteral("PRAGMA temp_store=MEMORY")
+                                           : QStringLiteral("PRAGMA temp_store=FILE"));
+    hold->connection().executeScript(QStringLiteral("PRAGMA cache_size=-262144"));
+    hold->connection().executeScript(QStringLiteral("VACUUM"));
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    testhooks::killPoint("compact-renamed");
     return original;
 }
 

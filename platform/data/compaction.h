@@ -52,17 +52,14 @@ int removeStaleTemporariesIn(const QString& folder);
 // Compacts a data file in place: takes it exclusively, first with our own lock
 // (err::FileAlreadyOpen, 55, when in use), then with SQLite's own (the same error when another
 // program reads or writes it within the usual wait), which also rolls back a write that a killed
-// process left unfinished; both are kept until the compacted file is in place. Removes what killed
-// runs left beside it, compacts into a temporary file beside the file itself (a symbolic link is
-// followed), checks that and puts it in place keeping the file's identity
-// (ExclusiveFileHold::putInPlace: a rename, or a journaled write-back into a file with other
-// names or another owner). On any failure the original stays as it was; the temporary file goes
-// in every case.
+// process left unfinished; both are kept until the compacted contents are in the file. Removes
+// what older compactions left beside it, then compacts the file itself (VACUUM, one journaled
+// transaction): a kill at any point leaves the old contents or the new ones, and the file keeps
+// its inode, its other names, owner and mode (a symbolic link is followed).
 void compactInPlace(const QString& path);
 
 // As compactInPlace, but the file stays held with our own lock, handed to the caller, so that no
-// other process of ours can open the file between the compaction and the caller's further work
-// (a lock taken on the compacted copy before it was renamed into place).
+// other process of ours can open the file between the compaction and the caller's further work.
 std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path);
 
 } // namespace platform

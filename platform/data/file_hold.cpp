@@ -104,42 +104,6 @@ void ExclusiveFileHold::overwriteWith(const QString& source)
     if (rc != SQLITE_OK) detail::raiseEngine(db, rc, m_path);
 }
 
-bool ExclusiveFileHold::putInPlace(const QString& newFile)
-{
-    // The file itself, wherever a symbolic link leads.
-    const QString real = QFileInfo(m_path).canonicalFilePath();
-    struct stat st
-    {
-    };
-    const QByteArray realName = QFile::encodeName(real);
-    const QByteArray newName = QFile::encodeName(newFile);
-    bool rename = !real.isEmpty() && ::stat(realName.constData(), &st) == 0 && st.st_nlink == 1 &&
-                  QFileInfo(newFile).absoluteDir() == QFileInfo(real).absoluteDir() &&
-                  // A journal the engine keeps open beside the file would then lie beside the new one.
-                  !QFileInfo::exists(real + QStringLiteral("-journal"));
-    if (rename) {
-        // The new file takes the old one's owner, group and mode, or the contents are written back.
-        struct stat nst
-        {
-        };
-        if (::chown(newName.constData(), st.st_uid, st.st_gid) != 0) {
-            // Not allowed to give it away: only the group may still differ, which is checked next.
-        }
-        ::chmod(newName.constData(), st.st_mode & 07777);
-        rename = ::stat(newName.constData(), &nst) == 0 && nst.st_uid == st.st_uid && nst.st_gid == st.st_gid &&
-                 (nst.st_mode & 07777) == (st.st_mode & 07777);
-    }
-    if (!rename) {
-        overwriteWith(newFile);
-        return false;
-    }
-    syncPath(newFile, false);
-    if (std::rename(newName.constData(), realName.constData()) != 0)
-        throw Error(err::PermissionDenied, QStringLiteral("Cannot replace %1").arg(m_path));
-    syncPath(QFileInfo(real).absolutePath(), true);
-    return true;
-}
-
 void syncPath(const QString& path, bool directory)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),

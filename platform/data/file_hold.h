@@ -43,13 +43,6 @@ public:
     // change counter moves on, so other programs' caches see the change.
     void overwriteWith(const QString& source);
 
-    // Puts the database `newFile` (checked by the caller) in the held file's place, keeping the
-    // file's identity: renamed over the file itself (a symbolic link is followed, not replaced)
-    // when it lies in that folder and can take the file's owner, group and mode, and the file has
-    // no other name; written back with overwriteWith otherwise. True when renamed (newFile is then
-    // gone); false when written back (newFile stays, for the caller to remove).
-    bool putInPlace(const QString& newFile);
-
 private:
     ExclusiveFileHold() = default;
     QString m_path;

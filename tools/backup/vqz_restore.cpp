@@ -204,12 +204,13 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
             checkpoint("restore-after-trash");
         }
         checkpoint("restore-before-rename");
-        // Into the file's place with its identity kept: renamed over the file itself, or written
-        // back into it when it has other names or another owner.
-        if (!hold) {
+        // Into the file itself, never by rename: a program that keeps a connection open on it
+        // would go on writing into the renamed-away file. The file keeps its identity (a link
+        // stays a link, other names, owner and mode stay).
+        if (hold) {
+            hold->overwriteWith(tmp);
+        } else {
             platform::replaceFileChecked(tmp, target);
-            tmp.clear();
-        } else if (hold->putInPlace(tmp)) {
             tmp.clear();
         }
         checkpoint("restore-after-rename");

@@ -125,10 +125,12 @@ TEST_F(CompactionTest, DamagedReplacementIsRefusedAndTheOriginalKept)
 
 namespace {
 
-// Temporary files beside the data file: what killed runs leave behind.
+// What killed runs leave beside the data file: temporary files, or the journal of a compaction
+// that was writing the file.
 QStringList leftovers(const QString& folder)
 {
-    return QDir(folder).entryList({QStringLiteral("CO.MDB.~tmp*")}, QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList({QStringLiteral("CO.MDB.~tmp*"), QStringLiteral("CO.MDB-journal")},
+                                  QDir::Files | QDir::Hidden);
 }
 
 // Runs the peer until what it prints first, then kills it (SIGKILL) when ready() answers true or
@@ -161,8 +163,8 @@ TEST_F(CompactionTest, KilledCompactionsLeaveNothingAfterTheNextOne)
         tx.commit();
     }
     const QString before = dump(file());
-    // Killed while the temporary file is being written, and a little later (checking, renaming).
-    // The last kill comes at once, so that its leftovers are there for the final check.
+    // Killed while the compacted contents are being written into the file, and a little later.
+    bool leftSomething = false;
     for (int extraMs : {0, 5, 0}) {
         SCOPED_TRACE(extraMs);
         const QStringList old = leftovers(dir.path()); // the next run removes these first
@@ -174,10 +176,12 @@ TEST_F(CompactionTest, KilledCompactionsLeaveNothingAfterTheNextOne)
                                    [&](const QString& n) { return !old.contains(n); });
             },
             extraMs);
+        leftSomething = leftSomething || !leftovers(dir.path()).isEmpty();
+        // Rolled back (the check opens a file with a hot journal for writing): the old contents.
         EXPECT_TRUE(checkDatabase(file(), false));
         EXPECT_EQ(dump(file()), before);
     }
-    EXPECT_FALSE(leftovers(dir.path()).isEmpty()) << "no kill fell before a rename";
+    EXPECT_TRUE(leftSomething) << "no kill fell in the middle of a compaction";
 
     compactInPlace(file());
     EXPECT_EQ(folder(), QStringList{QStringLiteral("CO.MDB")});
@@ -383,11 +387,7 @@ TEST_F(CompactionTest, CompactionKeepsTheFilesIdentity)
             EXPECT_EQ(QFileInfo(link).symLinkTarget(), file());
         }
         const FileStamp now = stampOf(file());
-        // A file with a second name gets the new contents written into it; the real file behind a
-        // link may be replaced by rename, with its mode.
-        if (!c.symbolic) {
-            EXPECT_EQ(now.inode, stamp.inode);
-        }
+        EXPECT_EQ(now.inode, stamp.inode);
         EXPECT_EQ(now.links, stamp.links);
         EXPECT_EQ(now.mode, mode_t(0640));
         EXPECT_EQ(stampOf(link).inode, now.inode);
@@ -400,9 +400,9 @@ TEST_F(CompactionTest, CompactionKeepsTheFilesIdentity)
     }
 }
 
-// The compacted contents go back into a file with a second name through the engine's journal: a
-// kill in the middle of writing them back leaves a hot journal, and the file reads as before once
-// it is rolled back.
+// New contents go into a file (here one with a second name) through the engine's journal: a kill
+// in the middle of writing them leaves a hot journal, and the file reads as before once it is
+// rolled back.
 TEST_F(CompactionTest, AKillWhileTheContentsGoBackLeavesTheOldFile)
 {
     const QString before = dump(file());
@@ -413,13 +413,16 @@ TEST_F(CompactionTest, AKillWhileTheContentsGoBackLeavesTheOldFile)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TALLEX_KILL_AT"), QStringLiteral("overwrite-step"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DATA_TEST_PEER), {QStringLiteral("compact"), file()});
+    const QString fresh = dir.file(QStringLiteral("FRESH.MDB"));
+    compactDatabase(file(), fresh);
+    p.start(QStringLiteral(DATA_TEST_PEER), {QStringLiteral("overwrite"), file(), fresh});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
     EXPECT_GT(QFileInfo(file() + QStringLiteral("-journal")).size(), 0);
     EXPECT_TRUE(checkDatabase(file(), false));
     EXPECT_EQ(dump(file()), before);
     EXPECT_EQ(stampOf(file()).inode, stamp.inode);
+    QFile::remove(fresh);
     compactInPlace(file());
     EXPECT_EQ(folder(), (QStringList{QStringLiteral("CO.MDB"), QStringLiteral("SECOND.MDB")}));
     EXPECT_EQ(dump(file()), before);

@@ -110,7 +110,8 @@ TEST_F(RestoreTest, ProgressStatusAndArchiveEntryOfTheSameName)
     hooks.confirmReplace = [](const QString&) { return true; };
     ASSERT_EQ(restoreFileData(*cnn, target(), QStringLiteral("COMPANY.MDB"), true, hooks),
               RestoreResult::Written);
-    EXPECT_EQ(readAll(target() + QStringLiteral("COMPANY.MDB")), archive);
+    // Written into the existing file: the archive's pages, the header's counters moved on.
+    EXPECT_TRUE(samePages(readAll(target() + QStringLiteral("COMPANY.MDB")), archive));
 }
 
 TEST_F(RestoreTest, ReplacingAsksAndKeepsTheOldBytesInTheTrash)
@@ -134,7 +135,7 @@ TEST_F(RestoreTest, ReplacingAsksAndKeepsTheOldBytesInTheTrash)
     EXPECT_EQ(restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, hooks), RestoreResult::Written);
     EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("a.mdb")});
-    EXPECT_EQ(readAll(target() + QStringLiteral("a.mdb")), newer);
+    EXPECT_TRUE(samePages(readAll(target() + QStringLiteral("a.mdb")), newer));
     EXPECT_EQ(readAll(trashFiles() + QStringLiteral("/a.mdb")), older);
 }
 
@@ -246,9 +247,9 @@ TEST_F(RestoreTest, ARestoreKilledMidwayLeavesTheOldFileOrTheNewOne)
         ASSERT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << p.readAllStandardOutput().toStdString();
         const QByteArray now = readAll(t);
-        EXPECT_TRUE(now == older || now == newer);
+        EXPECT_TRUE(now == older || samePages(now, newer));
         if (QString::fromLatin1(pt.name) == QLatin1String("restore-after-rename")) {
-            EXPECT_EQ(now, newer);
+            EXPECT_TRUE(samePages(now, newer));
         }
         if (QString::fromLatin1(pt.name) == QLatin1String("restore-piece")) {
             EXPECT_EQ(now, older);
@@ -326,7 +327,7 @@ TEST_F(RestoreTest, AHotJournalBesideTheTargetIsRolledBackFirst)
               RestoreResult::Written)
         << err.toStdString();
     EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("A.MDB")});
-    EXPECT_EQ(readAll(t), newer);
+    EXPECT_TRUE(samePages(readAll(t), newer));
     EXPECT_TRUE(platform::checkDatabase(t, false));
     // The trash holds the old file as last committed, without a journal of its own.
     EXPECT_EQ(trashed(trashFiles()), QStringList{QStringLiteral("A.MDB")});
