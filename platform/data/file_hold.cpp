@@ -70,11 +70,6 @@ std::unique_ptr<ExclusiveFileHold> ExclusiveFileHold::take(const QString& path, 
     return hold;
 }
 
-void ExclusiveFileHold::compactInto(const QString& destination)
-{
-    m_cnn->execute(QStringLiteral("VACUUM INTO ?"), {Variant(destination)});
-}
-
 void ExclusiveFileHold::copyTo(const QString& destination)
 {
     if (!QFile::copy(m_path, destination))

@@ -31,9 +31,6 @@ public:
     const QString& path() const { return m_path; }
     Connection& connection() { return *m_cnn; }
 
-    // A compacted copy of the held file in `destination` (VACUUM INTO), which must not exist or be
-    // an empty file.
-    void compactInto(const QString& destination);
     // A byte copy of the held file in the new file `destination` (nothing writes the file meanwhile
     // and its journal is rolled back, so the copy opens as last committed).
     void copyTo(const QString& destination);
