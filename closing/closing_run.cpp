@@ -257,6 +257,22 @@ bool ClosingRun::PrepareWorkCopy(const QString& start, const QString& end)
                   tr(QStringLiteral("الملف قيد الإستخدام من قبل مستخدم آخر")) + u' ' + m_company->path();
         return false;
     }
+    // Other programs (not only ours) are kept from writing the current file until its archive
+    // mark: an entry committed after the snapshot would be in the archive only. A program that is
+    // writing it now keeps the closing from starting.
+    try {
+        platform::OpenOptions o;
+        o.lock = platform::OpenOptions::Lock::None; // held above
+        m_guard = platform::Connection::open(m_company->path(), o);
+        m_guard->beginImmediate();
+    } catch (const platform::Error& e) {
+        m_guard.reset();
+        m_hold.reset();
+        m_error = QString::number(platform::err::FileAlreadyOpen) + u' ' +
+                  tr(QStringLiteral("برنامج آخر يكتب في الملف الحالي، لا يمكن بدء الإقفال :")) + u' ' +
+                  m_company->path() + u'\n' + e.description();
+        return false;
+    }
     // A new name of our own, reserved by creating the file (owner only) before the copy fills it.
     int fd = -1;
     for (int i = 0; i < 100 && fd < 0; ++i) {
@@ -311,6 +327,7 @@ bool ClosingRun::PrepareWorkCopy(const QString& start, const QString& end)
 
 void ClosingRun::discardWorkCopy()
 {
+    m_guard.reset();
     m_hold.reset();
     if (state().WorkConnection == m_work) state().WorkConnection.reset();
     m_work.reset();
@@ -426,10 +443,16 @@ ClosingOutcome ClosingRun::run(const QList<ClosingBranch>& branches, bool keepTr
     addLog(tr(QStringLiteral("جاري نسخ الملف الى الإرشيف...")));
     addLog(QFileInfo(m_company->path()).fileName());
     try {
-        platform::TransactionGuard tx(m_company, platform::TransactionGuard::Mode::Immediate);
-        m_company->execute(QStringLiteral("UPDATE SysInfo SET IsArchive = -1"));
-        tx.commit();
+        // Inside the write hold taken before the snapshot: the file is as it was copied.
+        if (!m_guard)
+            throw platform::Error(platform::err::FileAlreadyOpen,
+                                  tr(QStringLiteral("الملف الحالي مستخدم من برنامج آخر :")) + u' ' +
+                                      m_company->path());
+        m_guard->execute(QStringLiteral("UPDATE SysInfo SET IsArchive = -1"));
+        m_guard->commit();
+        m_guard.reset();
     } catch (const platform::Error& e) {
+        m_guard.reset();
         m_error = describe(e) + u'\n' + tr(QStringLiteral("الملف الجديد:")) + u' ' + newFilePath + u'\n' +
                   tr(QStringLiteral("الملف الحالي لم يعلم كأرشيف وما زال الملف الحالي.")) + u' ' +
                   m_company->path();

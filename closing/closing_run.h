@@ -132,6 +132,9 @@ private:
     ClosingQuestions& m_questions;
     std::shared_ptr<platform::Connection> m_work;
     std::unique_ptr<platform::FileInUseLock> m_hold; // the current file, against other processes
+    // SQLite's own write hold on the current file (an open BEGIN IMMEDIATE), from before the
+    // snapshot to the archive mark, which it makes: no program writes the file meanwhile.
+    std::shared_ptr<platform::Connection> m_guard;
     QString m_workPath;
     QStringList m_log;
     QString m_error;

@@ -8,6 +8,7 @@
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
 #include "platform/data/connection.h"
+#include "platform/data/file_hold.h"
 #include "platform/data/statement.h"
 #include "platform/store/data_sources.h"
 #include "platform/ui/controls.h"
@@ -166,6 +167,17 @@ int32_t CopyFileTo(const QString& source, const QString& target)
 {
     try {
         if (!QFileInfo(source).isFile()) return 0;
+        // A data file that another program reads or writes is not replaced under it: SQLite's own
+        // hold on it until the copy has taken its place.
+        std::unique_ptr<platform::ExclusiveFileHold> hold;
+        if (QFileInfo::exists(target)) {
+            try {
+                hold = platform::ExclusiveFileHold::tryTake(target);
+                if (!hold) return 0;
+            } catch (const platform::Error&) {
+                // Not a database: replaced as any file.
+            }
+        }
         const QString temp = copyBeside(source, target);
         if (temp.isEmpty()) return 0;
         if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {

@@ -7,6 +7,7 @@
 #include "mend/upgrade_steps.h"
 #include "platform/data/catalog.h"
 #include "platform/data/compaction.h"
+#include "platform/data/file_hold.h"
 #include "platform/data/connection.h"
 #include "platform/data/file_lock.h"
 #include "platform/data/kill_hook.h"
@@ -686,6 +687,9 @@ void MendRuns::moveIntoDataFolder(const QString& source, const QString& dataFold
 
 bool MendRuns::moveOnce(const QString& source, const QString& dataFolder, const QString& name, QString& about)
 {
+    // No program reads or writes the archive file from its copy to its removal (SQLite's own
+    // hold, which also rolls back a write a killed process left, so the copy opens as committed).
+    const auto sourceHold = platform::ExclusiveFileHold::take(source);
     const QString clash = findNoCase(dataFolder, name);
     if (clash.isEmpty()) {
         const QString target = joinPath(dataFolder, name);

@@ -12,6 +12,7 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
+#include "testkit/sqlite_shell.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -407,6 +408,42 @@ TEST(ClosingRun, AFileAnotherProcessHoldsIsRefusedAsInUseBeforeAnyCopy)
         closing::state().CompanyConnection->scalar(QStringLiteral("SELECT count(*) FROM Gaid")).asLong(), 0);
     run.discardWorkCopy();
     EXPECT_EQ(datatest::peer({QStringLiteral("open"), f.file.path()}), QStringLiteral("opened"));
+}
+
+// Another program (the sqlite3 shell) beside the closing: one writing when the closing starts keeps
+// it from starting; a reader does not; from the snapshot to the archive mark no program writes the
+// current file, so nothing lands in the archive only; afterwards it may write again.
+TEST(ClosingRun, NoOtherProgramWritesTheCurrentFileFromTheSnapshotToTheMark)
+{
+    Closing f;
+    ASSERT_TRUE(closing::RegisterAccessDsn(QStringLiteral("HOSTDSN"), f.file.path()));
+    Script s;
+    closing::ClosingRun run(closing::state().CompanyConnection, f.folder, s);
+    {
+        testkit::SqliteShell writer(f.file.path());
+        EXPECT_EQ(writer.beginWrite(QStringLiteral("BookMark"), QStringLiteral("InvType"), QStringLiteral("7")),
+                  QString());
+        EXPECT_FALSE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")));
+        EXPECT_TRUE(run.error().startsWith(QString::number(platform::err::FileAlreadyOpen)))
+            << run.error().toStdString();
+        EXPECT_TRUE(QDir(f.folder).entryList({QStringLiteral("QV~*")}, QDir::Files).isEmpty());
+        EXPECT_EQ(writer.run(QStringLiteral("COMMIT;")), QString());
+    }
+    const qint64 marks = count(f.file.path(), QStringLiteral("SELECT count(*) FROM BookMark"));
+
+    testkit::SqliteShell other(f.file.path());
+    EXPECT_EQ(other.beginRead(), QStringLiteral("1"));
+    ASSERT_TRUE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")))
+        << run.error().toStdString();
+    EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
+    EXPECT_TRUE(other.run(QStringLiteral("INSERT INTO BookMark (InvType) VALUES (8);")).contains(
+        QStringLiteral("locked")));
+    const ClosingOutcome out = run.run({{1, QStringLiteral("الفرع الأول")}}, false, f.newPath,
+                                       QStringLiteral("HOSTDSN"), QStringLiteral("ClosingTest"));
+    ASSERT_EQ(out, ClosingOutcome::Done) << run.error().toStdString();
+    EXPECT_EQ(count(f.file.path(), QStringLiteral("SELECT IsArchive FROM SysInfo")), -1);
+    EXPECT_EQ(count(f.file.path(), QStringLiteral("SELECT count(*) FROM BookMark")), marks);
+    EXPECT_EQ(other.run(QStringLiteral("INSERT INTO BookMark (InvType) VALUES (9);")), QString());
 }
 
 // The child of the kill test: runs a closing of branch 1 and ends itself with SIGKILL at the point

@@ -10,6 +10,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
 #include "product/fixtures.h"
+#include "testkit/sqlite_shell.h"
 #include "testkit/testkit.h"
 
 #include <QDir>
@@ -134,6 +135,27 @@ TEST(ClosingDataHelpers, ShowStatusWritesTheStatusLine)
     closing::ShowStatus(QStringLiteral("تجميع حساب المتاجره 50 % "));
     EXPECT_EQ(label->caption(), QStringLiteral("تجميع حساب المتاجره 50 % "));
     closing::setStatusLabel(nullptr);
+}
+
+// A data file that another program (the sqlite3 shell) is writing is not replaced by a copy; its
+// commit lands in the file that stays.
+TEST(ClosingDataHelpers, CopyNeverReplacesAFileAnotherProgramIsWriting)
+{
+    testkit::TempDir dir;
+    const QString a = dir.file(QStringLiteral("A.MDB")), b = dir.file(QStringLiteral("B.MDB"));
+    for (const QString& f : {a, b}) {
+        platform::OpenOptions o;
+        o.create = true;
+        platform::Connection::open(f, o)->execute(QStringLiteral("CREATE TABLE T (V TEXT)"));
+    }
+    testkit::SqliteShell other(b);
+    EXPECT_EQ(other.beginWrite(QStringLiteral("T"), QStringLiteral("V"), QStringLiteral("kept")), QString());
+    EXPECT_EQ(closing::CopyFileTo(a, b), 0);
+    EXPECT_EQ(other.run(QStringLiteral("COMMIT; SELECT V FROM T;")), QStringLiteral("kept"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("A.MDB"), QStringLiteral("B.MDB")}));
+    // Once it has committed, the copy replaces the file.
+    EXPECT_EQ(closing::CopyFileTo(a, b), 1);
+    EXPECT_EQ(platform::Connection::open(b)->scalar(QStringLiteral("SELECT count(*) FROM T")).toLong(), 0);
 }
 
 TEST(ClosingDataHelpers, CopyReplacesAndMoveNeverDoes)

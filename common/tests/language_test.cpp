@@ -336,18 +336,25 @@ TEST_F(LanguageTest, InitialLangRepairsAFileNobodyHolds)
     {
     };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    // The header's change counter: a compaction of the file itself moves it on.
+    auto changeCounter = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.read(28).mid(24) : QByteArray();
+    };
+    const QByteArray counterBefore = changeCounter();
     TestDriver::queueAnswer(platform::ui::vbOK);
     EXPECT_FALSE(common::InitialLang(ctx, path));
     EXPECT_FALSE(ctx.langCnn);
     const auto box = TestDriver::lastShown();
     EXPECT_EQ(box.prompt.section(QLatin1Char('\n'), 0, 0), path);
     EXPECT_TRUE(box.prompt.contains(QStringLiteral("Lang"))) << box.prompt.toStdString();
-    // The compacted copy took the file's place.
+    // The file itself was compacted.
     struct stat after
     {
     };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
-    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_NE(changeCounter(), counterBefore);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // ZELQUA.DRV and BROKEN.DRV
 }
 
@@ -364,6 +371,12 @@ TEST_F(LanguageTest, InitialLangKeepsAFileOthersHold)
     {
     };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    // The header's change counter: a compaction of the file itself moves it on.
+    auto changeCounter = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.read(28).mid(24) : QByteArray();
+    };
+    const QByteArray counterBefore = changeCounter();
     TestDriver::queueAnswer(platform::ui::vbOK);
     EXPECT_FALSE(common::InitialLang(ctx, path));
     const auto box = TestDriver::lastShown();

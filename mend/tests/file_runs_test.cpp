@@ -7,6 +7,7 @@
 #include "platform/store/settings_store.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
+#include "testkit/sqlite_shell.h"
 #include "testkit/testkit.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -150,6 +151,16 @@ protected:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         return path;
     }
+    // X.MDB in a data folder and in an archive folder, both named in the program's settings (under
+    // the settings root the caller keeps).
+    static void makeArchiveFolders(const QString& data, const QString& archive)
+    {
+        copyTo(data + "/X.MDB");
+        copyTo(archive + "/X.MDB");
+        SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
+        s.setValue("Setting", "Path_Files", data + "/");
+        s.setValue("Setting", "Path_Archive", archive + "/");
+    }
     InstantClock clock;
     static testkit::TempDir* s_dir;
     static QString s_template;
@@ -232,7 +243,7 @@ TEST_F(FileRunsTest, AFileHeldElsewhereIsRefusedUntilItsUserClosesIt)
     });
     runs.CompactFile(path);
     EXPECT_EQ(TestDriver::shown().size(), 3);
-    EXPECT_NE(inode(path), firstInode);
+    EXPECT_EQ(inode(path), firstInode); // compacted in place: the file stays the same file
     EXPECT_TRUE(runs.holds(path));
     // Between the compaction and the end of the upgrade, others find the file in use.
     EXPECT_EQ(probe(path), "inuse");
@@ -241,6 +252,75 @@ TEST_F(FileRunsTest, AFileHeldElsewhereIsRefusedUntilItsUserClosesIt)
     EXPECT_EQ(probe(path), "free");
     EXPECT_TRUE(checkDatabase(path, false));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"X.MDB"});
+}
+
+// Another program (the sqlite3 shell, which knows nothing of our own lock) in the middle of a
+// transaction: the compaction reports the file in use and leaves it alone, and the other
+// program's commit still lands in the file.
+TEST_F(FileRunsTest, AFileAnotherProgramIsUsingIsNotCompacted)
+{
+    struct Case
+    {
+        const char* name;
+        const char* begin;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"write transaction", "BEGIN IMMEDIATE; CREATE TABLE Other (V TEXT); INSERT INTO Other VALUES ('kept');", ""},
+        {"read transaction", "BEGIN; SELECT count(*) > 0 FROM sqlite_schema;", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDriver::clearShown();
+        testkit::TempDir dir;
+        const QString path = copyTo(dir.file("X.MDB"));
+        const QByteArray before = checksum(path);
+        const ino_t firstInode = inode(path);
+        RecordingWindow w;
+        mend::MendRuns runs(w);
+        testkit::SqliteShell other(path);
+        EXPECT_EQ(other.run(QString::fromUtf8(c.begin)), QString::fromUtf8(c.answer));
+        TestDriver::queueAnswer(ui::vbCancel);
+        runs.CompactFile(path);
+        ASSERT_EQ(TestDriver::shown().size(), 1);
+        EXPECT_TRUE(prompts()[0].endsWith("\r\n" + QString::fromUtf8(mend::kInUseText)))
+            << prompts()[0].toStdString();
+        EXPECT_FALSE(runs.holds(path));
+        EXPECT_EQ(inode(path), firstInode);
+        EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
+        if (c.answer[0] == 0) {
+            EXPECT_EQ(other.run(QStringLiteral("SELECT V FROM Other;")), QStringLiteral("kept"));
+        } else {
+            EXPECT_EQ(checksum(path), before);
+        }
+    }
+}
+
+// From the copy of an archive file to its removal, no other program (the sqlite3 shell) reads or
+// writes it, so nothing it commits can be lost with the removed file.
+TEST_F(FileRunsTest, TheArchiveMoveKeepsOtherProgramsOutOfTheArchiveFile)
+{
+    TestDriver::reset();
+    answerLikeAUser();
+    testkit::ScopedSettingsRoot root;
+    testkit::TempDir dir;
+    const QString data = dir.file("data"), archive = dir.file("archive");
+    makeArchiveFolders(data, archive);
+    RecordingWindow w;
+    mend::MendRuns runs(w);
+    QStringList seen;
+    runs.askReplace = [&](const QString&, QString&) {
+        testkit::SqliteShell other(archive + "/X.MDB");
+        seen << other.run(QStringLiteral("SELECT count(*) FROM sqlite_schema;"))
+             << other.run(QStringLiteral("BEGIN IMMEDIATE;"));
+        return QStringLiteral("1");
+    };
+    runs.Copy_Files_From_Archive();
+    ASSERT_EQ(seen.size(), 2);
+    for (const QString& answer : seen)
+        EXPECT_TRUE(answer.contains(QStringLiteral("locked"))) << answer.toStdString();
+    EXPECT_FALSE(QFile::exists(archive + "/X.MDB"));
+    EXPECT_EQ(ask(data + "/X.MDB", "SELECT IsArchive FROM SysInfo"), "-1");
 }
 
 namespace {
@@ -271,14 +351,10 @@ TEST_F(FileRunsTest, TheArchiveMoveAsksOnAClashAndActsOnTheAnswer)
         testkit::ScopedSettingsRoot root;
         testkit::TempDir dir;
         const QString data = dir.file("data"), archive = dir.file("archive");
-        copyTo(data + "/X.MDB");
+        makeArchiveFolders(data, archive);
         copyTo(data + "/Archive_1_X.MDB");
         copyTo(data + "/Archive_2_X.MDB");
-        copyTo(archive + "/X.MDB");
         const QByteArray dataX = checksum(data + "/X.MDB");
-        SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
-        s.setValue("Setting", "Path_Files", data + "/");
-        s.setValue("Setting", "Path_Archive", archive + "/");
         RecordingWindow w;
         mend::MendRuns runs(w);
         QStringList proposals;

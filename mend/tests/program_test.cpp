@@ -254,7 +254,7 @@ TEST_F(ProgramTest, OneFileIsCompactedAndUpgradedAndAMissingOneIsReportedNotMade
     ChildRun r = runProgram({"/F:" + f});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(upgraded(f));
-    EXPECT_NE(inode(f), before);
+    EXPECT_EQ(inode(f), before); // compacted in place: the same file, never a new one
     EXPECT_TRUE(r.lines.contains("window shown"));
     EXPECT_EQ(withPrefix(r.lines, "box: "), QStringList());
     // The bar follows the file's steps.

@@ -3,6 +3,7 @@
 
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
+#include "platform/data/file_hold.h"
 #include "platform/data/file_lock.h"
 #include "platform/data/kill_hook.h"
 #include <QDir>
@@ -22,6 +23,9 @@ namespace platform {
 namespace {
 
 const QString kTempMark = QStringLiteral(".~tmp");
+
+// Files up to this size are compacted in memory (the compacted copy is at most as large).
+constexpr qint64 kMemoryBuildLimit = 512LL * 1024 * 1024;
 
 // A writer killed in the middle of a transaction leaves a hot journal, which only a connection
 // that may write can roll back: a read-only one fails with "attempt to write a readonly
@@ -76,16 +80,6 @@ void compactWith(const QString& source, const QString& destination, OpenOptions:
     cnn->execute(QStringLiteral("VACUUM INTO ?"), {destination});
 }
 
-void syncPath(const QString& path, bool directory)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 void compactDatabase(const QString& source, const QString& destination)
@@ -102,8 +96,10 @@ bool checkDatabase(const QString& path, bool quick)
 {
     try {
         OpenOptions o;
-        o.readOnly = true;
-        o.lock = OpenOptions::Lock::None; // a read-only check disturbs no one
+        // A read-only check disturbs no one; a file that a killed writer left with a hot journal is
+        // opened for writing, which rolls that write back, so it is checked as last committed.
+        o.readOnly = !hasJournal(path);
+        o.lock = OpenOptions::Lock::None;
         auto cnn = Connection::open(path, o);
         // The check reads every page once; mapping the file spares a read call per page, which
         // more than halves the check of a large year's file.
@@ -136,7 +132,16 @@ void replaceFileChecked(const QString& newFile, const QString& target)
     if (!checkDatabase(newFile, false))
         throw Error(err::DataEngine, QStringLiteral("The new file is damaged: %1").arg(newFile),
                     QStringLiteral("SQLite"));
+    // SQLite's own hold on the file replaced, kept until the new one is in its place: no other
+    // program reads or writes it meanwhile, and none commits into the file that goes.
+    std::unique_ptr<ExclusiveFileHold> hold;
     if (tf.exists()) {
+        try {
+            hold = ExclusiveFileHold::take(target);
+        } catch (const Error& e) {
+            if (e.number() == err::FileAlreadyOpen) throw;
+            // Not a database (or not one we may write): replaced as any other file.
+        }
         // The mode bits as they are: Qt's permission flags add the running user's access
         // (a read-only file reads back writable for root).
         struct stat st
@@ -152,6 +157,9 @@ void replaceFileChecked(const QString& newFile, const QString& target)
             // A file we may not take exclusively keeps its leftovers; the replacement goes on.
         }
     }
+    // A journal of the file that goes (or of none) would be replayed into the new one at its first
+    // opening; under our hold the engine has rolled it back and removes its own when it lets go.
+    if (!hold) QFile::remove(target + QStringLiteral("-journal"));
     syncPath(newFile, false);
     if (std::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(target).constData()) != 0)
         throw Error(err::PermissionDenied, QStringLiteral("Cannot replace %1").arg(target));
@@ -165,37 +173,33 @@ int removeStaleTemporaries(const QString& path)
     return lock ? removeTemporariesOf(path) : -1;
 }
 
+int removeStaleTemporariesIn(const QString& folder)
+{
+    const QDir dir(folder);
+    int removed = 0;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const qsizetype at = name.indexOf(kTempMark);
+        if (at <= 0 || name.endsWith(QStringLiteral("-journal"))) continue;
+        const QString full = dir.absoluteFilePath(name);
+        try {
+            const auto lock = FileInUseLock::tryExclusive(full);
+            if (!lock) continue;
+            if (QFile::remove(full)) ++removed;
+            if (QFile::remove(full + QStringLiteral("-journal"))) ++removed;
+        } catch (const Error&) {
+            // Gone meanwhile, or not ours to remove.
+        }
+    }
+    return removed;
+}
+
 void compactInPlace(const QString& path)
 {
     compactInPlaceHeld(path);
 }
 
 namespace {
-
-// Creates the compaction's destination: a new empty file beside `path` that no one else can have
-// made or opened (O_EXCL), in the original's group. It stays owner-only while it is filled; the
-// original's permissions follow at the replacement.
-QString createTemporarySibling(const QString& path)
-{
-    struct stat st
-    {
-    };
-    const bool known = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    for (;;) {
-        const QString name = temporarySibling(path);
-        const int fd =
-            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            throw Error(err::PermissionDenied, QStringLiteral("Cannot create a file beside %1").arg(path));
-        }
-        if (known && ::fchown(fd, uid_t(-1), st.st_gid) != 0) {
-            // Not a member of the group: the copy keeps ours, as any file we write would.
-        }
-        ::close(fd);
-        return name;
-    }
-}
 
 int killDuringCopy(void*)
 {
@@ -208,33 +212,28 @@ int killDuringCopy(void*)
 std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path)
 {
     auto original = FileInUseLock::exclusive(path);
+    // SQLite's own hold keeps every other program out until the compacted contents are in place,
+    // and rolls back what a killed writer left unfinished.
+    auto hold = ExclusiveFileHold::take(path);
+    // What compactions of older runs left beside the file.
     removeTemporariesOf(path);
-    rollBackInterruptedWrite(path);
-    const QString tmp = createTemporarySibling(path);
-    std::unique_ptr<FileInUseLock> held;
-    try {
-        {
-            OpenOptions o;
-            o.readOnly = true;
-            o.lock = OpenOptions::Lock::None; // held above
-            auto cnn = Connection::open(path, o);
-            if (testhooks::killPointChosen("compact-vacuum"))
-                sqlite3_progress_handler(cnn->handle(), 100, killDuringCopy, nullptr);
-            // An empty destination is allowed: the file was created exclusively above.
-            cnn->execute(QStringLiteral("VACUUM INTO ?"), {tmp});
-        }
-        testhooks::killPoint("compact-copied");
-        held = FileInUseLock::exclusive(tmp);
-        replaceFileChecked(tmp, path);
-        held->setPath(path);
-        testhooks::killPoint("compact-renamed");
-    } catch (...) {
-        held.reset();
-        QFile::remove(tmp);
-        QFile::remove(tmp + QStringLiteral("-journal"));
-        throw;
-    }
-    return held;
+    testhooks::killPoint("compact-copied");
+    sqlite3* db = hold->connection().handle();
+    if (testhooks::killPointChosen("compact-vacuum")) sqlite3_progress_handler(db, 100, killDuringCopy, nullptr);
+    // Compacted in place, never by a new file renamed over the old one: a program that keeps a
+    // connection open on the file (no lock while it is idle) would go on writing into the
+    // renamed-away file and lose what it commits. The engine builds the compacted contents
+    // apart and copies them back through its journal in one transaction, so a kill at any point
+    // leaves the old contents or the new ones, and the file keeps its inode, links, owner and
+    // mode. Building in memory spares a temporary file; a large file builds on disk.
+    const bool small = QFileInfo(path).size() <= kMemoryBuildLimit;
+    hold->connection().executeScript(small ? QStringLiteral("PRAGMA temp_store=MEMORY")
+                                           : QStringLiteral("PRAGMA temp_store=FILE"));
+    hold->connection().executeScript(QStringLiteral("PRAGMA cache_size=-262144"));
+    hold->connection().executeScript(QStringLiteral("VACUUM"));
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    testhooks::killPoint("compact-renamed");
+    return original;
 }
 
 } // namespace platform

@@ -28,6 +28,9 @@ bool checkDatabase(const QString& path, bool quick = true);
 
 // Replaces `target` by `newFile` (which must be in the same folder): checks newFile as a
 // database, then renames it over the target in one step; the original is never deleted first.
+// A target that is a database is held with SQLite's own exclusive lock until the rename
+// (err::FileAlreadyOpen when another program keeps it); a journal left without its file goes
+// before the new file takes the name.
 // When no one holds the target, the temporary files that killed runs left beside it go too.
 // Raises err::DataEngine "... is damaged" when the check fails (newFile is left in place).
 void replaceFileChecked(const QString& newFile, const QString& target);
@@ -41,16 +44,22 @@ QString temporarySibling(const QString& path);
 // removed) when the file is in use, else the number of files removed. For maintenance runs.
 int removeStaleTemporaries(const QString& path);
 
-// Compacts a data file in place: takes it exclusively (err::FileAlreadyOpen, 55, when in use),
-// removes what killed runs left beside it, rolls back a write that a killed process left
-// unfinished, compacts into a temporary file in the same folder, checks it and renames it over
-// the file. On any failure the original stays as it was and the temporary file is removed.
+// Removes the temporary files ("<name>.~tmpXXXX" and their journals) that killed runs left in
+// folder, each one only when no process holds it: their writers hold them (FileInUseLock) while
+// they write. Answers the number of files removed.
+int removeStaleTemporariesIn(const QString& folder);
+
+// Compacts a data file in place: takes it exclusively, first with our own lock
+// (err::FileAlreadyOpen, 55, when in use), then with SQLite's own (the same error when another
+// program reads or writes it within the usual wait), which also rolls back a write that a killed
+// process left unfinished; both are kept until the compacted contents are in the file. Removes
+// what older compactions left beside it, then compacts the file itself (VACUUM, one journaled
+// transaction): a kill at any point leaves the old contents or the new ones, and the file keeps
+// its inode, its other names, owner and mode (a symbolic link is followed).
 void compactInPlace(const QString& path);
 
-// As compactInPlace, but the file stays held: the exclusive lock is taken on the compacted copy
-// before it is renamed over the file and handed to the caller, so no other process can open the
-// file between the compaction and the caller's further work. The copy is created exclusively in
-// the file's folder, with the original's group and permissions.
+// As compactInPlace, but the file stays held with our own lock, handed to the caller, so that no
+// other process of ours can open the file between the compaction and the caller's further work.
 std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path);
 
 } // namespace platform

@@ -407,11 +407,16 @@ void FrmBackup::onQueryUnload(bool& cancel, bool closing)
 bool FrmBackup::IsDBfileOK(const QString& vFile)
 {
     try {
-        // Compaction replaces the file, so it is done only when no one else holds the file.
+        // Compaction rewrites the file, so it is done only when no one else, of any program,
+        // reads or writes it; otherwise the question below offers to store it as it is.
         platform::compactInPlace(vFile);
         return true;
     } catch (const platform::Error& e) {
-        const QString text = vFile + QLatin1Char('\n') + e.description() + QLatin1Char('\n') +
+        // The engine's own words stay as they are, after a sentence of ours.
+        const QString why = e.number() == platform::err::FileAlreadyOpen
+                                ? msg(QStringLiteral("الملف مستخدم حالياً من برنامج آخر."))
+                                : msg(QStringLiteral("تعذر ضغط الملف :")) + u' ' + e.description();
+        const QString text = vFile + QLatin1Char('\n') + why + QLatin1Char('\n') +
                              msg(QStringLiteral("توجد مشكله في الملف الحالي.")) + QLatin1Char('\n') +
                              msg(QStringLiteral("هل تريد الاستمرار؟"));
         if (msgBox(text, vbYesNo + vbQuestion + vbDefaultButton2 + rtl()) == vbYes) return true;
@@ -745,6 +750,8 @@ void FrmBackup::CmdStartBackup_Click()
     // The working copy: the template for a new container, the unpacked container otherwise.
     QString backupFolder = txtBackupTo->text();
     common::CreateDir(backupFolder);
+    // Containers that killed runs left half written go, once no run writes them.
+    platform::removeStaleTemporariesIn(backupFolder);
     if (!attempt(target, [&] {
             workCopy = common::GetTempFile();
             if (workCopy.isEmpty())
@@ -993,6 +1000,7 @@ void FrmBackup::ExtractFile(const QString& vWorkCopy, const QString& vTargetFold
         return;
     }
     backup::RestoreHooks hooks;
+    hooks.msg = [this](const QString& text) { return msg(text); };
     hooks.confirmReplace = [this](const QString& target) {
         return msgBox(target + QLatin1Char('\n') + msg(QStringLiteral("الملف موجود مسبقا هل تريد استبداله؟")),
                       vbYesNo + vbQuestion + rtl()) == vbYes;

@@ -4,6 +4,8 @@
 
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
+#include "platform/data/file_hold.h"
+#include "platform/data/file_lock.h"
 #include "platform/data/connection.h"
 
 #include <QCryptographicHash>
@@ -116,6 +118,8 @@ void ZlibTool::Compress()
         QFile out(tmp);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             fail(QStringLiteral("Cannot write %1: %2").arg(tmp, out.errorString()));
+        // Held while it is written: a later run's sweep of the folder removes only what no one holds.
+        const auto tmpLock = platform::FileInUseLock::exclusive(tmp);
         Deflater d;
         if (!d.ok) fail(QStringLiteral("zlib could not start"));
         std::vector<char> inBuf(StreamChunk), outBuf(StreamChunk + 1024);
@@ -341,8 +345,11 @@ class ReadHold
 public:
     explicit ReadHold(const QString& path)
     {
-        const int rc =
-            sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        // A file that a killed writer left with a hot journal is opened for writing: the engine
+        // rolls that write back, and the bytes stored are the file as last committed.
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                                       platform::hasJournal(path) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                                       nullptr);
         if (rc != SQLITE_OK) raise(path);
         sqlite3_busy_timeout(m_db, 5000);
         const int brc =
@@ -461,8 +468,9 @@ int16_t Is_File_Archive(const QString& vFile)
     try {
         if (!QFileInfo(vFile).isFile()) return 2;
         platform::OpenOptions o;
-        o.readOnly = true;
-        o.lock = platform::OpenOptions::Lock::None; // reading a mark disturbs no one
+        // Reading a mark disturbs no one; a hot journal needs a connection that may roll it back.
+        o.readOnly = !platform::hasJournal(vFile);
+        o.lock = platform::OpenOptions::Lock::None;
         auto cnn = platform::Connection::open(vFile, o);
         const platform::Variant v = cnn->scalar(QStringLiteral("SELECT IsArchive FROM SysInfo"));
         if (v.isEmpty() || v.isNull()) return 2;

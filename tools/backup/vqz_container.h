@@ -137,6 +137,9 @@ struct RestoreHooks
     std::function<bool(const QString& target)> confirmReplace;
     // After each piece written: bytes written so far and the stored size.
     std::function<void(qint64 written, qint64 size)> progress;
+    // Translates the fixed Arabic sentence of a refusal or failure (the window's GetLangMsg);
+    // untranslated when not set.
+    std::function<QString(const QString& text)> msg;
 };
 
 // "45% COMPANY.MDB": the share written, truncated and never over 100, and the name.
@@ -145,10 +148,15 @@ QString restoreStatusText(qint64 written, qint64 size, const QString& name);
 // Writes the TB1 row whose fName equals fName ignoring case and whose IsArchive equals isArchive
 // into targetFolder. The target is the folder's file of that name ignoring case (the stored name
 // when there is none). The bytes go into a temporary file beside the target, 16,384 bytes at a
-// time; it is flushed, its length and its soundness as a database are checked, a copy of the old
-// target goes to the trash, and only then is the new file renamed over the target. A target held
-// by any connection is refused without waiting. `error` receives the description of a refusal or
-// failure (naming the entry or the target); `written` the path written.
+// time; it is flushed, its length and its soundness as a company data file are checked (anything
+// else is refused), a copy of the old target goes to the trash, and only then does the new file
+// take the target's place. An existing target is held first, with our own lock (refused without
+// waiting) and with SQLite's own exclusive lock (refused when another program keeps it within the
+// usual wait), which rolls back a write that a killed process left unfinished; a database target
+// then receives the new contents through the engine's journaled online backup, so it keeps its
+// inode, links, owner and mode. A new target gets the file by rename, never beside a stale journal.
+// Temporary files that killed runs left in the folder go first. `error` receives the description
+// of a refusal or failure (its sentence through hooks.msg); `written` the path written.
 RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFolder, const QString& fName,
                               bool isArchive, const RestoreHooks& hooks = {}, QString* error = nullptr,
                               QString* written = nullptr);

@@ -2,13 +2,14 @@
 //
 // A container may come from anyone (packages are mailed), so its stored names are outside input:
 // only a bare file name becomes a path, and the target folder is the only folder written to. The
-// target is replaced in one rename after the new bytes are complete and checked, so an
-// interrupted restore leaves the old file or the new one, never a part.
+// target changes in one step (a journaled write-back, or a rename for a new file) after the new
+// bytes are complete and checked, so an interrupted restore leaves the old file or the new one.
 #include "tools/backup/vqz_container.h"
 
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
 #include "platform/data/connection.h"
+#include "platform/data/file_hold.h"
 #include "platform/data/file_lock.h"
 #include "platform/sys/file_ops.h"
 
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <vector>
@@ -45,6 +47,17 @@ QString targetName(const QString& folder, const QString& name)
     return name;
 }
 
+// Puts a second name of path's bytes, made by `make`, in a private folder beside the file and moves
+// it to the trash under the file's own name.
+bool trashSecondName(const QString& path, const std::function<bool(const QString& second)>& make)
+{
+    const QFileInfo fi(path);
+    QTemporaryDir holder(fi.absolutePath() + QStringLiteral("/.~trash-XXXXXX"));
+    if (!holder.isValid()) return false;
+    const QString second = holder.path() + QLatin1Char('/') + fi.fileName();
+    return make(second) && platform::moveToTrash(second);
+}
+
 } // namespace
 
 bool isBareFileName(const QString& name)
@@ -67,24 +80,22 @@ bool copyToTrash(const QString& path)
 {
     // A second name of the same bytes (a hard link, or a copy where links are not possible) in a
     // private folder beside the file goes to the trash under the file's own name.
-    const QFileInfo fi(path);
-    QTemporaryDir holder(fi.absolutePath() + QStringLiteral("/.~trash-XXXXXX"));
-    if (!holder.isValid()) return false;
-    const QString second = holder.path() + QLatin1Char('/') + fi.fileName();
-    if (::link(QFile::encodeName(fi.absoluteFilePath()).constData(), QFile::encodeName(second).constData()) !=
-            0 &&
-        !QFile::copy(fi.absoluteFilePath(), second))
-        return false;
-    return platform::moveToTrash(second);
+    return trashSecondName(path, [&](const QString& second) {
+        return ::link(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(),
+                      QFile::encodeName(second).constData()) == 0 ||
+               QFile::copy(path, second);
+    });
 }
 
 RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFolder, const QString& fName,
                               bool isArchive, const RestoreHooks& hooks, QString* error, QString* written)
 {
-    auto refuse = [&](RestoreResult r, const QString& text) {
-        if (error) *error = text;
+    auto tr = [&](const QString& text) { return hooks.msg ? hooks.msg(text) : text; };
+    auto refuse = [&](RestoreResult r, const QString& sentence, const QString& detail) {
+        if (error) *error = tr(sentence) + u' ' + detail;
         return r;
     };
+    const QString cannotWrite = QStringLiteral("تعذرت الكتابة في الملف :");
     QString tmp;
     struct DropTemp
     {
@@ -111,27 +122,37 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
         }
         if (rowid < 0) return RestoreResult::NoRow;
         if (!isBareFileName(stored))
-            return refuse(
-                RestoreResult::BadName,
-                QStringLiteral("The backup holds a file name that is not allowed: \"%1\"")
-                    .arg(QString(stored).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")),
-                                                 QStringLiteral("?"))));
+            return refuse(RestoreResult::BadName,
+                          QStringLiteral("يحتوي ملف النسخ الإحتياطي على اسم ملف غير مسموح به :"),
+                          u'"' +
+                              QString(stored).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")),
+                                                      QStringLiteral("?")) +
+                              u'"');
 
         const QString folder = QDir(targetFolder).absolutePath();
         if (!QFileInfo(folder).isDir())
-            return refuse(RestoreResult::Failed, QStringLiteral("Path not found: %1").arg(targetFolder));
+            return refuse(RestoreResult::Failed, QStringLiteral("المسار غير موجود :"), targetFolder);
         const QString target = folder + QLatin1Char('/') + targetName(folder, stored);
         if (written) *written = target;
 
         std::unique_ptr<platform::FileInUseLock> lock;
+        std::unique_ptr<platform::ExclusiveFileHold> hold;
+        const QString inUse = QStringLiteral("الملف مستخدم حالياً ولا يمكن استبداله :");
         const bool exists = QFileInfo::exists(target);
         if (exists) {
             if (hooks.confirmReplace && !hooks.confirmReplace(target)) return RestoreResult::Declined;
             // Held by anyone (this program included): never replaced under its user.
             lock = platform::FileInUseLock::tryExclusive(target);
-            if (!lock)
-                return refuse(RestoreResult::InUse, QStringLiteral("File already in use: %1").arg(target));
+            if (!lock) return refuse(RestoreResult::InUse, inUse, target);
+            try {
+                hold = platform::ExclusiveFileHold::tryTake(target);
+                if (!hold) return refuse(RestoreResult::InUse, inUse, target);
+            } catch (const platform::Error&) {
+                // Not a database: it is replaced as a plain file, by rename.
+            }
         }
+        // What restores killed in this folder left behind, now that no one writes it.
+        platform::removeStaleTemporariesIn(folder);
 
         ReadBlob h;
         if (sqlite3_blob_open(cnn.handle(), "main", "TB1", "fData", rowid, 0, &h.blob) != SQLITE_OK)
@@ -141,16 +162,16 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
         tmp = platform::temporarySibling(target);
         QFile out(tmp);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return refuse(RestoreResult::Failed,
-                          QStringLiteral("Cannot write %1: %2").arg(tmp, out.errorString()));
+            return refuse(RestoreResult::Failed, cannotWrite, tmp + u'\n' + out.errorString());
+        // Held while it is written, so that a sweep of the folder leaves it alone.
+        const auto tmpLock = platform::FileInUseLock::exclusive(tmp);
         std::vector<char> buf(BlockSize);
         qint64 done = 0;
         while (done < size) {
             const int piece = int(std::min<qint64>(BlockSize, size - done));
             if (sqlite3_blob_read(h.blob, buf.data(), piece, int(done)) != SQLITE_OK) cnn.raiseLastError();
             if (out.write(buf.data(), piece) != piece)
-                return refuse(RestoreResult::Failed,
-                              QStringLiteral("Cannot write %1: %2").arg(tmp, out.errorString()));
+                return refuse(RestoreResult::Failed, cannotWrite, tmp + u'\n' + out.errorString());
             done += piece;
             if (hooks.progress) hooks.progress(done, size);
             checkpoint("restore-piece");
@@ -158,28 +179,44 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
         sqlite3_blob_close(h.blob);
         h.blob = nullptr;
         if (!out.flush() || ::fsync(out.handle()) != 0)
-            return refuse(RestoreResult::Failed,
-                          QStringLiteral("Cannot write %1: %2").arg(tmp, out.errorString()));
+            return refuse(RestoreResult::Failed, cannotWrite, tmp + u'\n' + out.errorString());
         out.close();
         if (QFileInfo(tmp).size() != size)
-            return refuse(RestoreResult::Failed,
-                          QStringLiteral("The restored file is incomplete: %1").arg(target));
+            return refuse(RestoreResult::Failed, QStringLiteral("الملف المسترجع غير مكتمل :"), target);
         if (!platform::checkDatabase(tmp, false))
-            return refuse(RestoreResult::Failed,
-                          QStringLiteral("The stored file is not a sound data file: %1").arg(stored));
+            return refuse(RestoreResult::Failed, QStringLiteral("الملف المحفوظ ليس ملف بيانات سليماً :"), stored);
+        if (!platform::isCompanyDataFile(tmp))
+            return refuse(RestoreResult::Failed, QStringLiteral("الملف المحفوظ ليس ملف بيانات شركة :"), stored);
         if (exists) {
-            if (!copyToTrash(target))
+            const bool trashed = hold ? trashSecondName(target, [&](const QString& second) {
+                // The file's own bytes are about to change: a copy, never a second link.
+                try {
+                    hold->copyTo(second);
+                    return true;
+                } catch (const platform::Error&) {
+                    return false;
+                }
+            })
+                                      : copyToTrash(target);
+            if (!trashed)
                 return refuse(RestoreResult::Failed,
-                              QStringLiteral("Cannot move a copy of %1 to the trash").arg(target));
+                              QStringLiteral("تعذر نقل نسخة من الملف إلى سلة المحذوفات :"), target);
             checkpoint("restore-after-trash");
         }
         checkpoint("restore-before-rename");
-        platform::replaceFileChecked(tmp, target);
-        tmp.clear();
+        // Into the file itself, never by rename: a program that keeps a connection open on it
+        // would go on writing into the renamed-away file. The file keeps its identity (a link
+        // stays a link, other names, owner and mode stay).
+        if (hold) {
+            hold->overwriteWith(tmp);
+        } else {
+            platform::replaceFileChecked(tmp, target);
+            tmp.clear();
+        }
         checkpoint("restore-after-rename");
         return RestoreResult::Written;
     } catch (const platform::Error& e) {
-        return refuse(RestoreResult::Failed, e.description());
+        return refuse(RestoreResult::Failed, QStringLiteral("تعذر استرجاع الملف :"), e.description());
     }
 }
 

@@ -1,6 +1,8 @@
 // Compaction into new files and the checked replacement of a data file.
 #include "data_fixture.h"
 
+#include "testkit/sqlite_shell.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -123,10 +125,12 @@ TEST_F(CompactionTest, DamagedReplacementIsRefusedAndTheOriginalKept)
 
 namespace {
 
-// Temporary files beside the data file: what killed runs leave behind.
+// What killed runs leave beside the data file: temporary files, or the journal of a compaction
+// that was writing the file.
 QStringList leftovers(const QString& folder)
 {
-    return QDir(folder).entryList({QStringLiteral("CO.MDB.~tmp*")}, QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList({QStringLiteral("CO.MDB.~tmp*"), QStringLiteral("CO.MDB-journal")},
+                                  QDir::Files | QDir::Hidden);
 }
 
 // Runs the peer until what it prints first, then kills it (SIGKILL) when ready() answers true or
@@ -159,8 +163,8 @@ TEST_F(CompactionTest, KilledCompactionsLeaveNothingAfterTheNextOne)
         tx.commit();
     }
     const QString before = dump(file());
-    // Killed while the temporary file is being written, and a little later (checking, renaming).
-    // The last kill comes at once, so that its leftovers are there for the final check.
+    // Killed while the compacted contents are being written into the file, and a little later.
+    bool leftSomething = false;
     for (int extraMs : {0, 5, 0}) {
         SCOPED_TRACE(extraMs);
         const QStringList old = leftovers(dir.path()); // the next run removes these first
@@ -172,10 +176,12 @@ TEST_F(CompactionTest, KilledCompactionsLeaveNothingAfterTheNextOne)
                                    [&](const QString& n) { return !old.contains(n); });
             },
             extraMs);
+        leftSomething = leftSomething || !leftovers(dir.path()).isEmpty();
+        // Rolled back (the check opens a file with a hot journal for writing): the old contents.
         EXPECT_TRUE(checkDatabase(file(), false));
         EXPECT_EQ(dump(file()), before);
     }
-    EXPECT_FALSE(leftovers(dir.path()).isEmpty()) << "no kill fell before a rename";
+    EXPECT_TRUE(leftSomething) << "no kill fell in the middle of a compaction";
 
     compactInPlace(file());
     EXPECT_EQ(folder(), QStringList{QStringLiteral("CO.MDB")});
@@ -291,4 +297,181 @@ TEST_F(CompactionTest, AFileThatCannotBeRolledBackIsReportedAsNeedingRecovery)
     j.close();
     compactInPlace(file());
     EXPECT_EQ(dump(file()), before);
+}
+
+namespace {
+
+struct FileStamp
+{
+    ino_t inode = 0;
+    nlink_t links = 0;
+    mode_t mode = 0;
+};
+
+FileStamp stampOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return {st.st_ino, st.st_nlink, mode_t(st.st_mode & 07777)};
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Another program (the sqlite3 shell, which knows nothing of our own lock) in the middle of a
+// transaction: the compaction waits the usual time, reports the file in use and leaves it alone,
+// and the other program's work is not lost.
+TEST_F(CompactionTest, AnotherProgramsTransactionKeepsTheFileAsItIs)
+{
+    struct Case
+    {
+        const char* name;
+        bool writing;
+    };
+    for (const Case c : {Case{"write transaction", true}, Case{"read transaction", false}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = bytesOf(file());
+        const FileStamp stamp = stampOf(file());
+        testkit::SqliteShell other(file());
+        EXPECT_EQ(c.writing ? other.beginWrite(QStringLiteral("T"), QStringLiteral("Name"), QStringLiteral("other"))
+                            : other.beginRead(),
+                  c.writing ? QString() : QStringLiteral("1"));
+        expectError(err::FileAlreadyOpen, [&] { compactInPlace(file()); });
+        EXPECT_EQ(stampOf(file()).inode, stamp.inode);
+        EXPECT_EQ(folder(), QStringList{QStringLiteral("CO.MDB")} + (c.writing ? QStringList{QStringLiteral("CO.MDB-journal")} : QStringList{}));
+        EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
+        if (c.writing) {
+            EXPECT_TRUE(dump(file()).contains(QStringLiteral(":other:"))) << "the other program's row was lost";
+            auto cnn = Connection::open(file());
+            cnn->execute(QStringLiteral("DELETE FROM T WHERE Name = 'other'"));
+        } else {
+            EXPECT_EQ(bytesOf(file()), before);
+        }
+    }
+    // Once the other program is gone, the compaction goes ahead.
+    compactInPlace(file());
+    EXPECT_EQ(folder(), QStringList{QStringLiteral("CO.MDB")});
+}
+
+// A data file reached through a symbolic link, or with a second name (a hard link), keeps what it
+// is: the link stays a link to the real file, which is the one compacted; all names keep naming
+// one file, with its mode.
+TEST_F(CompactionTest, CompactionKeepsTheFilesIdentity)
+{
+    const QString before = dump(file());
+    const qint64 size = QFileInfo(file()).size();
+    ::chmod(QFile::encodeName(file()).constData(), 0640);
+    struct Case
+    {
+        const char* name;
+        bool symbolic;
+    };
+    for (const Case c : {Case{"symbolic link", true}, Case{"hard link", false}}) {
+        SCOPED_TRACE(c.name);
+        testkit::TempDir other;
+        const QString link = other.file(QStringLiteral("LINKED.MDB"));
+        const int rc = c.symbolic ? ::symlink(QFile::encodeName(file()).constData(), QFile::encodeName(link).constData())
+                                  : ::link(QFile::encodeName(file()).constData(), QFile::encodeName(link).constData());
+        ASSERT_EQ(rc, 0);
+        const FileStamp stamp = stampOf(file());
+        compactInPlace(link);
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.symbolic);
+        if (c.symbolic) {
+            EXPECT_EQ(QFileInfo(link).symLinkTarget(), file());
+        }
+        const FileStamp now = stampOf(file());
+        EXPECT_EQ(now.inode, stamp.inode);
+        EXPECT_EQ(now.links, stamp.links);
+        EXPECT_EQ(now.mode, mode_t(0640));
+        EXPECT_EQ(stampOf(link).inode, now.inode);
+        EXPECT_LT(QFileInfo(file()).size(), size);
+        EXPECT_EQ(dump(link), before);
+        EXPECT_EQ(dump(file()), before);
+        EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("LINKED.MDB")});
+        QFile::remove(link);
+    }
+}
+
+// New contents go into a file (here one with a second name) through the engine's journal: a kill
+// in the middle of writing them leaves a hot journal, and the file reads as before once it is
+// rolled back.
+TEST_F(CompactionTest, AKillWhileTheContentsGoBackLeavesTheOldFile)
+{
+    const QString before = dump(file());
+    const QString second = dir.file(QStringLiteral("SECOND.MDB"));
+    ASSERT_EQ(::link(QFile::encodeName(file()).constData(), QFile::encodeName(second).constData()), 0);
+    const FileStamp stamp = stampOf(file());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TALLEX_KILL_AT"), QStringLiteral("overwrite-step"));
+    p.setProcessEnvironment(env);
+    const QString fresh = dir.file(QStringLiteral("FRESH.MDB"));
+    compactDatabase(file(), fresh);
+    p.start(QStringLiteral(DATA_TEST_PEER), {QStringLiteral("overwrite"), file(), fresh});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    EXPECT_GT(QFileInfo(file() + QStringLiteral("-journal")).size(), 0);
+    EXPECT_TRUE(checkDatabase(file(), false));
+    EXPECT_EQ(dump(file()), before);
+    EXPECT_EQ(stampOf(file()).inode, stamp.inode);
+    QFile::remove(fresh);
+    compactInPlace(file());
+    EXPECT_EQ(folder(), (QStringList{QStringLiteral("CO.MDB"), QStringLiteral("SECOND.MDB")}));
+    EXPECT_EQ(dump(file()), before);
+    EXPECT_EQ(stampOf(second).inode, stamp.inode);
+}
+
+// Replacing a file by rename: another program's open transaction keeps it; a journal that lies
+// beside a file that is not there is never left beside the new one.
+TEST_F(CompactionTest, AReplacementWaitsForOtherProgramsAndLeavesNoStaleJournal)
+{
+    const QString before = dump(file());
+    const QString good = temporarySibling(file());
+    compactDatabase(file(), good);
+    {
+        testkit::SqliteShell other(file());
+        EXPECT_EQ(other.beginWrite(QStringLiteral("T"), QStringLiteral("Name"), QStringLiteral("other")), QString());
+        expectError(err::FileAlreadyOpen, [&] { replaceFileChecked(good, file()); });
+        EXPECT_TRUE(QFileInfo::exists(good));
+        EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
+    }
+    EXPECT_TRUE(dump(file()).contains(QStringLiteral(":other:")));
+
+    // The journal a crashed writer of another file left, under the name of the file to come.
+    const QString missing = dir.file(QStringLiteral("NEW.MDB"));
+    const QString crashed = dir.file(QStringLiteral("CRASHED.MDB"));
+    ASSERT_TRUE(QFile::copy(file(), crashed));
+    ASSERT_TRUE(testkit::SqliteShell::crashMidWrite(crashed, QStringLiteral("T"), QStringLiteral("Name")));
+    ASSERT_TRUE(QFile::rename(crashed + QStringLiteral("-journal"), missing + QStringLiteral("-journal")));
+    const QString fresh = temporarySibling(missing);
+    compactDatabase(file(), fresh);
+    replaceFileChecked(fresh, missing);
+    EXPECT_FALSE(QFileInfo::exists(missing + QStringLiteral("-journal")));
+    EXPECT_TRUE(checkDatabase(missing, false));
+    EXPECT_EQ(dump(missing), dump(file()));
+}
+
+// Temporary files in a folder go once no process holds them; one that a run is still writing stays.
+TEST_F(CompactionTest, AFolderSweepRemovesOnlyTemporariesNoOneHolds)
+{
+    const QString stale = dir.file(QStringLiteral("A.MDB.~tmpk1"));
+    const QString busy = dir.file(QStringLiteral("B.VQZ.~tmpk2"));
+    for (const QString& f : {stale, stale + QStringLiteral("-journal"), busy}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(4096, 'x'));
+    }
+    QFile(dir.file(QStringLiteral("C.MDB"))).open(QIODevice::WriteOnly);
+    const auto held = FileInUseLock::exclusive(busy); // as the run writing it does
+    EXPECT_EQ(removeStaleTemporariesIn(dir.path()), 2);
+    QStringList expected{QStringLiteral("B.VQZ.~tmpk2"), QStringLiteral("C.MDB"), QStringLiteral("CO.MDB")};
+    EXPECT_EQ(folder(), expected);
 }

@@ -109,14 +109,30 @@ inline QByteArray makeDatabase(const QString& path, qint64 bytes = 8192, int see
         platform::OpenOptions o;
         o.create = true;
         auto cnn = platform::Connection::open(path, o);
-        cnn->execute(QStringLiteral("CREATE TABLE Filler (ID INTEGER PRIMARY KEY, B BLOB)"));
+        // The tables by which a restore knows a company data file.
+        cnn->executeScript(QStringLiteral("CREATE TABLE SysInfo (IsArchive INTEGER);"
+                                          "CREATE TABLE CardAcc (AccNo TEXT);"
+                                          "CREATE TABLE Filler (ID INTEGER PRIMARY KEY, B BLOB)"));
         platform::TransactionGuard tx(*cnn, platform::TransactionGuard::Mode::Immediate);
-        for (qint64 done = 0, i = 0; done < bytes - 4096; done += 3000, ++i)
+        for (qint64 done = 0, i = 0; done < bytes - 3 * 4096; done += 3000, ++i)
             cnn->execute(QStringLiteral("INSERT INTO Filler (B) VALUES (?)"),
                          {platform::Variant(patternBytes(3000, seed * 1000 + int(i)))});
         tx.commit();
     }
     return readAll(path);
+}
+
+// Whether two database files hold the same pages, apart from the header's counters that a
+// write-back into an existing file moves on (change counter, schema cookie, version-valid-for and
+// the writer's version number).
+inline bool samePages(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size() || a.size() < 100) return false;
+    QByteArray x = a, y = b;
+    for (const auto& [from, to] : {std::pair{24, 28}, std::pair{40, 44}, std::pair{92, 100}})
+        for (int i = from; i < to; ++i)
+            x[i] = y[i] = 0;
+    return x == y;
 }
 
 // A container written directly: TB1 rows as given (name, archive flag, bytes), TB2's password,

@@ -131,7 +131,7 @@ TEST_F(BackupProcessTest, AFileWrittenByAnotherProcessIsStoredAsOneCommittedStat
     runBackup([](tools::FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("LIVE.VQZ")); },
               [](tools::frmBackupInfo&) {});
     ASSERT_GE(TestDriver::shown().size(), 1);
-    EXPECT_TRUE(TestDriver::shown()[0].prompt.contains(QStringLiteral("in use")));
+    EXPECT_TRUE(TestDriver::shown()[0].prompt.contains(QStringLiteral("الملف مستخدم حالياً من برنامج آخر.")));
     QThread::msleep(100); // and some after
 
     writeAll(stop, "stop");

@@ -2,7 +2,9 @@
 #include "window_fixture.h"
 
 #include "platform/core/error.h"
+#include "platform/data/compaction.h"
 #include "platform/ui/message_box.h"
+#include "testkit/sqlite_shell.h"
 
 #include <QTimer>
 #include <sys/stat.h>
@@ -407,7 +409,7 @@ TEST_F(BackupWindowTest, AFileInUseInThisProcessIsAskedAbout)
     ASSERT_EQ(TestDriver::shown().size(), 1);
     const QString question = TestDriver::shown()[0].prompt;
     EXPECT_TRUE(question.startsWith(path + QLatin1Char('\n'))) << question.toStdString();
-    EXPECT_TRUE(question.contains(QStringLiteral("in use"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("الملف مستخدم حالياً من برنامج آخر."))) << question.toStdString();
     EXPECT_TRUE(question.endsWith(QStringLiteral("توجد مشكله في الملف الحالي.\nهل تريد الاستمرار؟")));
     EXPECT_TRUE(backupFolderFiles().isEmpty());
     EXPECT_TRUE(tempLeftovers().isEmpty());
@@ -426,6 +428,93 @@ TEST_F(BackupWindowTest, AFileInUseInThisProcessIsAskedAbout)
         unpackRows(backupDir() + QStringLiteral("USE.VQZ"), top.path() + QStringLiteral("/w.db"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0].data == readAll(path));
+}
+
+// Another program (the sqlite3 shell) in the middle of a transaction on a data file: the backup's
+// compaction leaves it alone and asks; Yes stores it as last committed, and the other program's
+// commit lands in the file that stays.
+TEST_F(BackupWindowTest, AFileAnotherProgramIsUsingIsAskedAboutAndNeverReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        bool writing;
+    };
+    for (const Case c : {Case{"write transaction", true}, Case{"read transaction", false}}) {
+        SCOPED_TRACE(c.name);
+        TestDriver::clearShown();
+        const QString path = addCompany(QStringLiteral("A.MDB"));
+        const ino_t inode = [&] {
+            struct stat st
+            {
+            };
+            ::stat(QFile::encodeName(path).constData(), &st);
+            return st.st_ino;
+        }();
+        const QByteArray committed = readAll(path);
+        auto other = std::make_unique<testkit::SqliteShell>(path);
+        EXPECT_EQ(c.writing ? other->run(QStringLiteral("BEGIN IMMEDIATE; UPDATE SysInfo SET IsArchive = 0; "
+                                                       "CREATE TABLE Other (V TEXT); INSERT INTO Other VALUES ('kept');"))
+                            : other->beginRead(),
+                  c.writing ? QString() : QStringLiteral("1"));
+        TestDriver::queueAnswer(vbYes);
+        runBackup([](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("USE.VQZ")); },
+                  [](frmBackupInfo&) {});
+        ASSERT_FALSE(TestDriver::shown().isEmpty());
+        EXPECT_TRUE(TestDriver::shown()[0].prompt.contains(QStringLiteral("الملف مستخدم حالياً من برنامج آخر.")))
+            << TestDriver::shown()[0].prompt.toStdString();
+        const QList<StoredRow> rows =
+            unpackRows(backupDir() + QStringLiteral("USE.VQZ"), top.path() + QStringLiteral("/w.db"));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows[0].data == committed);
+        EXPECT_EQ(other->run(QStringLiteral("COMMIT;")), QString());
+        struct stat st
+        {
+        };
+        ::stat(QFile::encodeName(path).constData(), &st);
+        EXPECT_EQ(st.st_ino, inode);
+        if (c.writing) {
+            EXPECT_EQ(other->run(QStringLiteral("SELECT V FROM Other;")), QStringLiteral("kept"));
+        }
+        other.reset();
+        QFile::remove(path);
+        QFile::remove(backupDir() + QStringLiteral("USE.VQZ"));
+    }
+}
+
+// A data file that a killed writer left with a hot journal is sound: listed, and stored as last
+// committed.
+TEST_F(BackupWindowTest, AFileWithAHotJournalIsListedAndStoredAsLastCommitted)
+{
+    const QString path = addCompany(QStringLiteral("A.MDB"));
+    fixtures::exec(path, QStringLiteral("CREATE TABLE Scratch (V TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                                        "ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO Scratch SELECT "
+                                        "printf('%.*c', 200, 'v') FROM n"));
+    ASSERT_TRUE(testkit::SqliteShell::crashMidWrite(path, QStringLiteral("Scratch"), QStringLiteral("V")));
+    runBackup([](FrmBackup& f) {
+        EXPECT_EQ(listed(f.lstFiles[0]), QStringList{QStringLiteral("A")});
+        f.cboBackupFile->setText(QStringLiteral("HOT.VQZ"));
+    },
+              [](frmBackupInfo&) {});
+    const QList<StoredRow> rows =
+        unpackRows(backupDir() + QStringLiteral("HOT.VQZ"), top.path() + QStringLiteral("/w.db"));
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(writeAll(tmpDir() + QStringLiteral("/stored.MDB"), rows[0].data));
+    EXPECT_TRUE(platform::checkDatabase(tmpDir() + QStringLiteral("/stored.MDB"), false));
+    auto stored = platform::Connection::open(tmpDir() + QStringLiteral("/stored.MDB"));
+    EXPECT_EQ(stored->scalar(QStringLiteral("SELECT count(*) FROM Scratch WHERE V = 'crashed'")).toLong(), 0);
+    EXPECT_EQ(stored->scalar(QStringLiteral("SELECT count(*) FROM Scratch")).toLong(), 3000);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+}
+
+// Containers that killed runs left half written in the backup folder go at the next run.
+TEST_F(BackupWindowTest, HalfWrittenContainersOfKilledRunsGoAtTheNextRun)
+{
+    addCompany(QStringLiteral("A.MDB"));
+    QDir().mkpath(backupDir());
+    ASSERT_TRUE(writeAll(backupDir() + QStringLiteral("D.VQZ.~tmpk1"), QByteArray(50000, 'z')));
+    runBackup([](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("D.VQZ")); }, [](frmBackupInfo&) {});
+    EXPECT_EQ(backupFolderFiles(), QStringList{QStringLiteral("D.VQZ")});
 }
 
 TEST_F(BackupWindowTest, FolderButtonsShareTheBackupFolderBetweenTheTabs)

@@ -119,7 +119,9 @@ TEST_F(RestoreWindowTest, ReplaceQuestionArchiveEntryAndStop)
     f->CmdStartRestore->fireClick();
     tools::backup::setCheckpointHook({});
     EXPECT_EQ(restoredFiles(), QStringList{QStringLiteral("COMPANY.MDB")});
-    EXPECT_EQ(readAll(restoreDir() + QStringLiteral("COMPANY.MDB")), arc);
+    // Written back into the existing file: the archive's pages, the header's counters moved on.
+    const QByteArray restored = readAll(restoreDir() + QStringLiteral("COMPANY.MDB"));
+    EXPECT_TRUE(samePages(restored, arc));
     EXPECT_TRUE(
         TestDriver::lastShown().prompt.contains(QStringLiteral("الملف موجود مسبقا هل تريد استبداله؟")));
     EXPECT_FALSE(f->runActive());
@@ -130,7 +132,7 @@ TEST_F(RestoreWindowTest, ReplaceQuestionArchiveEntryAndStop)
     TestDriver::queueAnswer(vbNo);
     TestDriver::queueAnswer(vbNo);
     f->CmdStartRestore->fireClick();
-    EXPECT_EQ(readAll(restoreDir() + QStringLiteral("COMPANY.MDB")), arc);
+    EXPECT_EQ(readAll(restoreDir() + QStringLiteral("COMPANY.MDB")), restored);
     EXPECT_EQ(readAll(restoreDir() + QStringLiteral("OTHER.MDB")), other);
     EXPECT_EQ(TestDriver::pendingAnswers(), 0);
 

@@ -4,11 +4,15 @@
 
 #include "platform/data/compaction.h"
 #include "platform/data/connection.h"
+#include "platform/data/file_lock.h"
+#include "testkit/sqlite_shell.h"
 #include "window_fixture.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace backuptest;
 using tools::backup::restoreFileData;
@@ -21,6 +25,13 @@ class RestoreTest : public BackupWindowTest
 {
 protected:
     QString work() const { return tmpDir() + QStringLiteral("/work.db"); }
+    // Hooks that answer the replace question with Yes.
+    static RestoreHooks yes()
+    {
+        RestoreHooks h;
+        h.confirmReplace = [](const QString&) { return true; };
+        return h;
+    }
     QString target() const { return top.path() + QStringLiteral("/target/"); }
     void SetUp() override
     {
@@ -99,7 +110,8 @@ TEST_F(RestoreTest, ProgressStatusAndArchiveEntryOfTheSameName)
     hooks.confirmReplace = [](const QString&) { return true; };
     ASSERT_EQ(restoreFileData(*cnn, target(), QStringLiteral("COMPANY.MDB"), true, hooks),
               RestoreResult::Written);
-    EXPECT_EQ(readAll(target() + QStringLiteral("COMPANY.MDB")), archive);
+    // Written into the existing file: the archive's pages, the header's counters moved on.
+    EXPECT_TRUE(samePages(readAll(target() + QStringLiteral("COMPANY.MDB")), archive));
 }
 
 TEST_F(RestoreTest, ReplacingAsksAndKeepsTheOldBytesInTheTrash)
@@ -123,7 +135,7 @@ TEST_F(RestoreTest, ReplacingAsksAndKeepsTheOldBytesInTheTrash)
     EXPECT_EQ(restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, hooks), RestoreResult::Written);
     EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("a.mdb")});
-    EXPECT_EQ(readAll(target() + QStringLiteral("a.mdb")), newer);
+    EXPECT_TRUE(samePages(readAll(target() + QStringLiteral("a.mdb")), newer));
     EXPECT_EQ(readAll(trashFiles() + QStringLiteral("/a.mdb")), older);
 }
 
@@ -235,13 +247,182 @@ TEST_F(RestoreTest, ARestoreKilledMidwayLeavesTheOldFileOrTheNewOne)
         ASSERT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << p.readAllStandardOutput().toStdString();
         const QByteArray now = readAll(t);
-        EXPECT_TRUE(now == older || now == newer);
-        if (QString::fromLatin1(pt.name) == QLatin1String("restore-after-rename")) EXPECT_EQ(now, newer);
-        if (QString::fromLatin1(pt.name) == QLatin1String("restore-piece")) EXPECT_EQ(now, older);
+        EXPECT_TRUE(now == older || samePages(now, newer));
+        if (QString::fromLatin1(pt.name) == QLatin1String("restore-after-rename")) {
+            EXPECT_TRUE(samePages(now, newer));
+        }
+        if (QString::fromLatin1(pt.name) == QLatin1String("restore-piece")) {
+            EXPECT_EQ(now, older);
+        }
         EXPECT_TRUE(platform::checkDatabase(t, false));
         // Leave no temporaries for the next round.
         for (const QString& f : QDir(target()).entryList(QDir::Files | QDir::Hidden))
             if (f != QLatin1String("BIG.MDB")) QFile::remove(target() + f);
         QFile::remove(t);
     }
+}
+
+namespace {
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QStringList trashed(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+// Another program (the sqlite3 shell) in the middle of a transaction on the target: the restore
+// waits the usual time, refuses the target as in use and leaves it, and the other program's work
+// is kept.
+TEST_F(RestoreTest, AnotherProgramsTransactionKeepsTheTargetAsItIs)
+{
+    makeDatabase(dataDir() + QStringLiteral("A.MDB"), 30000, 5);
+    auto cnn = stored({{dataDir() + QStringLiteral("A.MDB"), QStringLiteral("A.MDB"), false}});
+    const QString t = target() + QStringLiteral("A.MDB");
+    struct Case
+    {
+        const char* name;
+        bool writing;
+    };
+    for (const Case c : {Case{"write transaction", true}, Case{"read transaction", false}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray older = makeDatabase(t, 12000, 9);
+        testkit::SqliteShell other(t);
+        EXPECT_EQ(c.writing ? other.beginWrite(QStringLiteral("CardAcc"), QStringLiteral("AccNo"), QStringLiteral("9"))
+                            : other.beginRead(),
+                  c.writing ? QString() : QStringLiteral("1"));
+        QString err;
+        EXPECT_EQ(restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, yes(), &err),
+                  RestoreResult::InUse);
+        EXPECT_TRUE(err.contains(t)) << err.toStdString();
+        EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
+        EXPECT_EQ(other.run(QStringLiteral("SELECT count(*) FROM CardAcc;")), c.writing ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!c.writing) {
+            EXPECT_EQ(readAll(t), older);
+        }
+        EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("A.MDB")});
+        EXPECT_TRUE(trashed(trashFiles()).isEmpty());
+    }
+}
+
+// A target that a killed writer left with a hot journal: rolled back before anything else, so the
+// copy in the trash opens as last committed and the restored file never sits beside the journal.
+TEST_F(RestoreTest, AHotJournalBesideTheTargetIsRolledBackFirst)
+{
+    const QByteArray newer = makeDatabase(dataDir() + QStringLiteral("A.MDB"), 30000, 5);
+    auto cnn = stored({{dataDir() + QStringLiteral("A.MDB"), QStringLiteral("A.MDB"), false}});
+    const QString t = target() + QStringLiteral("A.MDB");
+    const QByteArray older = makeDatabase(t, 60000, 9);
+    ASSERT_TRUE(testkit::SqliteShell::crashMidWrite(t, QStringLiteral("Filler"), QStringLiteral("B")));
+    QString err;
+    ASSERT_EQ(restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, yes(), &err),
+              RestoreResult::Written)
+        << err.toStdString();
+    EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("A.MDB")});
+    EXPECT_TRUE(samePages(readAll(t), newer));
+    EXPECT_TRUE(platform::checkDatabase(t, false));
+    // The trash holds the old file as last committed, without a journal of its own.
+    EXPECT_EQ(trashed(trashFiles()), QStringList{QStringLiteral("A.MDB")});
+    EXPECT_EQ(readAll(trashFiles() + QStringLiteral("/A.MDB")), older);
+}
+
+// A target reached through a symbolic link, or with a second name: the link stays a link and the
+// real file, the same inode with its mode, takes the stored contents.
+TEST_F(RestoreTest, ALinkedTargetKeepsItsIdentity)
+{
+    const QByteArray newer = makeDatabase(dataDir() + QStringLiteral("A.MDB"), 30000, 5);
+    auto cnn = stored({{dataDir() + QStringLiteral("A.MDB"), QStringLiteral("A.MDB"), false}});
+    const QString t = target() + QStringLiteral("A.MDB");
+    struct Case
+    {
+        const char* name;
+        bool symbolic;
+    };
+    for (const Case c : {Case{"symbolic link", true}, Case{"hard link", false}}) {
+        SCOPED_TRACE(c.name);
+        testkit::TempDir elsewhere;
+        const QString real = elsewhere.file(QStringLiteral("REAL.MDB"));
+        makeDatabase(real, 12000, 9);
+        ::chmod(QFile::encodeName(real).constData(), 0640);
+        const ino_t inode = inodeOf(real);
+        ASSERT_EQ(c.symbolic ? ::symlink(QFile::encodeName(real).constData(), QFile::encodeName(t).constData())
+                             : ::link(QFile::encodeName(real).constData(), QFile::encodeName(t).constData()),
+                  0);
+        QString err;
+        ASSERT_EQ(restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, yes(), &err),
+                  RestoreResult::Written)
+            << err.toStdString();
+        EXPECT_EQ(QFileInfo(t).isSymLink(), c.symbolic);
+        EXPECT_EQ(inodeOf(real), inode);
+        EXPECT_EQ(inodeOf(t), inode);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+        EXPECT_TRUE(samePages(readAll(real), newer));
+        EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("A.MDB")});
+        QFile::remove(t);
+    }
+}
+
+// A stored file that is a sound database of another shape is no company data file: refused, the
+// target and the trash as they were.
+TEST_F(RestoreTest, AStoredDatabaseOfAnotherShapeIsRefused)
+{
+    const QString foreign = dataDir() + QStringLiteral("A.MDB");
+    {
+        platform::OpenOptions o;
+        o.create = true;
+        platform::Connection::open(foreign, o)->execute(QStringLiteral("CREATE TABLE Notes (T TEXT)"));
+    }
+    auto cnn = stored({{foreign, QStringLiteral("A.MDB"), false}});
+    struct Case
+    {
+        const char* name;
+        bool exists;
+    };
+    for (const Case c : {Case{"over a company file", true}, Case{"into an empty place", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString t = target() + QStringLiteral("A.MDB");
+        const QByteArray older = c.exists ? makeDatabase(t, 12000, 9) : QByteArray();
+        RestoreHooks hooks = yes();
+        hooks.msg = [](const QString& text) { return QStringLiteral("<") + text + QStringLiteral(">"); };
+        QString err;
+        EXPECT_EQ(restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, hooks, &err),
+                  RestoreResult::Failed);
+        EXPECT_TRUE(err.startsWith(QStringLiteral("<الملف المحفوظ ليس ملف بيانات شركة :> A.MDB")))
+            << err.toStdString();
+        EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden),
+                  c.exists ? QStringList{QStringLiteral("A.MDB")} : QStringList{});
+        if (c.exists) {
+            EXPECT_EQ(readAll(t), older);
+        }
+        EXPECT_TRUE(trashed(trashFiles()).isEmpty());
+        QFile::remove(t);
+    }
+}
+
+// What killed restores left in the data folder goes at the next restore into it, except what a run
+// still holds.
+TEST_F(RestoreTest, TemporariesOfKilledRestoresGoAtTheNextOne)
+{
+    const QByteArray newer = makeDatabase(dataDir() + QStringLiteral("A.MDB"), 30000, 5);
+    auto cnn = stored({{dataDir() + QStringLiteral("A.MDB"), QStringLiteral("A.MDB"), false}});
+    const QString stale = target() + QStringLiteral("OTHER.MDB.~tmpabc");
+    const QString busy = target() + QStringLiteral("OTHER.MDB.~tmpdef");
+    ASSERT_TRUE(writeAll(stale, QByteArray(70000, 'x')));
+    ASSERT_TRUE(writeAll(busy, QByteArray(70000, 'y')));
+    const auto held = platform::FileInUseLock::exclusive(busy);
+    ASSERT_EQ(restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, yes()), RestoreResult::Written);
+    EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("A.MDB"), QStringLiteral("OTHER.MDB.~tmpdef")}));
 }

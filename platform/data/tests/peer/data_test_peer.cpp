@@ -5,11 +5,14 @@
 //   open <file>    "opened", or "error <number>" when Connection::open fails
 //   count <file> <table>   the number of rows (waits up to 5 s for locks)
 //   compact-loop <file>    compact the file in place again and again until killed
+//   compact <file>         compact the file in place once, print "compacted"
+//   overwrite <file> <src> write the contents of the database src into the file, print "written"
 //   crash <file> <table>   change every row of the table in a transaction that spills into the
 //                          file, then die by SIGKILL before the commit (leaves a hot journal)
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
 #include "platform/data/connection.h"
+#include "platform/data/file_hold.h"
 #include "platform/data/file_lock.h"
 #include <csignal>
 #include <cstdio>
@@ -41,6 +44,16 @@ int main(int argc, char** argv)
             std::cout << "compacting" << std::endl;
             for (;;)
                 platform::compactInPlace(file);
+        }
+        if (cmd == "compact") {
+            platform::compactInPlace(file);
+            std::cout << "compacted" << std::endl;
+            return 0;
+        }
+        if (cmd == "overwrite" && argc > 3) {
+            platform::ExclusiveFileHold::take(file)->overwriteWith(QString::fromLocal8Bit(argv[3]));
+            std::cout << "written" << std::endl;
+            return 0;
         }
         if (cmd == "open") {
             auto cnn = platform::Connection::open(file);
