@@ -244,7 +244,7 @@ void fillHeader(StockImporter& imp, entry::EntryFrame& f, Recordset& old, const 
                      ? imp.EnsureCustomer(platform::CLng(Variant(partyNo)))
                      : imp.EnsureProvider(platform::CLng(Variant(partyNo)));
     const Variant cash = old[s("نقدي")].value();
-    if (!cash.isNull() && !platform::CBool(cash)) f.CboPayment.ListIndex = 1;
+    if (!platform::nonZero(cash, true)) f.CboPayment.ListIndex = 1;
     box(f, isReturn ? k.rNameBox : k.nameBox).Text = text(old, k.partyName);
     box(f, isReturn ? k.rNoBox : k.noBox).Text = text(old, k.partyNo);
     f.vCashierID = imp.CboCashier[size_t(k.cashier)].chosenId();
