@@ -334,6 +334,49 @@ TEST_F(MasterImport, BoxChecksAndTheirFocus)
               0);
 }
 
+TEST_F(MasterImport, TypedNumbersBeyondTheirColumnsAreRefusedWhole)
+{
+    struct Case
+    {
+        int tab;
+        std::function<void(StockImporter&)> spoil;
+        QString focus, value;
+    };
+    const QList<Case> cases = {
+        {0, [](StockImporter& i) { i.item.AQuantity = "1e400"; }, "TxtAQuantity", "1e400"},
+        {0, [](StockImporter& i) { i.item.RPoint = "-1e400"; }, "TxtRPoint", "-1e400"},
+        {0, [](StockImporter& i) { i.item.CostPrice = "1e400"; }, "TxtCostPrice", "1e400"},
+        // One above the currency maximum.
+        {0, [](StockImporter& i) { i.item.CostPrice = "922337203685478"; }, "TxtCostPrice", "922337203685478"},
+        {0, [](StockImporter& i) { i.item.price[4] = "1e300"; }, "txtPrice(4)", "1e300"},
+        {1, [](StockImporter& i) { i.customer.No = "99999999999"; }, "txtCustomerNo", "99999999999"},
+        {2, [](StockImporter& i) { i.provider.No = "-3000000000"; }, "txtProvNo", "-3000000000"},
+    };
+    company.addCards({{"12", "_", s("العملاء"), "Customers"}});
+    imp.item.chkClass = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus.toStdString() + " " + c.value.toStdString());
+        boxes.clear();
+        focused.clear();
+        imp.customer.parentAcc = imp.provider.parentAcc = "12";
+        openTab(c.tab);
+        imp.OldRs.setAbsolutePosition(2 <= imp.OldRs.recordCount() ? 2 : 1);
+        view();
+        c.spoil(imp);
+        const qint64 listed = imp.OldRs.recordCount();
+        EXPECT_EQ(imp.importOne(), RecordOutcome::Refused);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith("Err:6\n" + s("قيمة خارج الحدود المسموح بها"))) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].endsWith(c.focus + " = " + c.value)) << boxes[0].toStdString();
+        EXPECT_EQ(focused, QStringList{c.focus});
+        EXPECT_EQ(imp.OldRs.recordCount(), listed);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Category") + count("SELECT COUNT(*) FROM Customer") +
+                  count("SELECT COUNT(*) FROM Provider") + count("SELECT COUNT(*) FROM Class"),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LockTables WHERE fLocked <> 0"), 0);
+}
+
 TEST_F(MasterImport, PriceBoxThatIsNoNumberIsRefusedBeforeAnythingIsWritten)
 {
     imp.item.chkClass = false;
