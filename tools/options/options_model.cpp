@@ -291,9 +291,12 @@ void writeCompanyRow(platform::Recordset& rs, const QMap<QString, QString>& show
         for (const ColumnSpec& c : companyColumnsWriteOrder()) {
             if (!loaded.contains(c.column)) continue;
             const QString value = shown.value(c.column);
-            // A value shown as it was loaded is left as stored: its text may not give the stored value
-            // back exactly (a long number, a Yes/No kept as another number).
-            if (!adding) {
+            // A text or number shown as it was loaded is left as stored: its text may not give the
+            // stored value back exactly (a number of more than 15 digits). Options and lists still
+            // store the state they show.
+            const bool typed =
+                c.kind == ColumnKind::Text || c.kind == ColumnKind::Currency || c.kind == ColumnKind::ValNumText;
+            if (!adding && typed) {
                 std::optional<QString> was;
                 try {
                     was = showColumn(c.kind, rs.field(c.column).value());
