@@ -303,6 +303,11 @@ TEST_F(MasterImport, BoxChecksAndTheirFocus)
         int tab;
         std::function<void(StockImporter&)> spoil;
         QString message, focus;
+        int icon = ui::vbInformation;
+    };
+    // A typed number beyond its column's range is refused whole as an overflow, naming its box.
+    auto overflow = [](const QString& box, const QString& value) {
+        return "Err:6\n" + s("قيمة خارج الحدود المسموح بها") + "\n" + box + " = " + value;
     };
     const QList<Case> cases = {
         {0, [](StockImporter& i) { i.item.CategoryNo.clear(); }, s("إدخل رقم الصنف"), "TxtCategoryNo"},
@@ -311,8 +316,24 @@ TEST_F(MasterImport, BoxChecksAndTheirFocus)
         {1, [](StockImporter& i) { i.customer.Name.clear(); }, s("أدخل اسم العميل"), "txtCustomerName"},
         {2, [](StockImporter& i) { i.provider.No = "0"; }, s("أدخل رقم المورد"), "txtProvNo"},
         {2, [](StockImporter& i) { i.provider.Name.clear(); }, s("أدخل اسم المورد"), "TxtProvName"},
+        {0, [](StockImporter& i) { i.item.AQuantity = "1e400"; }, overflow("TxtAQuantity", "1e400"),
+         "TxtAQuantity", ui::vbCritical},
+        {0, [](StockImporter& i) { i.item.RPoint = "-1e400"; }, overflow("TxtRPoint", "-1e400"), "TxtRPoint",
+         ui::vbCritical},
+        {0, [](StockImporter& i) { i.item.CostPrice = "1e400"; }, overflow("TxtCostPrice", "1e400"),
+         "TxtCostPrice", ui::vbCritical},
+        // One above the currency maximum.
+        {0, [](StockImporter& i) { i.item.CostPrice = "922337203685478"; },
+         overflow("TxtCostPrice", "922337203685478"), "TxtCostPrice", ui::vbCritical},
+        {0, [](StockImporter& i) { i.item.price[4] = "1e300"; }, overflow("txtPrice(4)", "1e300"), "txtPrice(4)",
+         ui::vbCritical},
+        {1, [](StockImporter& i) { i.customer.No = "99999999999"; }, overflow("txtCustomerNo", "99999999999"),
+         "txtCustomerNo", ui::vbCritical},
+        {2, [](StockImporter& i) { i.provider.No = "-3000000000"; }, overflow("txtProvNo", "-3000000000"),
+         "txtProvNo", ui::vbCritical},
     };
     company.addCards({{"12", "_", s("العملاء"), "Customers"}});
+    imp.item.chkClass = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         boxes.clear();
@@ -327,49 +348,7 @@ TEST_F(MasterImport, BoxChecksAndTheirFocus)
         EXPECT_EQ(boxes, QStringList{c.message});
         EXPECT_EQ(focused, QStringList{c.focus});
         EXPECT_EQ(imp.OldRs.recordCount(), listed);
-        EXPECT_EQ(styles.last() & 0xff, ui::vbInformation);
-    }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Category") + count("SELECT COUNT(*) FROM Customer") +
-                  count("SELECT COUNT(*) FROM Provider"),
-              0);
-}
-
-TEST_F(MasterImport, TypedNumbersBeyondTheirColumnsAreRefusedWhole)
-{
-    struct Case
-    {
-        int tab;
-        std::function<void(StockImporter&)> spoil;
-        QString focus, value;
-    };
-    const QList<Case> cases = {
-        {0, [](StockImporter& i) { i.item.AQuantity = "1e400"; }, "TxtAQuantity", "1e400"},
-        {0, [](StockImporter& i) { i.item.RPoint = "-1e400"; }, "TxtRPoint", "-1e400"},
-        {0, [](StockImporter& i) { i.item.CostPrice = "1e400"; }, "TxtCostPrice", "1e400"},
-        // One above the currency maximum.
-        {0, [](StockImporter& i) { i.item.CostPrice = "922337203685478"; }, "TxtCostPrice", "922337203685478"},
-        {0, [](StockImporter& i) { i.item.price[4] = "1e300"; }, "txtPrice(4)", "1e300"},
-        {1, [](StockImporter& i) { i.customer.No = "99999999999"; }, "txtCustomerNo", "99999999999"},
-        {2, [](StockImporter& i) { i.provider.No = "-3000000000"; }, "txtProvNo", "-3000000000"},
-    };
-    company.addCards({{"12", "_", s("العملاء"), "Customers"}});
-    imp.item.chkClass = false;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.focus.toStdString() + " " + c.value.toStdString());
-        boxes.clear();
-        focused.clear();
-        imp.customer.parentAcc = imp.provider.parentAcc = "12";
-        openTab(c.tab);
-        imp.OldRs.setAbsolutePosition(2 <= imp.OldRs.recordCount() ? 2 : 1);
-        view();
-        c.spoil(imp);
-        const qint64 listed = imp.OldRs.recordCount();
-        EXPECT_EQ(imp.importOne(), RecordOutcome::Refused);
-        ASSERT_EQ(boxes.size(), 1);
-        EXPECT_TRUE(boxes[0].startsWith("Err:6\n" + s("قيمة خارج الحدود المسموح بها"))) << boxes[0].toStdString();
-        EXPECT_TRUE(boxes[0].endsWith(c.focus + " = " + c.value)) << boxes[0].toStdString();
-        EXPECT_EQ(focused, QStringList{c.focus});
-        EXPECT_EQ(imp.OldRs.recordCount(), listed);
+        EXPECT_EQ(styles.last() & 0xff, c.icon);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM Category") + count("SELECT COUNT(*) FROM Customer") +
                   count("SELECT COUNT(*) FROM Provider") + count("SELECT COUNT(*) FROM Class"),
