@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
-#include <algorithm>
 
 namespace platform::ui {
 
@@ -292,16 +291,9 @@ QString TextBox::text() const
 
 void TextBox::setText(const QString& text)
 {
-    if (m_edit) {
-        // MaxLength limits typing, not what the program puts in: a longer text is kept whole, and
-        // typing cannot make it longer than it is.
-        // Widen before a longer text and narrow after a shorter one, so that no Change event ever
-        // sees a cut text.
-        const int limit = std::max(m_maxLength > 0 ? m_maxLength : 32767, int(text.size()));
-        if (limit > m_edit->maxLength()) m_edit->setMaxLength(limit);
+    if (m_edit)
         m_edit->setText(text);
-        if (limit < m_edit->maxLength()) m_edit->setMaxLength(limit);
-    } else
+    else
         m_multi->setPlainText(text);
 }
 
@@ -325,9 +317,7 @@ void TextBox::setLocked(bool on)
 
 void TextBox::setMaxLength(int length)
 {
-    m_maxLength = length;
-    // A text already longer than the new limit stays whole.
-    if (m_edit) m_edit->setMaxLength(std::max(length > 0 ? length : 32767, int(m_edit->text().size())));
+    if (m_edit) m_edit->setMaxLength(length > 0 ? length : 32767);
 }
 
 void TextBox::setPasswordChar(const QString& ch)

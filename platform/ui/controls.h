@@ -173,7 +173,6 @@ protected:
 private:
     QLineEdit* m_edit = nullptr;
     QPlainTextEdit* m_multi = nullptr;
-    int m_maxLength = 0;
 };
 
 // MaskEdBox: a text box with an input mask ("##/##/####"; "#" a digit, other characters literal).

@@ -206,28 +206,3 @@ TEST(EventErrors, AnErrorInEventCodeIsShownAndTheWindowGoesOn)
     EXPECT_EQ(TestDriver::shown().front().buttons & vbCritical, vbCritical);
     f.unload();
 }
-
-TEST(Events, MaxLengthLimitsTypingNotWhatTheProgramPutsIn)
-{
-    FrmKeys f;
-    f.showModeless();
-    QStringList changes;
-    f.Text1->onChange = [&] { changes << f.Text1->text(); };
-    f.Text1->setMaxLength(3);
-    f.Text1->setText(QStringLiteral("1000"));
-    EXPECT_EQ(f.Text1->text(), QStringLiteral("1000"));
-    QTest::keyClick(f.Text1->widget(), Qt::Key_End);
-    QTest::keyClicks(f.Text1->widget(), QStringLiteral("5"));
-    EXPECT_EQ(f.Text1->text(), QStringLiteral("1000"));
-    // A shorter text brings the limit back; no Change ever saw a cut text.
-    f.Text1->setText(QStringLiteral("12"));
-    QTest::keyClick(f.Text1->widget(), Qt::Key_End);
-    QTest::keyClicks(f.Text1->widget(), QStringLiteral("345"));
-    EXPECT_EQ(f.Text1->text(), QStringLiteral("123"));
-    EXPECT_EQ(changes, (QStringList{"1000", "12", "123"}));
-    // A limit set after the text leaves the text whole.
-    f.Text1->setText(QStringLiteral("abcdef"));
-    f.Text1->setMaxLength(2);
-    EXPECT_EQ(f.Text1->text(), QStringLiteral("abcdef"));
-    f.hide();
-}
