@@ -7,6 +7,7 @@
 #include "import/stock/form_probe.h"
 #include "import/stock/old_values.h"
 
+#include "import/entry/entry_numbers.h"
 #include "import/entry/entry_registry.h"
 #include "import/import_context.h"
 #include "import/import_module.h"
@@ -134,6 +135,12 @@ int64_t StockImporter::addVoucher(bool receipt, int64_t replaceId)
     f.vCashierID = CboCashier[2].chosenId();
     f.txtfNo.Text = text(OldRs, "رقم_السند");
 
+    // The amount is checked before the payee is looked up or made: a voucher refused for it leaves
+    // nothing behind.
+    const Variant money = OldRs[s("المبلغ")].value();
+    const QString moneyText = money.isNull() ? QString() : plain(money.toDouble());
+    entry::checkedAmount(moneyText, QStringLiteral("txtMoney1"));
+
     // The payee's account: the customer's or supplier's own, or one made under the chosen parent.
     // An empty payee kind is a supplier, an empty cheque mark a cheque.
     const bool customer = !platform::nonZero(OldRs[s("المستفيد")].value(), true);
@@ -161,9 +168,7 @@ int64_t StockImporter::addVoucher(bool receipt, int64_t replaceId)
     }
     need(f.textBox(receipt ? QStringLiteral("txtFrom") : QStringLiteral("txtTo")), QStringLiteral("name box"))
         .Text = text(OldRs, "الاسم");
-    const Variant money = OldRs[s("المبلغ")].value();
-    need(f.textBox(QStringLiteral("txtMoney1")), QStringLiteral("txtMoney1")).Text =
-        money.isNull() ? QString() : plain(money.toDouble());
+    need(f.textBox(QStringLiteral("txtMoney1")), QStringLiteral("txtMoney1")).Text = moneyText;
     need(f.comboBox(QStringLiteral("CboType")), QStringLiteral("CboType")).ListIndex =
         platform::nonZero(OldRs[s("شيك")].value(), true) ? 1 : 0;
     need(f.dateBox(QStringLiteral("txtBillDate")), QStringLiteral("txtBillDate"))

@@ -287,3 +287,23 @@ TEST_F(VoucherImport, YesNoFlagColumnsChooseTheKindPayeeAndCheque)
               (QStringList{"1", "0", "20", "CH-78", "2023/05/20", "1", QString::number(supplierAcc)}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Payment"), 1);
 }
+
+// An old amount beyond the currency range is refused whole: the box names the overflow, nothing
+// is written (not even the payee or its account), no flag stays set and the voucher stays listed.
+TEST_F(VoucherImport, AnAmountBeyondTheCurrencyRangeIsRefusedWhole)
+{
+    const QString table = s("السندات");
+    imp.OldDb->execute(QStringLiteral("DELETE FROM \"%1\"").arg(table));
+    addOld(table, {1, 9, "2023-01-01 00:00:00", 1, 0, s("عميل"), 12, s("مؤسسة النور"), 1e300, 0,
+                   platform::Variant::null(), "", s("مبلغ هائل")});
+    imp.openOldRs();
+    imp.viewVoucher();
+    EXPECT_EQ(imp.importOne(), RecordOutcome::Failed);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Err:6\n" + s("قيمة خارج الحدود المسموح بها"))) << boxes[0].toStdString();
+    EXPECT_EQ(oldCount(table), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Receipt") + count("SELECT COUNT(*) FROM ReceiptDetails"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CardAcc WHERE fFather = '12'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Customer"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LockTables WHERE fLocked <> 0"), 0);
+}
