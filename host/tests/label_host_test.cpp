@@ -341,7 +341,8 @@ TEST_F(LabelHostTest, EveryBarcodeStyleScansBackLabelByLabel)
         {9, {"1234567", "12345678901", "5"}, {}},
         {11, {"ITEM-42", "1234567", "AB"}, {"CODE-93:ITEM-42", "CODE-93:1234567", "CODE-93:AB"}},
         {13, {"1234567", "400638133393", "5"}, {}},
-        {14, {"1234567", "4006", "96385"}, {}},
+        // Eight digits are a complete EAN-8: printed as itself, or as no symbol with a wrong check digit.
+        {14, {"1234567", "4006", "96385", "96385074", "96385075"}, {}},
         {18, {"Item 42", "1234567", "x-9"}, {"CODE-128:Item 42", "CODE-128:1234567", "CODE-128:x-9"}},
         {20, {"123456", "654321", "100000", "123453", "123404"}, {}},
     };
@@ -353,7 +354,9 @@ TEST_F(LabelHostTest, EveryBarcodeStyleScansBackLabelByLabel)
             if (c.style == 13)
                 c.expected << QStringLiteral("EAN-13:") + withCheckDigit(item.rightJustified(12, u'0'));
             if (c.style == 14)
-                c.expected << QStringLiteral("EAN-8:") + withCheckDigit(item.rightJustified(7, u'0'));
+                c.expected << (item.size() < 8 ? QStringLiteral("EAN-8:") + withCheckDigit(item.rightJustified(7, u'0'))
+                               : withCheckDigit(item.left(7)) == item ? QStringLiteral("EAN-8:") + item
+                                                                      : QString());
             if (c.style == 20) c.expected << QStringLiteral("UPC-E:") + upcEWithCheckDigit(item);
         }
         SCOPED_TRACE(c.style);
@@ -400,6 +403,26 @@ TEST_F(LabelHostTest, EveryBarcodeStyleScansBackLabelByLabel)
                 << "label " << k + 1;
         }
     }
+}
+
+// A queue row with no price and no name after a priced one: its label shows its own number and no
+// price, and no box stops the run (the script answers none, so a box would fail it).
+TEST_F(LabelHostTest, ARowWithoutAPriceOrNamePrintsNoPrice)
+{
+    cnn->execute(QStringLiteral("INSERT INTO Stkr (UserID, ItemNo, Title, ItemPrice, ItemGroup, fCount) VALUES "
+                                "(1, '1111111', 'Priced', 987.65, 'G', 1), (1, '2222222', NULL, NULL, 'G', 1)"));
+    layout(QStringLiteral("21.00"), QStringLiteral("29.70"), 3);
+    platform::SettingsStore store(QStringLiteral("QUORVEX\\TALLEX2"));
+    for (const char* shown : {"ChkItemNo", "ChkPrice"})
+        store.setValue(QStringLiteral("BarCode\\0"), QString::fromLatin1(shown), QStringLiteral("True"));
+    const QString out = dir.file(QStringLiteral("pdf-null"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const HostRun r = host(printScript(false), out);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString text = run(QStringLiteral("pdftotext"), {out + QStringLiteral("/job-001.pdf"), QStringLiteral("-")});
+    EXPECT_EQ(text.count(QStringLiteral("1111111")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("2222222")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("987.65")), 1) << text.toStdString();
 }
 
 TEST_F(LabelHostTest, ArabicTextPrintsInsideItsElementsRectangle)

@@ -52,8 +52,7 @@ QString shown(const Variant& v)
 
 int flag(const Variant& v)
 {
-    if (v.isNull() || v.isEmpty()) return 0;
-    return platform::Val(platform::CStr(v)) != 0 ? 1 : 0;
+    return platform::nonZero(v) ? 1 : 0;
 }
 
 double amount(const Variant& v)

@@ -64,9 +64,15 @@ void FrmInvBuy::txtDiscount2_KeyPress(int KeyAscii)
     if (txtDiscount2.Text.contains(QLatin1Char('%')))
         txtDiscount2.Text = amount(readNumber(lblTotal.Text) * readNumber(txtDiscount2.Text) / 100.0);
     const double D = readNumber(txtDiscount2.Text);
-    // The labels already hold the discount taken off: the lines stay as the caller wrote them.
+    // Labels that already hold the discount taken off leave the lines as the caller wrote them, but
+    // only when the lines carry that discount too: a header is stored as the sum of its lines.
     // Compared at the precision the amounts are stored with, so that 100.1 = 90.05 + 10.05 holds.
-    if (currency(readNumber(lblTotal.Text)) == currency(readNumber(lblAmount.Text) + D)) return;
+    if (currency(readNumber(lblTotal.Text)) == currency(readNumber(lblAmount.Text) + D) &&
+        columnSum(7, QStringLiteral("txtDiscount2")).toDouble() == currency(D) &&
+        addAmounts(columnSum(7, QStringLiteral("txtDiscount2")), columnSum(8, QStringLiteral("lblAmount")),
+                   QStringLiteral("lblTotal"))
+                .toDouble() == currency(readNumber(lblTotal.Text)))
+        return;
     if (D > 0) SpreadDiscount(0, 8);
     SpreadDiscount(D, 8);
     CalcTotals();
@@ -75,16 +81,12 @@ void FrmInvBuy::txtDiscount2_KeyPress(int KeyAscii)
 void FrmInvBuy::CalcTotals()
 {
     const int row = Grid1.Row;
-    double total = 0;
-    double discount = 0;
-    for (int r = 1; r < Grid1.Rows(); ++r) {
-        const double disc = currency(readNumber(Grid1.TextMatrix(r, 7)));
-        const double net = currency(readNumber(Grid1.TextMatrix(r, 8)));
-        total = currency(total + disc + net);
-        discount = currency(discount + disc);
-    }
-    lblTotal.Text = amount(total);
-    txtDiscount2.Text = amount(discount);
+    m_linesDiscount = columnSum(7, QStringLiteral("txtDiscount2"));
+    m_linesNet = columnSum(8, QStringLiteral("lblAmount"));
+    m_linesTotal = addAmounts(m_linesDiscount, m_linesNet, QStringLiteral("lblTotal"));
+    lblTotal.Text = amount(m_linesTotal.toDouble());
+    txtDiscount2.Text = amount(m_linesDiscount.toDouble());
+    // The labels agree among themselves as shown; the header stores the exact sums.
     lblAmount.Text = amount(readNumber(lblTotal.Text) - readNumber(txtDiscount2.Text));
     Grid1.Row = row;
 }
@@ -108,9 +110,9 @@ int64_t FrmInvBuy::insertHeader()
                        "Payment, CashierAccID, UpdatePrice, BranchID, note, Total, Net, Discount, "
                        "ProvInvNo, ProvInvDate, DueDate) "
                        "VALUES (0, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, '0', '', '')"),
-        {longOf(readNumber(txtfNo.Text)), txtDate1.Value, txtTime1.Value, vProviderID, name,
-         CboPayment.ListIndex, vCashierID, vBrnID, txtNote.Text, currency(readNumber(lblTotal.Text)),
-         currency(readNumber(lblAmount.Text)), currency(readNumber(txtDiscount2.Text))});
+        {longBox(txtfNo.Text, QStringLiteral("txtfNo")), txtDate1.Value, txtTime1.Value, vProviderID, name,
+         CboPayment.ListIndex, vCashierID, vBrnID, txtNote.Text, m_linesTotal.toDouble(), m_linesNet.toDouble(),
+         m_linesDiscount.toDouble()});
     // The row just inserted: purchase invoice numbers may repeat within a branch.
     return c.lastInsertId();
 }
@@ -124,15 +126,12 @@ void FrmInvBuy::DetailRows(int64_t id, const QString& action)
         QStringLiteral("INSERT INTO BInvData (InvoiceID, CategoryID, Description, UnitID, "
                        "Quantity, ActualQty, Price, Discount, Total, ActualPrice, ExpireDate, "
                        "BonusOffer) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
-    auto num = [this](int r, int col) { return readNumber(Grid1.TextMatrix(r, col)); };
-    for (int r = 1; r < Grid1.Rows(); ++r) {
-        const int32_t item = longOf(num(r, 11));
-        if (item == 0) continue;
+    for (int r : storedLines()) {
         // The quantity is stored as given: the quantity columns hold fractions.
-        const double q = num(r, 4);
-        c.execute(sql,
-                  {id, item, descriptionOf(Grid1.TextMatrix(r, 2)), longOf(num(r, 9)), q, q,
-                   currency(num(r, 5)), num(r, 7), currency(num(r, 8)), num(r, 13), Grid1.TextMatrix(r, 16)});
+        const double q = numberCell(r, 4);
+        c.execute(sql, {id, longCell(r, 11), descriptionOf(Grid1.TextMatrix(r, 2)), longCell(r, 9), q, q,
+                        amountCell(r, 5), amountCell(r, 7), amountCell(r, 8), amountCell(r, 13),
+                        Grid1.TextMatrix(r, 16)});
         probe("line");
     }
 }

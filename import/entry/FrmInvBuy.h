@@ -32,6 +32,7 @@ protected:
     Release releasePoint() const override { return Release::AfterHeader; }
     void checkBeforeSave() override;
     int64_t insertHeader() override;
+    void settleTotals() override { CalcTotals(); }
     void replaceDocument(int64_t oldID) override;
     void afterSave(int64_t id) override;
     void afterNew() override;

@@ -53,9 +53,9 @@ int64_t FrmInvBuy_R::insertHeader()
     c.execute(QStringLiteral(
                   "INSERT INTO RBuyInvoice (UserID, InvoiceNo, fDate, fTime, ProviderID, Payment, "
                   "CashierAccID, BranchID, note, Net, InvBuyID) VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {longOf(readNumber(txtfNo.Text)), txtDate1.Value, txtTime1.Value, vProviderID,
-               CboPayment.ListIndex, vCashierID, vBrnID, txtNote.Text, currency(readNumber(lblAmount.Text)),
-               longOf(readNumber(txtBuyNo.Tag))});
+              {longBox(txtfNo.Text, QStringLiteral("txtfNo")), txtDate1.Value, txtTime1.Value, vProviderID,
+               CboPayment.ListIndex, vCashierID, vBrnID, txtNote.Text, m_linesNet.toDouble(),
+               longBox(txtBuyNo.Tag, QStringLiteral("txtBuyNo.Tag"))});
     // The row just inserted, not the first one of its number: a number may repeat among returns.
     return c.lastInsertId();
 }
@@ -68,13 +68,11 @@ void FrmInvBuy_R::DetailRows(int64_t id, const QString& action)
     const QString sql =
         QStringLiteral("INSERT INTO RBInvData (InvoiceID, CategoryID, Description, UnitID, Quantity, "
                        "Price, Total, ActualPrice, ExpireDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    auto num = [this](int r, int col) { return readNumber(Grid1.TextMatrix(r, col)); };
-    for (int r = 1; r < Grid1.Rows(); ++r) {
+    for (int r : storedLines()) {
         // The quantity is stored as given: the quantity columns hold fractions.
-        const double q = num(r, 4);
-        if (!(q > 0)) continue;
-        c.execute(sql, {id, longOf(num(r, 11)), descriptionOf(Grid1.TextMatrix(r, 2)), longOf(num(r, 9)), q,
-                        currency(num(r, 5)), currency(num(r, 6)), num(r, 13), Grid1.TextMatrix(r, 16)});
+        const double q = numberCell(r, 4);
+        c.execute(sql, {id, longCell(r, 11), descriptionOf(Grid1.TextMatrix(r, 2)), longCell(r, 9), q,
+                        amountCell(r, 5), amountCell(r, 6), amountCell(r, 13), Grid1.TextMatrix(r, 16)});
         probe("line");
     }
 }

@@ -3,6 +3,7 @@
 #include "import/entry/entry_numbers.h"
 #include "platform/core/conversions.h"
 #include "platform/data/connection.h"
+#include "platform/data/recordset.h"
 
 namespace import::entry {
 
@@ -61,24 +62,27 @@ void FrmInvSales::SpreadInvoiceDiscount(double D, double T)
 void FrmInvSales::CalcTotals()
 {
     const int row = Grid1.Row;
-    double G = 0;
-    double X = 0;
-    for (int r = 1; r < Grid1.Rows(); ++r) {
-        const double net = currency(readNumber(Grid1.TextMatrix(r, 8)));
-        const double disc = currency(readNumber(Grid1.TextMatrix(r, 7)));
-        G = currency(G + net + disc);
-        X = currency(X + disc);
+    m_linesNet = columnSum(8, QStringLiteral("lblAmount"));
+    m_linesDiscount = columnSum(7, QStringLiteral("txtDiscount2"));
+    m_linesTotal = addAmounts(m_linesNet, m_linesDiscount, QStringLiteral("lblTotal"));
+    for (int r : storedLines()) {
         const double qty = readNumber(Grid1.TextMatrix(r, 4));
         if (readNumber(Grid1.TextMatrix(r, 8)) > 0 && qty != 0)
             Grid1.setTextMatrix(r, 13, amount(readNumber(Grid1.TextMatrix(r, 8)) / qty));
     }
-    lblTotal.Text = amount(G);
-    txtDiscount2.Text = amount(X);
+    lblTotal.Text = amount(m_linesTotal.toDouble());
+    txtDiscount2.Text = amount(m_linesDiscount.toDouble());
     lblDiscount.Text = zeroAmount();
-    if (readNumber(txtDiscount2.Text) > 0 && readNumber(lblTotal.Text) != 0)
-        lblDiscount.Text = amount(readNumber(txtDiscount2.Text) / readNumber(lblTotal.Text) * 100.0);
+    if (m_linesDiscount > platform::Currency() && !m_linesTotal.isZero())
+        lblDiscount.Text = amount(m_linesDiscount.toDouble() / m_linesTotal.toDouble() * 100.0);
+    // The labels agree among themselves as shown; the header stores the exact sums.
     lblAmount.Text = amount(readNumber(lblTotal.Text) - readNumber(txtDiscount2.Text));
     Grid1.Row = row;
+}
+
+bool FrmInvSales::storesRow(int r) const
+{
+    return r <= Grid1.Rows() - 2 && EntryFrame::storesRow(r);
 }
 
 int64_t FrmInvSales::insertHeader()
@@ -90,8 +94,8 @@ int64_t FrmInvSales::insertHeader()
                              "SMinvDate, DueDate, UserID, InvoiceNo) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, -1, '', '', '', 0, ?)"),
               {txtDate1.Value, txtTime1.Value, vCustomerID, name, CboPayment.ListIndex, vCashierID, vBrnID,
-               txtNote.Text, currency(readNumber(lblTotal.Text)), currency(readNumber(lblAmount.Text)),
-               currency(readNumber(txtDiscount2.Text)), longOf(txtfNo.Text)});
+               txtNote.Text, m_linesTotal.toDouble(), m_linesNet.toDouble(), m_linesDiscount.toDouble(),
+               longBox(txtfNo.Text, QStringLiteral("txtfNo"))});
     return c.lastInsertId();
 }
 
@@ -104,16 +108,12 @@ void FrmInvSales::DetailRows(int64_t id, const QString& action)
         QStringLiteral("INSERT INTO SInvSData (InvoiceID, CategoryID, Description, UnitID, Quantity, "
                        "ActualQty, Price, Discount, Total, HidePrice, SpecialOffer, ActualPrice, "
                        "CostPrice, Net, ExpireDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    auto num = [this](int r, int col) { return readNumber(Grid1.TextMatrix(r, col)); };
-    // The last row is the empty entry row.
-    for (int r = 1; r <= Grid1.Rows() - 2; ++r) {
-        const int32_t item = longOf(num(r, 11));
-        if (item == 0) continue;
-        c.execute(sql,
-                  {id, item, descriptionOf(Grid1.TextMatrix(r, 2)), longOf(num(r, 9)), num(r, 4), num(r, 10),
-                   currency(num(r, 5)), currency(num(r, 7)), currency(num(r, 8)),
-                   platform::yesNo(Grid1.TextMatrix(r, 12) == QLatin1String("H")), num(r, 14),
-                   currency(num(r, 13)), currency(num(r, 15)), currency(num(r, 6)), Grid1.TextMatrix(r, 16)});
+    for (int r : storedLines()) {
+        c.execute(sql, {id, longCell(r, 11), descriptionOf(Grid1.TextMatrix(r, 2)), longCell(r, 9),
+                        numberCell(r, 4), numberCell(r, 10), amountCell(r, 5), amountCell(r, 7),
+                        amountCell(r, 8), platform::yesNo(Grid1.TextMatrix(r, 12) == QLatin1String("H")),
+                        numberCell(r, 14), amountCell(r, 13), amountCell(r, 15), amountCell(r, 6),
+                        Grid1.TextMatrix(r, 16)});
         probe("line");
     }
 }
@@ -121,10 +121,22 @@ void FrmInvSales::DetailRows(int64_t id, const QString& action)
 void FrmInvSales::afterLines(int64_t id)
 {
     if (CboPayment.ListIndex != 1) return;
-    // A Null balance counts as 0; the net is the one just stored.
-    cnn().execute(QStringLiteral("UPDATE Customer SET Debit = IFNULL(Debit, 0) + "
-                                 "(SELECT Net FROM SaleInvoice WHERE ID = ?) WHERE ID = ?"),
-                  {id, vCustomerID});
+    // The net just stored.
+    const platform::Variant net =
+        cnn().scalar(QStringLiteral("SELECT Net FROM SaleInvoice WHERE ID = ?"), {id});
+    moveDebit(vCustomerID, platform::Currency::fromVariant(platform::Nz(net, 0)));
+}
+
+void FrmInvSales::moveDebit(int64_t customerId, platform::Currency delta)
+{
+    platform::Connection& c = cnn();
+    const platform::Variant debit = c.scalar(QStringLiteral("SELECT Debit FROM Customer WHERE ID = ?"), {customerId});
+    // No such customer (-1 for none): no balance moves.
+    if (debit.isEmpty()) return;
+    // A Null balance counts as 0. The transaction holds the file, so the balance read is the one moved.
+    const platform::Currency now = platform::Currency::fromVariant(platform::Nz(debit, 0));
+    const platform::Currency moved = addAmounts(now, delta, QStringLiteral("Customer.Debit"));
+    c.execute(QStringLiteral("UPDATE Customer SET Debit = ? WHERE ID = ?"), {moved.toVariant(), customerId});
 }
 
 void FrmInvSales::replaceDocument(int64_t oldID)
@@ -134,10 +146,12 @@ void FrmInvSales::replaceDocument(int64_t oldID)
         QStringLiteral("SELECT COUNT(*) FROM SaleInvoice WHERE ID = ? AND BranchID = ?"), {oldID, vBrnID});
     if (found.toLong() == 0)
         throw EntryError(QStringLiteral("Sales invoice %1 is not in branch %2").arg(oldID).arg(vBrnID));
-    c.execute(QStringLiteral("UPDATE Customer SET Debit = IFNULL(Debit, 0) - "
-                             "(SELECT Net FROM SaleInvoice WHERE ID = ?) "
-                             "WHERE ID = (SELECT CustomerID FROM SaleInvoice WHERE ID = ? AND Payment = 1)"),
-              {oldID, oldID});
+    platform::Recordset old(c.shared_from_this(),
+                            QStringLiteral("SELECT CustomerID, Net FROM SaleInvoice WHERE ID = ? AND Payment = 1"),
+                            {oldID});
+    if (!old.eof())
+        moveDebit(old[QStringLiteral("CustomerID")].value().toLong(),
+                  -platform::Currency::fromVariant(platform::Nz(old[QStringLiteral("Net")].value(), 0)));
     // Returns imported for the invoice go with it (their lines through the cascade).
     c.execute(QStringLiteral("DELETE FROM RSaleInvoice WHERE InvSaleID = ?"), {oldID});
     c.execute(QStringLiteral("DELETE FROM SaleInvoice WHERE ID = ?"), {oldID});

@@ -24,10 +24,17 @@ public:
 protected:
     Release releasePoint() const override { return Release::AfterCommit; }
     int64_t insertHeader() override;
+    // Rows 1 to Rows-2 with an item: the last row is the empty entry row.
+    bool storesRow(int r) const override;
+    void settleTotals() override { CalcTotals(); }
     void afterLines(int64_t id) override;
     void replaceDocument(int64_t oldID) override;
     void afterSave(int64_t id) override;
     void afterNew() override { Grid1.Row = 1; }
+
+private:
+    // Moves the customer's Debit by delta, refusing a balance beyond the currency range.
+    void moveDebit(int64_t customerId, platform::Currency delta);
 };
 
 } // namespace import::entry

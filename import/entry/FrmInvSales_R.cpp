@@ -47,9 +47,9 @@ int64_t FrmInvSales_R::insertHeader()
         QStringLiteral("INSERT INTO RSaleInvoice (UserID, InvoiceNo, fDate, fTime, CustomerID, Payment, "
                        "CashierAccID, BranchID, note, Net, InvSaleID, SaleManID, SMInvNo, SMInvDate) "
                        "VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, -1, '', '')"),
-        {longOf(readNumber(txtfNo.Text)), txtDate1.Value, txtTime1.Value, vCustomerID, CboPayment.ListIndex,
-         vCashierID, vBrnID, txtNote.Text, currency(readNumber(lblAmount.Text)),
-         longOf(readNumber(txtSaleNo.Tag))});
+        {longBox(txtfNo.Text, QStringLiteral("txtfNo")), txtDate1.Value, txtTime1.Value, vCustomerID, CboPayment.ListIndex,
+         vCashierID, vBrnID, txtNote.Text, m_linesNet.toDouble(),
+         longBox(txtSaleNo.Tag, QStringLiteral("txtSaleNo.Tag"))});
     // The row just inserted, not the first one of its number: a number may repeat among returns.
     return c.lastInsertId();
 }
@@ -63,16 +63,13 @@ void FrmInvSales_R::DetailRows(int64_t id, const QString& action)
         QStringLiteral("INSERT INTO RSInvSData (InvoiceID, CategoryID, Description, UnitID, Quantity, "
                        "ActualQty, Price, Total, HidePrice, SpecialOffer, ActualPrice, CostPrice, "
                        "Net, ExpireDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    auto num = [this](int r, int col) { return readNumber(Grid1.TextMatrix(r, col)); };
-    for (int r = 1; r < Grid1.Rows(); ++r) {
+    for (int r : storedLines()) {
         // The quantity is stored as given: the quantity columns hold fractions.
-        const double q = num(r, 4);
-        if (!(q > 0)) continue;
-        c.execute(sql,
-                  {id, longOf(num(r, 11)), descriptionOf(Grid1.TextMatrix(r, 2)), longOf(num(r, 9)), q, q,
-                   currency(num(r, 5)), currency(num(r, 6)),
-                   platform::yesNo(Grid1.TextMatrix(r, 12) == QLatin1String("H")), num(r, 14),
-                   currency(num(r, 13)), currency(num(r, 15)), currency(num(r, 6)), Grid1.TextMatrix(r, 16)});
+        const double q = numberCell(r, 4);
+        c.execute(sql, {id, longCell(r, 11), descriptionOf(Grid1.TextMatrix(r, 2)), longCell(r, 9), q, q,
+                        amountCell(r, 5), amountCell(r, 6),
+                        platform::yesNo(Grid1.TextMatrix(r, 12) == QLatin1String("H")), numberCell(r, 14),
+                        amountCell(r, 13), amountCell(r, 15), amountCell(r, 6), Grid1.TextMatrix(r, 16)});
         probe("line");
     }
 }

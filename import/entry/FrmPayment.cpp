@@ -43,8 +43,8 @@ int64_t FrmPayment::insertHeader()
         QStringLiteral("INSERT INTO Payment (UserID, BranchID, PaymentNo, fDate, fTime, AccIDFrom, Amount, "
                        "fCash, fCheque, ftype, BillNo, BillDate, Details) "
                        "VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {vBrnID, platform::CLng(platform::Variant(readNumber(txtfNo.Text))), txtDate1.Value, txtTime1.Value,
-         vCashierID, currency(a.money), currency(a.cash), currency(a.cheque), a.type, a.billNo, a.billDate,
+        {vBrnID, longBox(txtfNo.Text, QStringLiteral("txtfNo")), txtDate1.Value, txtTime1.Value,
+         vCashierID, a.money, a.cash, a.cheque, a.type, a.billNo, a.billDate,
          txtDetails.Text});
     // The row just inserted, not the first one of its number: numbers may repeat in a branch.
     return c.lastInsertId();

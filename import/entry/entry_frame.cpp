@@ -108,7 +108,7 @@ void EntryFrame::Load()
     // A Yes/No column reads back as "True" or "False".
     const QString autoChange =
         import::GetFieldValue(QStringLiteral("SysInfo"), QStringLiteral("CalndrAutoChange"));
-    CalndrAutoChange = !autoChange.isEmpty() && platform::CBool(platform::Variant(autoChange));
+    CalndrAutoChange = platform::nonZero(platform::Variant(autoChange));
     const QString type = import::GetFieldValue(QStringLiteral("SysInfo"), QStringLiteral("CalndrType"));
     CalndrType = wholeNumber(type) == 1 ? 1 : 0;
     dates::setCalendarSetting(CalndrType == 1 ? dates::HijriCode : dates::GregorianCode);
@@ -258,6 +258,7 @@ int64_t EntryFrame::runSave(int64_t oldID, const std::function<void()>& callerWr
                              .arg(m_kind.name));
 
     checkBeforeSave();
+    settleTotals();
     const common::LibraryContext& lib = m_ctx.library();
     common::LockTable(lib, QStringLiteral("Lock"), m_kind.lockName, m_ctx.lockServices);
     int64_t id = 0;
@@ -299,27 +300,90 @@ int64_t EntryFrame::runSave(int64_t oldID, const std::function<void()>& callerWr
     return id;
 }
 
-QVector<int> EntryFrame::discountLines() const
+bool EntryFrame::storesRow(int r) const
+{
+    // Read as the save reads it, rounded to a whole number: "0.4" is no item.
+    return platform::roundHalfEven(readNumber(Grid1.TextMatrix(r, 11))) != 0;
+}
+
+QVector<int> EntryFrame::storedLines() const
 {
     QVector<int> rows;
     for (int r = 1; r < Grid1.Rows(); ++r)
-        if (readNumber(Grid1.TextMatrix(r, 11)) != 0) rows.append(r);
+        if (storesRow(r)) rows.append(r);
     return rows;
+}
+
+namespace {
+QString cellName(int r, int c)
+{
+    return QStringLiteral("Grid1(%1,%2)").arg(r).arg(c);
+}
+} // namespace
+
+double EntryFrame::amountCell(int r, int c) const
+{
+    return checkedAmount(Grid1.TextMatrix(r, c), cellName(r, c));
+}
+
+double EntryFrame::numberCell(int r, int c) const
+{
+    return checkedNumber(Grid1.TextMatrix(r, c), cellName(r, c));
+}
+
+int32_t EntryFrame::longCell(int r, int c) const
+{
+    return checkedLong(Grid1.TextMatrix(r, c), cellName(r, c));
+}
+
+double EntryFrame::amountBox(const TextBox& box, const QString& name) const
+{
+    return checkedAmount(box.Text, name);
+}
+
+int32_t EntryFrame::longBox(const QString& text, const QString& name) const
+{
+    return checkedLong(text, name);
+}
+
+platform::Currency EntryFrame::addAmounts(platform::Currency a, platform::Currency b, const QString& name) const
+{
+    try {
+        return a + b;
+    } catch (const platform::Error&) {
+        raiseOverflow(name, QStringLiteral("%1 + %2").arg(a.toString(), b.toString()));
+    }
+}
+
+platform::Currency EntryFrame::columnSum(int c, const QString& name) const
+{
+    platform::Currency sum;
+    for (int r : storedLines())
+        sum = addAmounts(sum, platform::Currency::fromDouble(amountCell(r, c)), name);
+    return sum;
 }
 
 void EntryFrame::spread(double D, double T, int N, int decimals, const std::function<QString(double)>& write)
 {
     auto cell = [this](int r, int c) { return readNumber(Grid1.TextMatrix(r, c)); };
     auto marked = [this](int r) { return Grid1.TextMatrix(r, 0).contains(QLatin1Char('*')); };
-    const QVector<int> lines = discountLines();
+    const QVector<int> lines = storedLines();
+    // Amounts beyond the currency range are refused before the passes compute with them.
+    checkedAmount(D, QStringLiteral("txtDiscount2"), plainText(D));
+    checkedAmount(T, QStringLiteral("lblTotal"), plainText(T));
+    for (int r : lines) {
+        numberCell(r, 4);
+        amountCell(r, 6);
+        amountCell(r, N);
+    }
     auto sumDiscount = [&] {
         double S = 0;
-        for (int r = 1; r < Grid1.Rows(); ++r)
+        for (int r : lines)
             S += cell(r, 7);
         return S;
     };
     auto fillActualPrices = [&] {
-        for (int r = 1; r < Grid1.Rows(); ++r)
+        for (int r : lines)
             if (cell(r, 4) > 0) Grid1.setTextMatrix(r, 13, amount(cell(r, N) / cell(r, 4)));
     };
 
@@ -383,7 +447,7 @@ void EntryFrame::spread(double D, double T, int N, int decimals, const std::func
     // Each line is stored rounded to these places: count what is missing from the rounded discounts.
     auto roundedSum = [&] {
         int64_t sum = 0;
-        for (int r = 1; r < Grid1.Rows(); ++r)
+        for (int r : lines)
             sum += units(cell(r, 7));
         return sum;
     };

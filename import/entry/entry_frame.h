@@ -5,6 +5,7 @@
 #pragma once
 
 #include "import/entry/entry_context.h"
+#include "platform/core/currency.h"
 
 #include <QString>
 #include <QStringList>
@@ -183,6 +184,10 @@ public:
     // Number of passes the last spread made.
     int lastSpreadPasses() const { return m_lastPasses; }
 
+    // The grid rows a save stores as lines, in order. The totals and the discount spread count
+    // exactly these rows, so that a stored header is always the sum of its stored lines.
+    QVector<int> storedLines() const;
+
 protected:
     enum class Release { AfterHeader, AfterCommit };
     virtual Release releasePoint() const = 0;
@@ -205,8 +210,26 @@ protected:
     // text of a cell (the amount format, or the plain text of the sales invoice); the completion
     // works in units of `decimals` places.
     void spread(double D, double T, int netCol, int decimals, const std::function<QString(double)>& write);
-    // The lines the spreads walk: rows 1 to Rows-1 whose item ID does not read 0.
-    QVector<int> discountLines() const;
+    // Whether a save stores grid row r (1 to Rows-1) as a line: here, a row whose item ID does not
+    // read 0.
+    virtual bool storesRow(int r) const;
+    // The footer recomputed from the stored lines just before a save (the invoice forms' totals), so
+    // that the header never keeps amounts the lines do not hold.
+    virtual void settleTotals() {}
+
+    // Cells and boxes read as they are stored; a value outside its column's range refuses the whole
+    // document with error 6, naming the cell or box.
+    double amountCell(int r, int c) const;
+    double numberCell(int r, int c) const;
+    int32_t longCell(int r, int c) const;
+    double amountBox(const TextBox& box, const QString& name) const;
+    int32_t longBox(const QString& text, const QString& name) const;
+    // The sum of a column's amounts over the stored lines, and the sum of two amounts; a sum beyond
+    // the currency range is refused as its footer box (`name`).
+    platform::Currency columnSum(int c, const QString& name) const;
+    platform::Currency addAmounts(platform::Currency a, platform::Currency b, const QString& name) const;
+    // The footer as the last totals left it, exactly as the stored lines add up.
+    platform::Currency m_linesTotal, m_linesDiscount, m_linesNet;
 
     platform::Connection& cnn() const { return m_ctx.cnn(); }
     void probe(const char* point) const

@@ -1,6 +1,9 @@
 #include "import/entry/entry_numbers.h"
 
+#include "import/import_module.h"
 #include "platform/core/conversions.h"
+#include "platform/core/currency.h"
+#include "platform/core/error.h"
 
 #include <cmath>
 
@@ -45,6 +48,49 @@ int formatDecimals(const QString& amountFormat)
 QString amountText(double value, const QString& amountFormat)
 {
     return platform::formatNumber(value, formatDecimals(amountFormat), false);
+}
+
+void raiseOverflow(const QString& what, const QString& text)
+{
+    throw platform::Error(platform::err::Overflow,
+                          import::GetLangMsg(QStringLiteral("قيمة خارج الحدود المسموح بها")) + QLatin1Char('\n') +
+                              what + QStringLiteral(" = ") + text.trimmed());
+}
+
+double checkedAmount(double value, const QString& what, const QString& text)
+{
+    try {
+        // The currency type's own range check: not finite or beyond its 64-bit count of
+        // ten-thousandths.
+        (void)platform::Currency::fromDouble(value);
+    } catch (const platform::Error&) {
+        raiseOverflow(what, text);
+    }
+    return currency(value);
+}
+
+double checkedAmount(const QString& text, const QString& what)
+{
+    return checkedAmount(readNumber(text), what, text);
+}
+
+double checkedNumber(const QString& text, const QString& what)
+{
+    const double v = readNumber(text);
+    if (!std::isfinite(v)) raiseOverflow(what, text);
+    return v;
+}
+
+int32_t checkedLong(double value, const QString& what, const QString& text)
+{
+    const double r = std::isfinite(value) ? platform::roundHalfEven(value) : value;
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) raiseOverflow(what, text);
+    return static_cast<int32_t>(r);
+}
+
+int32_t checkedLong(const QString& text, const QString& what)
+{
+    return checkedLong(readNumber(text), what, text);
 }
 
 int32_t longOf(double value)

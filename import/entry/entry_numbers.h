@@ -25,6 +25,19 @@ int32_t longOf(const QString& text);
 // A value stored as a currency amount: four decimals, a half going to the even neighbour.
 double currency(double value);
 
+// Refuses a value outside the range of the column it is stored in: error 6 (overflow) with the
+// translated message, naming the box or cell (`what`) and the text it held.
+[[noreturn]] void raiseOverflow(const QString& what, const QString& text);
+// The checked readings of a text for storing, each refusing through raiseOverflow: an amount of a
+// currency column (within +-922,337,203,685,477.5807, rounded as currency() rounds), a number of a
+// Double column (finite), a whole number of a Long column (after rounding half to even).
+double checkedAmount(const QString& text, const QString& what);
+double checkedNumber(const QString& text, const QString& what);
+int32_t checkedLong(const QString& text, const QString& what);
+// The same checks on a value already read or computed.
+double checkedAmount(double value, const QString& what, const QString& text);
+int32_t checkedLong(double value, const QString& what, const QString& text);
+
 // The plain decimal text of a double: up to 15 significant digits, the exponent form where the
 // classic conversion writes one ("3.3E-14"), so that readNumber gives the value back.
 QString plainText(double value);

@@ -60,12 +60,24 @@ void applyValue(EntryFrame& f, const QString& assignment)
         return;
     }
     if (name == QLatin1String("Grid1.Rows")) {
-        f.Grid1.setRows(longValue(name, value));
+        // One document holds at most kMaxScriptedLines lines, besides the title row and the entry row:
+        // a larger count is refused before anything is allocated.
+        const int32_t rows = longValue(name, value);
+        if (rows > kMaxScriptedLines + 2)
+            throw EntryError(QStringLiteral("Grid1.Rows: %1 is more than %2 lines").arg(value).arg(kMaxScriptedLines));
+        f.Grid1.setRows(rows);
         return;
     }
     static const QRegularExpression cellName(QStringLiteral("^Grid1\\((\\d+),(\\d+)\\)$"));
     if (const auto m = cellName.match(name); m.hasMatch()) {
-        f.Grid1.setTextMatrix(m.captured(1).toInt(), m.captured(2).toInt(), value);
+        // A subscript too large for a whole number is outside the grid too, never row 0.
+        bool rowOk = false, colOk = false;
+        const qlonglong row = m.captured(1).toLongLong(&rowOk);
+        const qlonglong col = m.captured(2).toLongLong(&colOk);
+        if (!rowOk || !colOk || row >= f.Grid1.Rows() || col >= f.Grid1.Cols())
+            throw platform::Error(platform::err::SubscriptOutOfRange,
+                                  QStringLiteral("Subscript out of range: %1").arg(name));
+        f.Grid1.setTextMatrix(int(row), int(col), value);
         return;
     }
     if (int32_t* own = f.publicValue(name)) {

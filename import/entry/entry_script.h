@@ -9,6 +9,9 @@
 
 namespace import::entry {
 
+// The most lines one scripted document may have.
+constexpr int kMaxScriptedLines = 10000;
+
 // Applies one "Name=Value" to the form.
 void applyValue(EntryFrame& form, const QString& assignment);
 

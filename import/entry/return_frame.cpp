@@ -24,11 +24,14 @@ void ReturnFrame::CalcTotals()
 {
     // The stored net is the sum of the line amounts before any discount.
     const int row = Grid1.Row;
-    double A = 0;
-    for (int r = 1; r < Grid1.Rows(); ++r)
-        A = currency(A + currency(readNumber(Grid1.TextMatrix(r, 6))));
-    lblAmount.Text = amount(A);
+    m_linesNet = columnSum(6, QStringLiteral("lblAmount"));
+    lblAmount.Text = amount(m_linesNet.toDouble());
     Grid1.Row = row;
+}
+
+bool ReturnFrame::storesRow(int r) const
+{
+    return readNumber(Grid1.TextMatrix(r, 4)) > 0;
 }
 
 void ReturnFrame::afterSave(int64_t)

@@ -18,6 +18,9 @@ protected:
     ReturnFrame(EntryContext ctx, FormKind kind);
 
     Release releasePoint() const override { return Release::AfterHeader; }
+    // A return stores the rows whose quantity is above 0.
+    bool storesRow(int r) const override;
+    void settleTotals() override { CalcTotals(); }
     void afterSave(int64_t id) override;
 };
 

@@ -55,7 +55,7 @@ void VoucherFrame::clearVoucher()
 VoucherFrame::Amounts VoucherFrame::amounts() const
 {
     Amounts a;
-    a.money = readNumber(txtMoney1.Text);
+    a.money = amountBox(txtMoney1, QStringLiteral("txtMoney1"));
     a.type = CboType.ListIndex;
     a.cheque = a.type == 1 ? a.money : 0.0;
     a.cash = a.type == 1 ? 0.0 : a.money;
@@ -79,7 +79,7 @@ void VoucherFrame::writeDetails(int64_t id, const QString& action, const char* a
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(lines, idColumn, QLatin1String(accountColumn)),
         {id, account, payer, details, CboType.ListIndex, bankID, txtBillDate.Value, txtBillNo.Text,
-         currency(readNumber(txtMoney1.Text))});
+         amountBox(txtMoney1, QStringLiteral("txtMoney1"))});
     probe("line");
 }
 

@@ -10,6 +10,7 @@
 
 #include "import/documents/old_cost.h"
 #include "import/entry/entry_context.h"
+#include "import/entry/entry_numbers.h"
 #include "import/entry/entry_registry.h"
 #include "import/import_context.h"
 #include "import/import_module.h"
@@ -199,6 +200,37 @@ RecordOutcome StockImporter::importInvoice(bool salesTab)
 
 namespace {
 
+// An old line's quantity (a missing or zero one counts as 1) and unit price, as the grid takes them.
+double oldQuantity(Recordset& line)
+{
+    const Variant qv = line[s("الكميه")].value();
+    const double qty = qv.isNull() ? 1 : platform::Val(platform::CStr(qv));
+    return qty == 0 ? 1 : qty;
+}
+QString oldPrice(Recordset& line)
+{
+    const Variant pv = line[s("السعر")].value();
+    return pv.isNull() ? QStringLiteral("0") : plain(pv.toDouble());
+}
+
+// The old document's amounts against their columns, before any party or item is found or made for
+// it: a document the entry form would refuse as an overflow leaves nothing behind.
+void checkOldAmounts(Recordset& header, Recordset& lines)
+{
+    entry::checkedAmount(text(header, "الخصم"), QStringLiteral("txtDiscount2"));
+    if (!lines.isOpen() || lines.recordCount() == 0) return;
+    int row = 0;
+    for (lines.moveFirst(); !lines.eof(); lines.moveNext()) {
+        ++row;
+        const double qty = oldQuantity(lines);
+        const QString price = oldPrice(lines);
+        entry::checkedNumber(plain(qty), QStringLiteral("Grid1(%1,4)").arg(row));
+        entry::checkedAmount(price, QStringLiteral("Grid1(%1,5)").arg(row));
+        entry::checkedAmount(plain(qty * platform::Val(price)), QStringLiteral("Grid1(%1,6)").arg(row));
+    }
+    lines.moveFirst();
+}
+
 // One old line into one grid row; the item is found or made in the target branch. A line
 // without an item number names no item: its row keeps item 0 and is not stored. Answers false
 // for such a line.
@@ -211,11 +243,8 @@ bool fillRow(StockImporter& imp, entry::EntryFrame& f, int row, Recordset& line,
     if (itemId == 0) return !itemNo.trimmed().isEmpty();
     f.Grid1.setTextMatrix(row, 1, itemNo);
     f.Grid1.setTextMatrix(row, 2, text(line, "الوصف"));
-    const Variant qv = line[s("الكميه")].value();
-    double qty = qv.isNull() ? 1 : platform::Val(platform::CStr(qv));
-    if (qty == 0) qty = 1;
-    const Variant pv = line[s("السعر")].value();
-    const QString price = pv.isNull() ? QStringLiteral("0") : plain(pv.toDouble());
+    const double qty = oldQuantity(line);
+    const QString price = oldPrice(line);
     f.Grid1.setTextMatrix(row, 4, plain(qty));
     f.Grid1.setTextMatrix(row, 5, price);
     f.Grid1.setTextMatrix(row, 6, plain(qty * platform::Val(price)));
@@ -247,7 +276,7 @@ void fillHeader(StockImporter& imp, entry::EntryFrame& f, Recordset& old, const 
                      ? imp.EnsureCustomer(platform::CLng(Variant(partyNo)))
                      : imp.EnsureProvider(platform::CLng(Variant(partyNo)));
     const Variant cash = old[s("نقدي")].value();
-    if (!cash.isNull() && !platform::CBool(cash)) f.CboPayment.ListIndex = 1;
+    if (!platform::nonZero(cash, true)) f.CboPayment.ListIndex = 1;
     box(f, isReturn ? k.rNameBox : k.nameBox).Text = text(old, k.partyName);
     box(f, isReturn ? k.rNoBox : k.noBox).Text = text(old, k.partyNo);
     f.vCashierID = imp.CboCashier[size_t(k.cashier)].chosenId();
@@ -275,13 +304,14 @@ int64_t StockImporter::addInvoice(bool salesTab, int64_t replaceId)
     f.vBrnID = targetBranch;
     f.OpenMyRec();
     f.Cmd_Add.press("Cmd_Add");
-    fillHeader(*this, f, OldRs, k, false, false);
     const int32_t invoiceNo = platform::CLng(Variant(platform::Val(text(OldRs, "رقم_الفاتورة"))));
     Recordset lines;
     lines.open(OldDb,
                QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 = ? ORDER BY rowid")
                    .arg(q(k.lines), q("رقم_الفرع"), q("رقم_الفاتورة")),
                {oldBranch, invoiceNo});
+    checkOldAmounts(OldRs, lines);
+    fillHeader(*this, f, OldRs, k, false, false);
     const int count = lines.isOpen() ? int(lines.recordCount()) : 0;
     f.Grid1.setRows(count + 2);
     f.Grid1.Row = 0;
@@ -331,13 +361,14 @@ void StockImporter::addReturns(bool salesTab, int64_t invoiceId)
         ++position;
         if (hooks.docProgress) hooks.docProgress(int(double(position) / count * 6000));
         f.Cmd_Add.press("Cmd_Add");
-        fillHeader(*this, f, rs, k, true, !salesTab);
-        box(f, k.linkBox).Tag = QString::number(invoiceId);
         Recordset lines;
         lines.open(OldDb,
                    QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 = ? ORDER BY rowid")
                        .arg(q(k.rLines), q("رقم_الفرع"), q("رقم_الارتجاع")),
                    {oldBranch, rs[s("رقم_الارتجاع")].value()});
+        checkOldAmounts(rs, lines);
+        fillHeader(*this, f, rs, k, true, !salesTab);
+        box(f, k.linkBox).Tag = QString::number(invoiceId);
         const int n = lines.isOpen() ? int(lines.recordCount()) : 0;
         if (n > 0) {
             f.Grid1.setRows(n + 2);

@@ -3,6 +3,7 @@
 #include "import/stock/stock_import.h"
 
 #include "common/card_trees.h"
+#include "import/entry/entry_numbers.h"
 #include "import/import_context.h"
 #include "import/import_module.h"
 #include "platform/core/conversions.h"
@@ -519,6 +520,39 @@ RecordOutcome StockImporter::AddCategory()
         return RecordOutcome::Refused;
     }
 
+    // The typed numbers against their columns, before anything is written: a value beyond its
+    // column's range refuses the item (error 6) and leaves the record listed.
+    double quantities[4] = {};
+    double cost = 0;
+    {
+        const std::pair<const QString*, const char*> counts[4] = {{&item.AQuantity, "TxtAQuantity"},
+                                                                  {&item.RQuantity, "TxtRQuantity"},
+                                                                  {&item.IQuantity, "TxtIQuantity"},
+                                                                  {&item.RPoint, "TxtRPoint"}};
+        QString box;
+        try {
+            for (int i = 0; i < 4; ++i) {
+                box = QLatin1String(counts[i].second);
+                quantities[i] = entry::checkedNumber(*counts[i].first, box);
+            }
+            box = QStringLiteral("TxtCostPrice");
+            cost = entry::checkedAmount(item.CostPrice, box);
+            // Prices 1 and 2 are Double columns, the others currency.
+            for (int i = 0; i < 5; ++i) {
+                box = QStringLiteral("txtPrice(%1)").arg(i);
+                const QString& t = item.price[size_t(i)];
+                if (i < 2)
+                    entry::checkedNumber(t, box);
+                else
+                    entry::checkedAmount(t, box);
+            }
+        } catch (const Error& e) {
+            showFailure(e.number(), e.description());
+            focus(box);
+            return RecordOutcome::Refused;
+        }
+    }
+
     OptionalLock lock;
     // Each step under the item's own box: Retry runs it again, Ignore goes on, Abort rolls the
     // item back, releases its lock and ends the run with the record listed.
@@ -599,11 +633,11 @@ RecordOutcome StockImporter::AddCategory()
                 rs["ClassID"] = int(CboClass.chosenId());
             }
             rs["fType"] = item.service ? 1 : 0;
-            rs["AQuantity"] = platform::Val(item.AQuantity);
-            rs["RQuantity"] = platform::Val(item.RQuantity);
-            rs["IQuantity"] = platform::Val(item.IQuantity);
-            rs["RPoint"] = platform::Val(item.RPoint);
-            rs["CostPrice"] = platform::Val(item.CostPrice);
+            rs["AQuantity"] = quantities[0];
+            rs["RQuantity"] = quantities[1];
+            rs["IQuantity"] = quantities[2];
+            rs["RPoint"] = quantities[3];
+            rs["CostPrice"] = cost;
             rs["Location"] = item.Location;
             rs["JoinUnit"] = -1;
             rs["ShowJoinPrice"] = 0;
@@ -666,7 +700,14 @@ RecordOutcome StockImporter::addParty(PartyKind kind)
         focus(noBox);
         return RecordOutcome::Refused;
     }
-    const int32_t number = int32_t(platform::roundHalfEven(numberRead));
+    int32_t number = 0;
+    try {
+        number = entry::checkedLong(numberRead, noBox, b.No);
+    } catch (const Error& e) {
+        showFailure(e.number(), e.description());
+        focus(noBox);
+        return RecordOutcome::Refused;
+    }
     b.No = platform::Format(Variant(number), QStringLiteral("0000"));
     if (b.Name.isEmpty()) {
         msg(GetLangMsg(isCustomer ? s("أدخل اسم العميل") : s("أدخل اسم المورد")), ui::vbInformation);

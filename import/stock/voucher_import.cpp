@@ -7,6 +7,7 @@
 #include "import/stock/form_probe.h"
 #include "import/stock/old_values.h"
 
+#include "import/entry/entry_numbers.h"
 #include "import/entry/entry_registry.h"
 #include "import/import_context.h"
 #include "import/import_module.h"
@@ -45,7 +46,7 @@ bool StockImporter::viewVoucher()
 {
     voucher = VoucherBoxes{};
     if (!OldRs.isOpen() || OldRs.recordCount() == 0 || OldRs.bof() || OldRs.eof()) return false;
-    const bool payment = number(OldRs, "نوع_السند") == 0;
+    const bool payment = !platform::nonZero(OldRs[s("نوع_السند")].value());
     if (GetLanguage() == QLatin1String("E"))
         voucher.Caption = QLatin1String(payment ? "Payment" : "Receipt") + QStringLiteral(" Voucher");
     else
@@ -87,7 +88,8 @@ RecordOutcome StockImporter::importVoucher()
         }
         FirstVoucher = false;
     }
-    const bool receipt = platform::Val(voucher.TypeTag) != 0;
+    // The tag keeps the old kind's text: a Yes/No kind reads "True" there, which is not zero.
+    const bool receipt = platform::nonZero(Variant(voucher.TypeTag));
     int64_t existing = 0;
     if (!autoVoucherNo) {
         const QString table = receipt ? QStringLiteral("Receipt") : QStringLiteral("Payment");
@@ -133,8 +135,15 @@ int64_t StockImporter::addVoucher(bool receipt, int64_t replaceId)
     f.vCashierID = CboCashier[2].chosenId();
     f.txtfNo.Text = text(OldRs, "رقم_السند");
 
+    // The amount is checked before the payee is looked up or made: a voucher refused for it leaves
+    // nothing behind.
+    const Variant money = OldRs[s("المبلغ")].value();
+    const QString moneyText = money.isNull() ? QString() : plain(money.toDouble());
+    entry::checkedAmount(moneyText, QStringLiteral("txtMoney1"));
+
     // The payee's account: the customer's or supplier's own, or one made under the chosen parent.
-    const bool customer = number(OldRs, "المستفيد") == 0;
+    // An empty payee kind is a supplier, an empty cheque mark a cheque.
+    const bool customer = !platform::nonZero(OldRs[s("المستفيد")].value(), true);
     const int32_t oldNo = platform::CLng(Variant(number(OldRs, "رقم_المستفيد")));
     const int32_t partyId = customer ? EnsureCustomer(oldNo) : EnsureProvider(oldNo);
     const QString table = customer ? QStringLiteral("Customer") : QStringLiteral("Provider");
@@ -159,12 +168,9 @@ int64_t StockImporter::addVoucher(bool receipt, int64_t replaceId)
     }
     need(f.textBox(receipt ? QStringLiteral("txtFrom") : QStringLiteral("txtTo")), QStringLiteral("name box"))
         .Text = text(OldRs, "الاسم");
-    const Variant money = OldRs[s("المبلغ")].value();
-    need(f.textBox(QStringLiteral("txtMoney1")), QStringLiteral("txtMoney1")).Text =
-        money.isNull() ? QString() : plain(money.toDouble());
-    const Variant cheque = OldRs[s("شيك")].value();
+    need(f.textBox(QStringLiteral("txtMoney1")), QStringLiteral("txtMoney1")).Text = moneyText;
     need(f.comboBox(QStringLiteral("CboType")), QStringLiteral("CboType")).ListIndex =
-        (!cheque.isNull() && !cheque.isEmpty() && platform::Val(platform::CStr(cheque)) == 0) ? 0 : 1;
+        platform::nonZero(OldRs[s("شيك")].value(), true) ? 1 : 0;
     need(f.dateBox(QStringLiteral("txtBillDate")), QStringLiteral("txtBillDate"))
         .setDateValue(formDate(f, OldRs[s("تاريخ_الشيك1")].value()));
     need(f.textBox(QStringLiteral("txtBillNo")), QStringLiteral("txtBillNo")).Text = text(OldRs, "رقم_الشيك");

@@ -179,6 +179,30 @@ bool CBool(const Variant& v)
     return numberOf(v) != 0;
 }
 
+bool nonZero(const Variant& v, bool absent)
+{
+    switch (v.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+        return absent;
+    case Variant::Type::Bool:
+        return v.asBool();
+    case Variant::Type::Long:
+        return v.asLong() != 0;
+    case Variant::Type::Double:
+        return v.asDouble() != 0;
+    case Variant::Type::String: {
+        const QString t = v.asString().trimmed();
+        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+        if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+        return Val(t) != 0;
+    }
+    case Variant::Type::Bytes:
+        return Val(QString::fromUtf8(v.asBytes())) != 0;
+    }
+    return absent;
+}
+
 QString CStr(const Variant& v)
 {
     switch (v.type()) {

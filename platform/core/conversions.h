@@ -24,6 +24,10 @@ double CDbl(const Variant& v);
 // any other text, the empty text included, raises error 13; Null raises 94.
 bool CBool(const Variant& v);
 QString CStr(const Variant& v);
+// "Zero or not" of a flag as the old files and the company file hold it, whatever the column's
+// type: Yes/No as a Bool (or -1/0), any number, or text ("True"/"False" in any case, else the
+// text's leading number as Val reads it). Null and Empty answer `absent`; nothing raises.
+bool nonZero(const Variant& v, bool absent = false);
 // Nz: the value, or the replacement when it is Null or Empty.
 Variant Nz(const Variant& v, const Variant& replacement = Variant(QString()));
 

@@ -128,6 +128,8 @@ public:
     void openTable(std::shared_ptr<Connection> cnn, const QString& table);
     void close();
     bool isOpen() const { return m_open; }
+    // The connection the recordset reads and writes through (null before it is opened).
+    const std::shared_ptr<Connection>& connection() const { return m_cnn; }
     // Runs the source again with the same parameters; keeps Filter and Sort; moves to the first.
     void requery();
 

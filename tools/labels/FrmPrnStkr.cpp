@@ -660,11 +660,12 @@ void FrmPrnStkr::ReadData()
         LblItemNo2->setCaption(LblItemNo1->caption());
         Barcode2->setData(LblItemNo2->caption());
         Barcode1->setData(LblItemNo2->caption());
-        const QString price = platform::CStr(rec[QStringLiteral("ItemPrice")].value());
+        // A row without a price shows none, never the row before's, and no currency beside nothing.
+        const QString price = rec[QStringLiteral("ItemPrice")].text();
         LblPrice1->setCaption(price);
         lblGroup1->setCaption(rec[QStringLiteral("ItemGroup")].text());
         lblText1->setCaption(txtFldText->text());
-        switch (CboCurrncy->listIndex()) {
+        switch (price.isEmpty() ? 0 : CboCurrncy->listIndex()) {
         case 1:
             LblPrice1->setCaption(txtCurncy->text() + QLatin1Char(' ') + price);
             LblPrice1->setRightToLeft(true);

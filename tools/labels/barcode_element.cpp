@@ -117,8 +117,12 @@ Mapping mapStyle(int style, const QString& input)
         m.symbology = BARCODE_CODE93;
         break;
     case 13:
-    case 14:
         m.symbology = BARCODE_EANX;
+        break;
+    case 14:
+        // Eight digits are a complete EAN-8 with its check digit: encoded as that EAN-8 when the
+        // check digit is right, refused when it is not (seven digits get theirs added).
+        m.symbology = input.size() == 8 ? BARCODE_EANX_CHK : BARCODE_EANX;
         break;
     case 15:
         m.symbology = BARCODE_POSTNET;

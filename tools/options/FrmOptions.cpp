@@ -18,9 +18,11 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace tools::options {
 
@@ -537,8 +539,14 @@ void FrmOptions::buildPage4()
 
 void FrmOptions::bindColumns()
 {
+    // A stored value is shown whole: a box's length limits typing, not what the file holds, so that
+    // OK writes back what was loaded. A longer value lifts the limit to its own length.
     auto text = [this](const QString& column, ui::TextBox* box) {
-        m_columns[column] = {[box] { return box->text(); }, [box](const QString& v) { box->setText(v); }};
+        const int typed = box->lineEdit() ? box->lineEdit()->maxLength() : 0;
+        m_columns[column] = {[box] { return box->text(); }, [box, typed](const QString& v) {
+                                 if (QLineEdit* e = box->lineEdit()) e->setMaxLength(std::max(typed, int(v.size())));
+                                 box->setText(v);
+                             }};
     };
     auto check = [this](const QString& column, ui::CheckBox* box) {
         m_columns[column] = {[box] { return checkText(box->value()); },

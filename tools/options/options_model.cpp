@@ -4,6 +4,7 @@
 #include "common/data_helpers.h"
 #include "platform/core/conversions.h"
 #include "platform/core/error.h"
+#include "platform/data/connection.h"
 #include "platform/data/recordset.h"
 #include "platform/store/settings_store.h"
 #include "platform/sys/printers.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <cmath>
+#include <optional>
 
 namespace tools::options {
 
@@ -272,20 +274,44 @@ bool loadCompanyRow(platform::Recordset& rs, const std::function<void(const QStr
 void writeCompanyRow(platform::Recordset& rs, const QMap<QString, QString>& shown,
                      const QSet<QString>& loaded)
 {
-    if (rs.bof() && rs.eof())
+    // Two dialogs saving at once on a file without the row must make one row between them: the
+    // look for the row and the insert run in one immediate transaction, and a row that another
+    // workstation made since the loading is updated instead of added again.
+    std::optional<platform::TransactionGuard> tx;
+    if (rs.bof() && rs.eof() && rs.connection() && !rs.connection()->inTransaction()) {
+        tx.emplace(*rs.connection(), platform::TransactionGuard::Mode::Immediate);
+        rs.requery();
+    }
+    const bool adding = rs.bof() && rs.eof();
+    if (adding)
         rs.addNew();
     else if (rs.bof() || rs.eof())
         rs.moveFirst();
     try {
         for (const ColumnSpec& c : companyColumnsWriteOrder()) {
             if (!loaded.contains(c.column)) continue;
-            rs.field(c.column).setValue(writeColumn(c.kind, shown.value(c.column)));
+            const QString value = shown.value(c.column);
+            // A text or number shown as it was loaded is left as stored: its text may not give the
+            // stored value back exactly (a number of more than 15 digits). Options and lists still
+            // store the state they show.
+            const bool typed =
+                c.kind == ColumnKind::Text || c.kind == ColumnKind::Currency || c.kind == ColumnKind::ValNumText;
+            if (!adding && typed) {
+                std::optional<QString> was;
+                try {
+                    was = showColumn(c.kind, rs.field(c.column).value());
+                } catch (const platform::Error&) {
+                }
+                if (was && *was == value) continue;
+            }
+            rs.field(c.column).setValue(writeColumn(c.kind, value));
         }
         rs.update();
     } catch (...) {
         rs.cancelUpdate();
         throw;
     }
+    if (tx) tx->commit();
 }
 
 // --- printers ---

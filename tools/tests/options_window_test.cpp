@@ -14,6 +14,7 @@
 #include "tools/options/FrmOptions.h"
 #include "tools/options/frmCustmPrice.h"
 #include "tools/options/importer_entry.h"
+#include "testkit/host_run.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -584,4 +585,64 @@ TEST_F(OptionsWindow, WhatOkWroteIsReadByTheNextProcess)
         << p.readAllStandardError().toStdString();
 }
 
+TEST_F(OptionsWindow, OkWithNothingChangedWritesBackWhatItLoaded)
+{
+    // Values longer than the boxes let a user type, and a number its text cannot give back exactly.
+    cnn->execute(QStringLiteral("UPDATE SysInfo SET Name = ?, Phone = '+966 11 234 5678 9', AutoGaidLines = 1000, "
+                                "DueInv = -1, DueValue = 123456789012345678.5"),
+                 {QString(58, QChar(0x0634))});
+    auto snapshot = [&] {
+        QStringList out;
+        auto st = cnn->prepare(QStringLiteral("SELECT * FROM SysInfo"));
+        while (st.step())
+            for (int c = 0; c < st.columnCount(); ++c)
+                out << (st.column(c).isNull() ? QStringLiteral("<null>") : st.column(c).text());
+        return out;
+    };
+    const QStringList before = snapshot();
+    open(true, 0, [&](FrmOptions& w) {
+        EXPECT_EQ(w.txtName->text().size(), 58);
+        EXPECT_EQ(w.txtAutoGaidLines->text(), QStringLiteral("1000"));
+        w.cmdOK->fireClick();
+    });
+    EXPECT_EQ(snapshot(), before);
+}
+
+// Two dialogs in two processes on a file without the company row, both loaded before either
+// saves: one row comes of it, holding one of the two saves.
+TEST_F(OptionsWindow, TwoDialogsInTwoProcessesMakeOneCompanyRow)
+{
+    cnn->execute(QStringLiteral("DELETE FROM SysInfo"));
+    const QString data = company->path();
+    cnn.reset();
+    tools::context().cnn.reset();
+    testkit::HostFiles files(product);
+    ASSERT_TRUE(files.copyProduct());
+    std::vector<std::unique_ptr<QProcess>> hosts;
+    for (const char* name : {"P1", "P2"}) {
+        const QString script = product.file(QStringLiteral("options-%1.txt").arg(QLatin1String(name)));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // The pause lets both dialogs load before either saves; the row count holds either way.
+        f.write(QStringLiteral("in FrmOptions\nwait 2500\nset txtName_E %1\nclick cmdOK\n")
+                    .arg(QLatin1String(name))
+                    .toUtf8());
+        f.close();
+        hosts.push_back(std::make_unique<QProcess>());
+        testkit::startHost(*hosts.back(), {QStringLiteral("--data"), data, QStringLiteral("--product"),
+                                           files.product(), QStringLiteral("--script"), script,
+                                           QStringLiteral("--call"), QStringLiteral("GetOptionsForm"),
+                                           QStringLiteral("1"), QStringLiteral("0")});
+    }
+    for (auto& p : hosts) {
+        ASSERT_TRUE(p->waitForFinished(90000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    auto check = platform::Connection::open(data);
+    EXPECT_EQ(check->scalar(QStringLiteral("SELECT COUNT(*) FROM SysInfo")).toLong(), 1);
+    const QString name = check->scalar(QStringLiteral("SELECT Name_E FROM SysInfo")).toString();
+    EXPECT_TRUE(name == QLatin1String("P1") || name == QLatin1String("P2")) << name.toStdString();
+}
+
 } // namespace
+

@@ -4,6 +4,9 @@
 
 #include "entry_fixture.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 namespace entrytest {
 
 struct BuyLine
@@ -51,6 +54,28 @@ protected:
         f.txtDiscount2.Text = discount;
         f.lblAmount.Text = net.isNull() ? amountText(sum, fmt) : net;
         f.txtDiscount2_KeyPress(13);
+    }
+
+    // The host's EntrySave on the company file, run as a scripting client runs it: its exit code,
+    // what it printed (the saved ID) and its error text.
+    struct HostRun
+    {
+        int code;
+        QString out, err;
+    };
+    HostRun hostEntrySave(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
+                QStringList{QStringLiteral("--data"), company.path(), QStringLiteral("--product"),
+                            testkit::productDir(), QStringLiteral("--call"), QStringLiteral("EntrySave")} +
+                    args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 
     // The values of one row of a query, as texts ("<null>" for Null).

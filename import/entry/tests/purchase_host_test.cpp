@@ -4,9 +4,6 @@
 
 #include "platform/data/connection.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
 using namespace entrytest;
 
 namespace {
@@ -14,25 +11,7 @@ namespace {
 class HostPurchaseSave : public PurchaseTest
 {
 protected:
-    struct Run
-    {
-        int code;
-        QString out, err;
-    };
-    Run host(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(testkit::outDir() + QStringLiteral("/TallexHost"),
-                QStringList{QStringLiteral("--data"), company.path(), QStringLiteral("--product"),
-                            testkit::productDir(), QStringLiteral("--call"), QStringLiteral("EntrySave")} +
-                    args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    HostRun host(const QStringList& args) { return hostEntrySave(args); }
 };
 
 TEST_F(HostPurchaseSave, EachFormSavesThroughTheHost)
@@ -40,7 +19,7 @@ TEST_F(HostPurchaseSave, EachFormSavesThroughTheHost)
     const QStringList lines = {"Grid1.Rows=3",  "Grid1(1,1)=1",  "Grid1(1,11)=1",   "Grid1(1,4)=2",
                                "Grid1(1,5)=10", "Grid1(1,6)=20", "Grid1(1,8)=20",   "Grid1(1,9)=1",
                                "lblTotal=20",   "lblAmount=20",  "txtDiscount2=10%"};
-    const Run buy = host(QStringList{"FrmInvBuy", "vBrnID=1", "txtfNo=501", "vProviderID=12", "CboPayment=1",
+    const HostRun buy = host(QStringList{"FrmInvBuy", "vBrnID=1", "txtfNo=501", "vProviderID=12", "CboPayment=1",
                                      "txtDate1=2024/06/01"} +
                          lines);
     ASSERT_EQ(buy.code, 0) << buy.err.toStdString();
@@ -51,14 +30,14 @@ TEST_F(HostPurchaseSave, EachFormSavesThroughTheHost)
         count(QStringLiteral("SELECT count(*) FROM BInvData WHERE InvoiceID = ?"), {buy.out.toLongLong()}),
         1);
 
-    const Run ret = host(
+    const HostRun ret = host(
         QStringList{"FrmInvBuy_R", "vBrnID=1", "txtfNo=9", "txtBuyNo.Tag=" + buy.out, "txtDate1=2024/06/02"} +
         lines);
     ASSERT_EQ(ret.code, 0) << ret.err.toStdString();
     EXPECT_EQ(row(QStringLiteral("SELECT ID, InvBuyID, Net FROM RBuyInvoice")),
               (QStringList{ret.out, buy.out, "20"}));
 
-    const Run receipt = host({"FrmReceipt", "vBrnID=1", "txtDate1=2024/06/03", "vCashierID=5", "txtfNo=3",
+    const HostRun receipt = host({"FrmReceipt", "vBrnID=1", "txtDate1=2024/06/03", "vCashierID=5", "txtfNo=3",
                               "vFrom_AccNoID=44", "txtFrom=x", "txtMoney1=500", "CboType=1",
                               "txtBillDate=2024/07/01", "txtBillNo=9", "txtDetails1=y"});
     ASSERT_EQ(receipt.code, 0) << receipt.err.toStdString();
@@ -67,7 +46,7 @@ TEST_F(HostPurchaseSave, EachFormSavesThroughTheHost)
                   "ON d.ReceiptID = r.ID")),
               (QStringList{receipt.out, "500", "44", "0"}));
 
-    const Run payment = host({"FrmPayment", "vBrnID=1", "txtDate1=2024/06/04", "vCashierID=5", "txtfNo=4",
+    const HostRun payment = host({"FrmPayment", "vBrnID=1", "txtDate1=2024/06/04", "vCashierID=5", "txtfNo=4",
                               "vTo_AccNoID=45", "txtTo=z", "txtMoney1=250", "CboType=0", "txtDetails=w"});
     ASSERT_EQ(payment.code, 0) << payment.err.toStdString();
     EXPECT_EQ(
@@ -76,15 +55,15 @@ TEST_F(HostPurchaseSave, EachFormSavesThroughTheHost)
         (QStringList{payment.out, "250", "45", "-1"}));
 
     // A refused invoice, a box the form does not have, a combo position it does not offer.
-    const Run refused =
+    const HostRun refused =
         host({"FrmInvBuy", "vBrnID=1", "txtfNo=502", "Grid1.Rows=3", "Grid1(1,11)=1", "Grid1(1,4)=1"});
     EXPECT_EQ(refused.code, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("يجب إدخال صنف واحد على الأقل")))
         << refused.err.toStdString();
-    const Run noBox = host({"FrmReceipt", "vBrnID=1", "txtNote=1"});
+    const HostRun noBox = host({"FrmReceipt", "vBrnID=1", "txtNote=1"});
     EXPECT_EQ(noBox.code, 1);
     EXPECT_TRUE(noBox.err.contains(QStringLiteral("txtNote"))) << noBox.err.toStdString();
-    const Run noItem = host({"FrmPayment", "vBrnID=1", "CboType=2"});
+    const HostRun noItem = host({"FrmPayment", "vBrnID=1", "CboType=2"});
     EXPECT_EQ(noItem.code, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM BuyInvoice")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Receipt")), 1);

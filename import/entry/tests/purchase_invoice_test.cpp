@@ -132,29 +132,37 @@ TEST_F(BuyTest, DiscountsAgainstHandWorkedCases)
     }
 }
 
-TEST_F(BuyTest, ADiscountAlreadyAppliedLeavesTheLinesAsWritten)
+TEST_F(BuyTest, ADiscountAlreadyAppliedInTheLabelsIsCarriedByTheLines)
 {
+    // Labels that hold the discount taken off while the lines carry none: the discount is spread,
+    // so that the stored lines add up to the header the labels give.
     FrmInvBuy& f = prepared({{"2", "50"}, {"1", "50"}}, QStringLiteral("15"), QStringLiteral("0.00"),
                             QStringLiteral("7"), QStringLiteral("150"), QStringLiteral("135"));
-    EXPECT_EQ(f.lastSpreadPasses(), 0);
-    EXPECT_EQ(f.Grid1.TextMatrix(1, 7), QString());
-    EXPECT_EQ(f.Grid1.TextMatrix(1, 8), QStringLiteral("100.00"));
-    EXPECT_EQ(f.lblTotal.Text, QStringLiteral("150"));
-    EXPECT_EQ(f.lblAmount.Text, QStringLiteral("135"));
-    EXPECT_EQ(f.txtDiscount2.Text, QStringLiteral("15"));
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 7), QStringLiteral("10.00"));
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 8), QStringLiteral("90.00"));
+    EXPECT_EQ(f.lblTotal.Text, QStringLiteral("150.00"));
+    EXPECT_EQ(f.lblAmount.Text, QStringLiteral("135.00"));
+    EXPECT_EQ(f.txtDiscount2.Text, QStringLiteral("15.00"));
     const int64_t id = f.Save();
     EXPECT_EQ(row(QStringLiteral("SELECT Total, Discount, Net FROM BuyInvoice WHERE ID = ?"), {id}),
               (QStringList{"150", "15", "135"}));
     EXPECT_EQ(
         rows(QStringLiteral("SELECT Discount, Total FROM BInvData WHERE InvoiceID = ? ORDER BY ID"), {id}),
-        (QStringList{"0|100", "0|50"}));
-    // Leaving the discount box recomputes the totals from the lines.
+        (QStringList{"10|90", "5|45"}));
+    // Lines that already carry the labels' discount are left as the caller wrote them.
     opened();
-    fillPurchase(*form, QStringLiteral("8"), {{"1", "10"}}, QStringLiteral("3"), QStringLiteral("0.00"),
-                 QStringLiteral("10"), QStringLiteral("7"));
+    fillPurchase(*form, QStringLiteral("8"), {{"1", "10"}}, QStringLiteral("0"), QStringLiteral("0.00"),
+                 QStringLiteral("10"), QStringLiteral("10"));
+    form->Grid1.setTextMatrix(1, 7, QStringLiteral("4"));
+    form->Grid1.setTextMatrix(1, 8, QStringLiteral("6"));
+    form->txtDiscount2.Text = QStringLiteral("4");
+    form->lblAmount.Text = QStringLiteral("6");
+    form->txtDiscount2_KeyPress(13);
+    EXPECT_EQ(form->Grid1.TextMatrix(1, 8), QStringLiteral("6"));
+    // Leaving the discount box recomputes the totals from the lines.
     form->txtDiscount2_LostFocus();
-    EXPECT_EQ(form->lblAmount.Text, QStringLiteral("10.00"));
-    EXPECT_EQ(form->txtDiscount2.Text, QStringLiteral("0.00"));
+    EXPECT_EQ(form->lblAmount.Text, QStringLiteral("6.00"));
+    EXPECT_EQ(form->txtDiscount2.Text, QStringLiteral("4.00"));
 }
 
 TEST_F(BuyTest, NewTitlesTheGridAndGivesNineLineRows)

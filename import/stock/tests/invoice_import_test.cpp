@@ -380,3 +380,25 @@ TEST_F(InvoiceImport, ALineWhosePlaceholderItemCannotBeMadeLeavesTheInvoiceUnwri
                              "AND c.CategoryNo = 'A001' AND d.CategoryID <> 0")),
         1);
 }
+
+// An old line whose price is beyond the currency range: the invoice is refused as an overflow
+// before its customer or items are found or made, and stays listed.
+TEST_F(InvoiceImport, AnOldAmountBeyondTheCurrencyRangeLeavesNothingBehind)
+{
+    addOld(s("ف_مبيعات"), {1, 160, 12, s("مؤسسة النور"), 0, 1e300, 0.0, 1e300, "", "2023-05-01 00:00:00",
+                          "2023-05-01 00:00:00"});
+    addOld(s("ف1_مبيعات"), {1, 160, "A001", s("بدون وصف"), 1.0, 1e300});
+    const qint64 customers = count(QStringLiteral("SELECT COUNT(*) FROM Customer"));
+    show(3, 160);
+    boxes.clear();
+    EXPECT_EQ(imp.importOne(), RecordOutcome::Failed);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Err:6\n" + s("قيمة خارج الحدود المسموح بها")) &&
+                boxes[0].contains(QStringLiteral("Grid1(1,5)")))
+        << boxes[0].toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SaleInvoice")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Customer")), customers);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Category")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LockTables WHERE fLocked <> 0")), 0);
+    EXPECT_EQ(oldCount(s("ف_مبيعات")), 4);
+}

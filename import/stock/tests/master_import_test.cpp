@@ -341,6 +341,11 @@ TEST_F(MasterImport, BoxChecksAndTheirFocus)
         int tab;
         std::function<void(StockImporter&)> spoil;
         QString message, focus;
+        int icon = ui::vbInformation;
+    };
+    // A typed number beyond its column's range is refused whole as an overflow, naming its box.
+    auto overflow = [](const QString& box, const QString& value) {
+        return "Err:6\n" + s("قيمة خارج الحدود المسموح بها") + "\n" + box + " = " + value;
     };
     const QList<Case> cases = {
         {0, [](StockImporter& i) { i.item.CategoryNo.clear(); }, s("إدخل رقم الصنف"), "TxtCategoryNo"},
@@ -349,8 +354,24 @@ TEST_F(MasterImport, BoxChecksAndTheirFocus)
         {1, [](StockImporter& i) { i.customer.Name.clear(); }, s("أدخل اسم العميل"), "txtCustomerName"},
         {2, [](StockImporter& i) { i.provider.No = "0"; }, s("أدخل رقم المورد"), "txtProvNo"},
         {2, [](StockImporter& i) { i.provider.Name.clear(); }, s("أدخل اسم المورد"), "TxtProvName"},
+        {0, [](StockImporter& i) { i.item.AQuantity = "1e400"; }, overflow("TxtAQuantity", "1e400"),
+         "TxtAQuantity", ui::vbCritical},
+        {0, [](StockImporter& i) { i.item.RPoint = "-1e400"; }, overflow("TxtRPoint", "-1e400"), "TxtRPoint",
+         ui::vbCritical},
+        {0, [](StockImporter& i) { i.item.CostPrice = "1e400"; }, overflow("TxtCostPrice", "1e400"),
+         "TxtCostPrice", ui::vbCritical},
+        // One above the currency maximum.
+        {0, [](StockImporter& i) { i.item.CostPrice = "922337203685478"; },
+         overflow("TxtCostPrice", "922337203685478"), "TxtCostPrice", ui::vbCritical},
+        {0, [](StockImporter& i) { i.item.price[4] = "1e300"; }, overflow("txtPrice(4)", "1e300"), "txtPrice(4)",
+         ui::vbCritical},
+        {1, [](StockImporter& i) { i.customer.No = "99999999999"; }, overflow("txtCustomerNo", "99999999999"),
+         "txtCustomerNo", ui::vbCritical},
+        {2, [](StockImporter& i) { i.provider.No = "-3000000000"; }, overflow("txtProvNo", "-3000000000"),
+         "txtProvNo", ui::vbCritical},
     };
     company.addCards({{"12", "_", s("العملاء"), "Customers"}});
+    imp.item.chkClass = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         boxes.clear();
@@ -365,11 +386,12 @@ TEST_F(MasterImport, BoxChecksAndTheirFocus)
         EXPECT_EQ(boxes, QStringList{c.message});
         EXPECT_EQ(focused, QStringList{c.focus});
         EXPECT_EQ(imp.OldRs.recordCount(), listed);
-        EXPECT_EQ(styles.last() & 0xff, ui::vbInformation);
+        EXPECT_EQ(styles.last() & 0xff, c.icon);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM Category") + count("SELECT COUNT(*) FROM Customer") +
-                  count("SELECT COUNT(*) FROM Provider"),
+                  count("SELECT COUNT(*) FROM Provider") + count("SELECT COUNT(*) FROM Class"),
               0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LockTables WHERE fLocked <> 0"), 0);
 }
 
 TEST_F(MasterImport, PriceBoxThatIsNoNumberIsRefusedBeforeAnythingIsWritten)

@@ -236,3 +236,74 @@ TEST_F(VoucherImport, HijriCompanyStoresEachVouchersOldDateInHijriText)
     imp.viewVoucher();
     EXPECT_EQ(imp.voucher.Date, hijri(2023, 12, 31));
 }
+
+// The old file's flag columns as genuine Yes/No columns, declared and stored as the Jet reader
+// writes them (-1 and 0), so that the data layer hands them back as Yes/No values.
+TEST_F(VoucherImport, YesNoFlagColumnsChooseTheKindPayeeAndCheque)
+{
+    const QString table = s("السندات");
+    fx::Table vouchers;
+    for (const fx::Table& t : fx::stockSchema())
+        if (t.name == table) vouchers = t;
+    for (fx::Column& c : vouchers.columns)
+        if (c.name == s("نوع_السند") || c.name == s("المستفيد") || c.name == s("شيك"))
+            c.type = import::jet::JetType::Bool;
+    imp.OldRs.close();
+    imp.OldDb->execute(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+    imp.OldDb->execute(fx::createTableSql(vouchers));
+    const platform::Variant Yes(-1), No(0);
+    // A receipt from a customer in cash; a payment to a supplier by cheque; a receipt from a
+    // supplier by cheque.
+    addOld(table, {1, 1, "2023-01-01 00:00:00", Yes, No, s("عميل"), 12, s("مؤسسة النور"), 100.0, No,
+                   platform::Variant::null(), "", s("نقدا")});
+    addOld(table, {1, 2, "2023-03-10 00:00:00", No, Yes, s("مورد"), 5, s("شركة التوريد"), 250.5, Yes,
+                   "2023-04-10 00:00:00", "CH-77", s("شيك للمورد")});
+    addOld(table, {1, 3, "2023-05-05 00:00:00", Yes, Yes, s("مورد"), 5, s("شركة التوريد"), 20.0, Yes,
+                   "2023-05-20 00:00:00", "CH-78", s("شيك من المورد")});
+    imp.openOldRs();
+    imp.viewVoucher();
+    ASSERT_EQ(imp.OldRs[s("شيك")].value().type(), platform::Variant::Type::Bool);
+    EXPECT_EQ(imp.voucher.Caption, s("سند قبض"));
+    imp.importAll();
+    ASSERT_EQ(oldCount(table), 0) << boxes.join("|").toStdString();
+
+    const qint64 customerAcc = value("SELECT AccNoID FROM Customer WHERE fNo = 12 AND BranchID = 1").toLong();
+    const qint64 supplierAcc = value("SELECT AccNoID FROM Provider WHERE fNo = 5 AND BranchID = 1").toLong();
+    auto voucher = [this](const char* sql) {
+        QStringList out;
+        platform::Recordset rs(cnn().shared_from_this(), QString::fromUtf8(sql));
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            out << rs.field(c).text();
+        return out;
+    };
+    EXPECT_EQ(voucher("SELECT h.ftype, h.fCash, h.fCheque, h.BillNo, h.BillDate, d.fType, d.From_AccNoID "
+                      "FROM Receipt h JOIN ReceiptDetails d ON d.ReceiptID = h.ID WHERE h.ReceiptNo = 1"),
+              (QStringList{"0", "100", "0", "", "", "0", QString::number(customerAcc)}));
+    EXPECT_EQ(voucher("SELECT h.ftype, h.fCash, h.fCheque, h.BillNo, h.BillDate, d.fType, d.To_AccNoID "
+                      "FROM Payment h JOIN PaymentDetails d ON d.PaymentID = h.ID WHERE h.PaymentNo = 2"),
+              (QStringList{"1", "0", "250.5", "CH-77", "2023/04/10", "1", QString::number(supplierAcc)}));
+    EXPECT_EQ(voucher("SELECT h.ftype, h.fCash, h.fCheque, h.BillNo, h.BillDate, d.fType, d.From_AccNoID "
+                      "FROM Receipt h JOIN ReceiptDetails d ON d.ReceiptID = h.ID WHERE h.ReceiptNo = 3"),
+              (QStringList{"1", "0", "20", "CH-78", "2023/05/20", "1", QString::number(supplierAcc)}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Payment"), 1);
+}
+
+// An old amount beyond the currency range is refused whole: the box names the overflow, nothing
+// is written (not even the payee or its account), no flag stays set and the voucher stays listed.
+TEST_F(VoucherImport, AnAmountBeyondTheCurrencyRangeIsRefusedWhole)
+{
+    const QString table = s("السندات");
+    imp.OldDb->execute(QStringLiteral("DELETE FROM \"%1\"").arg(table));
+    addOld(table, {1, 9, "2023-01-01 00:00:00", 1, 0, s("عميل"), 12, s("مؤسسة النور"), 1e300, 0,
+                   platform::Variant::null(), "", s("مبلغ هائل")});
+    imp.openOldRs();
+    imp.viewVoucher();
+    EXPECT_EQ(imp.importOne(), RecordOutcome::Failed);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Err:6\n" + s("قيمة خارج الحدود المسموح بها"))) << boxes[0].toStdString();
+    EXPECT_EQ(oldCount(table), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Receipt") + count("SELECT COUNT(*) FROM ReceiptDetails"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CardAcc WHERE fFather = '12'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Customer"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LockTables WHERE fLocked <> 0"), 0);
+}

@@ -122,6 +122,28 @@ TEST(CBool, TextAndNumbers)
     EXPECT_EQ(testkit::errorOf([] { CBool(Variant::null()); }), err::InvalidUseOfNull);
 }
 
+TEST(NonZero, OneReadingForYesNoNumbersAndText)
+{
+    // A Yes/No column comes back as a Bool, a numeric flag as a number, a flag kept as text as its
+    // text: Yes must read as not zero whichever way it arrives ("True" has no leading number).
+    struct Case
+    {
+        Variant value;
+        bool expected;
+    };
+    const Case cases[] = {{Variant(true), true},       {Variant(false), false},    {Variant(-1), true},
+                          {Variant(0), false},         {Variant(2), true},         {Variant(0.0), false},
+                          {Variant(0.5), true},        {Variant("True"), true},    {Variant(" true "), true},
+                          {Variant("FALSE"), false},   {Variant("-1"), true},      {Variant("0"), false},
+                          {Variant("1 cheque"), true}, {Variant("cheque"), false}, {Variant("  "), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(nonZero(c.value), c.expected) << CStr(c.value).toStdString();
+    // Null and Empty take the caller's meaning of a missing flag.
+    EXPECT_FALSE(nonZero(Variant::null()));
+    EXPECT_TRUE(nonZero(Variant::null(), true));
+    EXPECT_TRUE(nonZero(Variant(), true));
+}
+
 TEST(CStr, YesNoAndNumbersReadAsTheClassicText)
 {
     EXPECT_EQ(CStr(true), "True");
