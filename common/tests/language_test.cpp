@@ -11,6 +11,8 @@
 #include "testkit/testkit.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWidget>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -506,6 +508,10 @@ TEST_F(LanguageTest, QtsOwnDialogsFollowTheInterfaceLanguage)
     if (!useQtTranslation(QLocale(QLocale::Arabic))) GTEST_SKIP() << "Qt's Arabic translation is not installed";
     EXPECT_NE(cancel(), QStringLiteral("Cancel"));
     EXPECT_TRUE(cancel().contains(QChar(0x0644))) << cancel().toStdString(); // an Arabic letter
+    // Only Qt's texts change: the application keeps its direction (the windows set their own).
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    QWidget plain;
+    EXPECT_EQ(plain.layoutDirection(), Qt::LeftToRight);
     setLanguage(QStringLiteral("E"));
     common::ApplyBoxLanguage(ctx);
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));

@@ -6,6 +6,7 @@
 #include "test_driver.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -126,6 +127,9 @@ bool useQtTranslation(const QLocale& locale, const QString& folder)
         delete translator;
         return false;
     }
+    // A right-to-left translation would turn the whole application right to left; the windows
+    // set their own directions, so the application keeps the one it has and only Qt's texts change.
+    QGuiApplication::setLayoutDirection(QGuiApplication::layoutDirection());
     QCoreApplication::installTranslator(translator);
     installed = translator;
     installedName = folder.isEmpty() ? locale.name() : QString();
