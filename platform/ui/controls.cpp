@@ -944,8 +944,10 @@ QString Menu::caption() const
 void Menu::setCaption(const QString& caption)
 {
     m_caption = caption;
-    m_action->setSeparator(caption == QLatin1String("-"));
-    m_action->setText(caption);
+    const bool separator = caption == QLatin1String("-");
+    m_action->setSeparator(separator);
+    // A separator with a text is drawn as a titled section, the "-" beside the line.
+    m_action->setText(separator ? QString() : caption);
     if (m_menu) m_menu->setTitle(caption);
     if (!m_parent) form()->updateMenuBar();
 }
