@@ -201,7 +201,7 @@ void FrmWizClass::pageLoad()
     Grid1->setFixedCols(1);
     // The columns fill the grid beside its vertical scroll bar: no horizontal scroll bar takes a row
     // and none of the columns is cut at the grid's edge.
-    const double widths[5] = {360, 2100, 1300, 0, 1620};
+    const double widths[5] = {360, 2100, 1400, 0, 1520};
     for (int c = 0; c < 5; ++c)
         Grid1->setColWidth(c, widths[c]);
     Grid1->setColAlignment(1, MSFlexGrid::flexAlignRightTop);

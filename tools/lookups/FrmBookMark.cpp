@@ -80,9 +80,10 @@ void FrmBookMark::fill()
     // The number column is as wide as its title (the English one is longer), taken from the
     // party's column so that the columns still fill the same width.
     const double titleWidth =
-        ui::pixelsToTwips(g->widget()->fontMetrics().horizontalAdvance(g->textMatrix(0, 2))) + 60;
-    if (titleWidth > widths[2]) {
-        const double extra = std::ceil(titleWidth - widths[2]);
+        ui::pixelsToTwips(g->widget()->fontMetrics().horizontalAdvance(g->textMatrix(0, 2)));
+    if (titleWidth + ui::pixelsToTwips(4) > widths[2]) {
+        // The cell's margins and a little room, so that the title is not shortened with "...".
+        const double extra = std::ceil(titleWidth + ui::pixelsToTwips(12) - widths[2]);
         g->setColWidth(2, widths[2] + extra);
         g->setColWidth(4, widths[4] - extra);
     }
