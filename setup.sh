@@ -7,7 +7,8 @@ BUILD=${1:-build}
 
 PACKAGES=(cmake g++ make qt6-base-dev qt6-serialport-dev libzint-dev libsqlite3-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-noto-core
-          poppler-utils socat sqlite3 zbar-tools libxml2-utils mdbtools-dev)
+          poppler-utils socat sqlite3 zbar-tools libxml2-utils mdbtools-dev
+          qt6-translations-l10n)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

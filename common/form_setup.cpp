@@ -458,6 +458,7 @@ void SetUpForm(const LibraryContext& ctx, Form* frm, const KitVariant& variant, 
 {
     if (center) CenterForm(frm);
     SetFormFont(ctx, frm);
+    ApplyBoxLanguage(ctx);
     if (GetLanguage(ctx) == QLatin1String("E")) {
         MakeLTR(frm, variant);
         SetFormLang(ctx, frm, variant);

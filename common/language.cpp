@@ -8,6 +8,7 @@
 #include "platform/ui/message_box.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <dlfcn.h>
 
 namespace common {
@@ -59,6 +60,7 @@ bool openReporting(LibraryContext& ctx, const QString& vFile, bool repair)
     QString failure;
     try {
         ctx.langCnn = openLang(vFile);
+        ApplyBoxLanguage(ctx);
         return true;
     } catch (const std::exception& e) {
         failure = errorText(e);
@@ -120,6 +122,39 @@ bool InitialLangNoRepair(LibraryContext& ctx, const QString& vFile)
     return openReporting(ctx, vFile, false);
 }
 
+void SetBoxCaptions(const std::function<QString(const QString&)>& translate)
+{
+    using namespace platform::ui;
+    static const std::pair<int, const char*> captions[] = {
+        {vbOK, "موافق"},   {vbCancel, "إلغاء الأمر"},     {vbYes, "نعم"},     {vbNo, "لا"},
+        {vbAbort, "إحباط"}, {vbRetry, "إعادة المحاولة"}, {vbIgnore, "تجاهل"},
+    };
+    for (const auto& [answer, arabic] : captions) {
+        QString caption;
+        try {
+            caption = translate(QString::fromUtf8(arabic));
+        } catch (const std::exception&) {
+            // No translation database: the English word stays.
+        }
+        setButtonCaption(answer, caption);
+    }
+}
+
+void ApplyBoxLanguage(const LibraryContext& ctx)
+{
+    const bool arabic = GetLanguage(ctx) == QLatin1String("A");
+    // Looked up without learning: a translation database without these rows keeps the English
+    // words rather than gaining rows with none.
+    SetBoxCaptions([&](const QString& text) -> QString {
+        if (arabic) return text;
+        if (!ctx.langCnn) return {};
+        const Variant eng = ctx.langCnn->scalar(
+            QStringLiteral("SELECT Eng FROM Lang WHERE Ara = ? ORDER BY rowid LIMIT 1"), {text});
+        return eng.isEmpty() || eng.isNull() ? QString() : trimBlanks(eng.text());
+    });
+    platform::ui::useQtTranslation(QLocale(arabic ? QLocale::Arabic : QLocale::English));
+}
+
 QString productLangPath(const LibraryContext& ctx)
 {
     QString folder = ctx.appPath;
@@ -134,6 +169,7 @@ bool OpenProductLang(LibraryContext& ctx)
     ctx.langCnn.reset();
     try {
         ctx.langCnn = openLang(path);
+        ApplyBoxLanguage(ctx);
         return true;
     } catch (const std::exception&) {
         reportOpenFailure(path, QStringLiteral("خطأ أثناء القراءة من الملف"));

@@ -60,6 +60,19 @@ QString GetLangMsg(const LibraryContext& ctx, const QString& text,
 // The tools library's member GetLangMsg: translates only when the language is exactly "E".
 QString memberGetLangMsg(const LibraryContext& ctx, const QString& TXT);
 
+// --- the language of message boxes and of Qt's own dialogs ---
+
+// Gives the message boxes' buttons the captions that the messages name, each through `translate`
+// (from its Arabic text: "موافق", "إلغاء الأمر", "نعم", "لا", ...); a caption that cannot be
+// translated keeps the English word.
+void SetBoxCaptions(const std::function<QString(const QString&)>& translate);
+
+// Follows the library's interface language "A": the boxes' captions in Arabic and Qt's own dialogs
+// in Arabic (in English when Qt's Arabic is not installed); otherwise the English wording of the
+// captions' rows in the translation database (the English words where it has none, learning
+// nothing) and Qt's own English.
+void ApplyBoxLanguage(const LibraryContext& ctx);
+
 // --- the running library's executable name ---
 
 // The base name of the file of the library (or program) that carries this code, without a leading

@@ -1,6 +1,7 @@
 // TallexHost's frame: command line, data file, main window, member calls and window pictures.
 #include "host/host_app.h"
 
+#include "host/member_menu.h"
 #include "host/script_runner.h"
 #include "platform/core/conversions.h"
 #include "platform/core/error.h"
@@ -300,21 +301,27 @@ void HostWindow::buildMenus()
     file->addSeparator();
     file->addAction(tr("E&xit"), this, &QWidget::close);
 
-    for (const QString& group : m_registry.groups()) {
-        QMenu* menu = menuBar()->addMenu(group.isEmpty() ? tr("Members") : group);
-        for (const Member& m : m_registry.members()) {
-            if (m.group != group) continue;
-            QAction* a = menu->addAction(
-                m.parameters.isEmpty()
-                    ? m.name
-                    : QStringLiteral("%1 (%2)").arg(m.name, m.parameters.join(QStringLiteral(", "))));
-            a->setToolTip(m.description);
-            a->setObjectName(m.name);
-            const QString name = m.name;
+    // One menu of members, a submenu per library: the menu bar stays short at any window size.
+    QMenu* members = menuBar()->addMenu(tr("&Members"));
+    members->setObjectName(QStringLiteral("MembersMenu"));
+    auto addEntries = [this](QMenu* menu, const QList<MenuEntry>& entries) {
+        for (const MenuEntry& e : entries) {
+            QAction* a = menu->addAction(e.title);
+            a->setToolTip(e.tip);
+            a->setStatusTip(e.tip);
+            a->setObjectName(e.member);
+            const QString name = e.member;
             connect(a, &QAction::triggered, this, [this, name] {
                 if (const Member* member = m_registry.find(name)) runFromMenu(*member);
             });
         }
+        menu->setToolTipsVisible(true);
+    };
+    for (const MenuGroup& library : menuPlan(m_registry)) {
+        QMenu* menu = members->addMenu(library.title);
+        addEntries(menu, library.entries);
+        for (const MenuGroup& part : library.parts)
+            addEntries(menu->addMenu(part.title), part.entries);
     }
 }
 

@@ -27,7 +27,8 @@ Form1::Form1() : Form(QStringLiteral("Form1"))
     ShapeIN->setFillColor(QColor(0, 0, 128));
     ShapeIN->setFillStyle(0);
     File1 = add<ListBox>(QStringLiteral("File1"));
-    File1->move(-540, -105, 375, 60); // out of sight: the runs only read it
+    File1->move(-540, -105, 375, 60);
+    File1->setVisible(false); // never shown: the runs only read it
     Timer1 = add<Timer>(QStringLiteral("Timer1"));
     Timer1->onTimer = [this] { blink(); };
     Timer1->setInterval(500);

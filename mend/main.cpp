@@ -1,4 +1,5 @@
 // TallexMend: the data file maintenance program.
+#include "common/language.h"
 #include "mend/form1.h"
 #include "mend/mend_runs.h"
 #include "mend/pause.h"
@@ -6,6 +7,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
 #include <QApplication>
+#include <QLocale>
 #include <cstdio>
 
 namespace {
@@ -54,6 +56,9 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The program speaks Arabic only: its boxes and Qt's own dialogs too.
+    common::SetBoxCaptions([](const QString& text) { return text; });
+    platform::ui::useQtTranslation(QLocale(QLocale::Arabic));
     const mend::StartPlan plan = mend::decideStart(QCoreApplication::arguments().mid(1));
     // Tests run the program with nobody to answer its boxes and no time to wait: each box is
     // answered (Yes to a question, Cancel to an error, OK otherwise) with its text written to

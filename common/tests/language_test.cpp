@@ -10,10 +10,14 @@
 #include "platform/ui/test_driver.h"
 #include "testkit/testkit.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWidget>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -448,4 +452,87 @@ TEST_F(LanguageTest, OpeningVariantsOfTheOtherLibraries)
     const auto box = TestDriver::lastShown();
     EXPECT_EQ(box.prompt, lib.appPath + QStringLiteral("ZELQUA.DRV\nخطأ أثناء القراءة من الملف"));
     EXPECT_EQ(box.buttons, platform::ui::vbOKOnly);
+}
+
+// The boxes' buttons name what the messages name: the Arabic captions in Arabic, the translation
+// database's English wording in English (the English words where it has none, without learning),
+// for the box as shown and for a box that the test driver answers alike.
+TEST_F(LanguageTest, MessageBoxButtonsFollowTheInterfaceLanguage)
+{
+    using namespace platform::ui;
+    struct Restore
+    {
+        ~Restore()
+        {
+            for (int a = vbOK; a <= vbNo; ++a)
+                setButtonCaption(a, {});
+            useQtTranslation(QLocale(QLocale::English));
+        }
+    } restore;
+    ctx.langCnn->execute(QStringLiteral("INSERT INTO Lang (Ara, Eng) VALUES (?, ?)"),
+                         {QStringLiteral("إلغاء الأمر"), QStringLiteral(" Cancel ")});
+    const int before = int(allRows(langPath));
+
+    struct Case
+    {
+        QString language;
+        int buttons;
+        QStringList captions;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("A"), vbOKCancel, {QStringLiteral("موافق"), QStringLiteral("إلغاء الأمر")}},
+        {QStringLiteral("A"), vbYesNoCancel, {QStringLiteral("نعم"), QStringLiteral("لا"), QStringLiteral("إلغاء الأمر")}},
+        {QStringLiteral("A"),
+         vbAbortRetryIgnore,
+         {QStringLiteral("إحباط"), QStringLiteral("إعادة المحاولة"), QStringLiteral("تجاهل")}},
+        {QStringLiteral("E"), vbOKCancel, {QStringLiteral("OK"), QStringLiteral("Cancel")}},
+        {QStringLiteral("E"), vbYesNo, {QStringLiteral("Yes"), QStringLiteral("No")}},
+        {QStringLiteral("E"), vbRetryCancel, {QStringLiteral("Retry"), QStringLiteral("Cancel")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.toStdString() + " " + std::to_string(c.buttons));
+        setLanguage(c.language);
+        common::ApplyBoxLanguage(ctx);
+        EXPECT_EQ(buttonCaptions(c.buttons), c.captions);
+        TestDriver::setMessageBoxHandler([](const ShownBox& box) {
+            return (box.buttons & 7) == vbAbortRetryIgnore ? int(vbAbort) : (box.buttons & 7) == vbYesNo ? int(vbNo) : int(vbCancel);
+        });
+        msgBox(QStringLiteral("?"), c.buttons | common::MsgRtlFlags(ctx));
+        EXPECT_EQ(TestDriver::lastShown().buttonCaptions, c.captions);
+        TestDriver::reset();
+    }
+    // English learned nothing: the database keeps its rows.
+    EXPECT_EQ(allRows(langPath), before);
+    EXPECT_EQ(rowsFor(langPath, QStringLiteral("نعم")), 0);
+
+    // Without a translation database English keeps the English words.
+    ctx.langCnn.reset();
+    common::ApplyBoxLanguage(ctx);
+    EXPECT_EQ(buttonCaption(vbCancel), QStringLiteral("Cancel"));
+    EXPECT_EQ(buttonCaption(vbOK), QStringLiteral("OK"));
+}
+
+// Qt's own dialogs follow: Arabic from Qt's translation files where they are installed, and back
+// to English; a folder without them leaves Qt's English.
+TEST_F(LanguageTest, QtsOwnDialogsFollowTheInterfaceLanguage)
+{
+    using platform::ui::useQtTranslation;
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    EXPECT_FALSE(useQtTranslation(QLocale(QLocale::Arabic), dir.path()));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    if (!useQtTranslation(QLocale(QLocale::Arabic))) GTEST_SKIP() << "Qt's Arabic translation is not installed";
+    EXPECT_NE(cancel(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(cancel().contains(QChar(0x0644))) << cancel().toStdString(); // an Arabic letter
+    // Only Qt's texts change: the application keeps its direction (the windows set their own).
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    QWidget plain;
+    EXPECT_EQ(plain.layoutDirection(), Qt::LeftToRight);
+    setLanguage(QStringLiteral("E"));
+    common::ApplyBoxLanguage(ctx);
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    setLanguage(QStringLiteral("A"));
+    common::ApplyBoxLanguage(ctx);
+    EXPECT_NE(cancel(), QStringLiteral("Cancel"));
+    useQtTranslation(QLocale(QLocale::English));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }

@@ -1,5 +1,6 @@
 // Tests of the queue lock and the flag lock in one process, on a fake clock that other
 // workstations' writes are scripted against.
+#include "testkit/layout_check.h"
 #include "common/frmLocked.h"
 #include "common/table_locks.h"
 #include "lock_fixture.h"
@@ -481,6 +482,7 @@ TEST(FrmLocked, FixedWindowWithoutCaptionCentredOnLoad)
     f.Label1->setCaption(QStringLiteral("WS-ACCOUNTS-02"));
     const QString png = qEnvironmentVariable("TALLEX_SNAP_DIR");
     if (!png.isEmpty()) ui::grabToPng(&f, png + QStringLiteral("/frmLocked.png"));
+    testkit::expectNoOverlaps(f);
 }
 
 } // namespace

@@ -96,7 +96,7 @@ MonthPage::MonthPage(const QString& name, bool english) : Form(name), m_english(
     const QString tipNext = english ? QString() : QStringLiteral("تالي");
 
     Picture2 = add<PictureBox>(QStringLiteral("Picture2"));
-    Picture2->move(-30, 0, 3855, 2520);
+    Picture2->move(0, 0, 3750, 2445);
     Picture2->setBorderStyle(0);
     Picture2->setBackColor(colorFromLong(vbWindowBackground));
 

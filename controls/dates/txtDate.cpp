@@ -147,7 +147,9 @@ txtDate::txtDate(QWidget* parent) : QWidget(parent)
 
     m_picture1 = new QFrame(this);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_picture1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    // The frame of the style's own fields, not a black line, so that the box looks like the boxes
+    // beside it.
+    m_picture1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_picture1->setLineWidth(FrameBorder);
     m_picture1->setAutoFillBackground(true);
 
@@ -649,11 +651,12 @@ void txtDate::layoutBoxes()
     const auto place = [top](QWidget* w, double left, double width, double height) {
         w->setGeometry(FrameBorder + twipsToPixels(left), top, twipsToPixels(width), twipsToPixels(height));
     };
-    place(m_txtY, -15, 435, 210);
-    place(m_label1[0], 390, 105, 195);
-    place(m_txtM, 480, 240, 210);
-    place(m_label1[1], 690, 120, 210);
-    place(m_txtD, 780, 255, 210);
+    // A pixel clear of the frame; the separators narrower, so that no part covers its neighbour.
+    place(m_txtY, 15, 435, 210);
+    place(m_label1[0], 450, 75, 195);
+    place(m_txtM, 525, 210, 210);
+    place(m_label1[1], 735, 75, 210);
+    place(m_txtD, 810, 210, 210);
     const int inner = h - 2 * FrameBorder;
     m_cmdShow->setGeometry(FrameBorder + twipsToPixels(1020), FrameBorder + twipsToPixels(7),
                            twipsToPixels(270), inner);

@@ -1,5 +1,6 @@
 // TallexMend as users meet it: the program run as a process under the offscreen platform, its
 // window (the blinking label, the bar, the refused close) and the replace dialog.
+#include "testkit/layout_check.h"
 #include "mend/form1.h"
 #include "mend/frm_replace_file.h"
 #include "mend/mend_runs.h"
@@ -340,9 +341,11 @@ TEST_F(ProgramTest, TheWindowBlinksAndShowsTheShareDone)
     QDir().mkpath(dir);
     EXPECT_TRUE(form.Label2->visible());
     EXPECT_TRUE(ui::grabToPng(&form, dir + "/Form1_running_label.png"));
+    testkit::expectNoOverlaps(form);
     form.blink();
     EXPECT_FALSE(form.Label2->visible());
     EXPECT_TRUE(ui::grabToPng(&form, dir + "/Form1_running_blank.png"));
+    testkit::expectNoOverlaps(form);
     form.blink();
     EXPECT_TRUE(form.Label2->visible());
     // The timer does the blinking by itself.

@@ -999,8 +999,10 @@ QString Menu::caption() const
 void Menu::setCaption(const QString& caption)
 {
     m_caption = caption;
-    m_action->setSeparator(caption == QLatin1String("-"));
-    m_action->setText(caption);
+    const bool separator = caption == QLatin1String("-");
+    m_action->setSeparator(separator);
+    // A separator with a text is drawn as a titled section, the "-" beside the line.
+    m_action->setText(separator ? QString() : caption);
     if (m_menu) m_menu->setTitle(caption);
     if (!m_parent) form()->updateMenuBar();
 }
@@ -1035,6 +1037,36 @@ QMenu* Menu::menu()
 
 // --- SSTab ---
 
+namespace {
+
+// A tab bar whose tabs are exactly as high as the bar the window designed: the style's own height
+// would run below the bar, and the bar would cut the captions' lower parts.
+class FittedTabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+    void setTabHeight(int pixels)
+    {
+        if (pixels == m_height) return;
+        m_height = pixels;
+        // Marks the tabs to be laid out again by their new hint.
+        setIconSize(iconSize());
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        if (m_height > 0) size.setHeight(m_height);
+        return size;
+    }
+
+private:
+    int m_height = 0;
+};
+
+} // namespace
+
 SSTab::SSTab(const ControlInit& init, int tabs) : Control(init, QStringLiteral("SSTab"))
 {
     auto* root = new QWidget(containerWidget());
@@ -1042,7 +1074,7 @@ SSTab::SSTab(const ControlInit& init, int tabs) : Control(init, QStringLiteral("
     panel->setObjectName(QStringLiteral("panel"));
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Raised);
-    m_bar = new QTabBar(root);
+    m_bar = new FittedTabBar(root);
     m_bar->setExpanding(true);
     m_bar->setDrawBase(false);
     connect(m_bar, &QTabBar::currentChanged, this, [this](int tab) {
@@ -1148,6 +1180,7 @@ void SSTab::geometryChanged()
     QWidget* root = widget();
     if (!root) return;
     const int tabH = twipsToPixels(m_tabHeight);
+    static_cast<FittedTabBar*>(m_bar)->setTabHeight(tabH);
     m_bar->setGeometry(0, 0, root->width(), tabH);
     if (auto* panel = root->findChild<QFrame*>(QStringLiteral("panel"), Qt::FindDirectChildrenOnly))
         panel->setGeometry(0, tabH - 1, root->width(), root->height() - tabH + 1);

@@ -6,6 +6,12 @@
 #include "test_driver.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -53,7 +59,82 @@ QList<ButtonSpec> buttonsOf(int style)
     }
 }
 
+QHash<int, QString>& captionStore()
+{
+    static QHash<int, QString> captions;
+    return captions;
+}
+
+QString englishCaption(int answer)
+{
+    switch (answer) {
+    case vbOK:
+        return QStringLiteral("OK");
+    case vbCancel:
+        return QStringLiteral("Cancel");
+    case vbAbort:
+        return QStringLiteral("Abort");
+    case vbRetry:
+        return QStringLiteral("Retry");
+    case vbIgnore:
+        return QStringLiteral("Ignore");
+    case vbYes:
+        return QStringLiteral("Yes");
+    case vbNo:
+        return QStringLiteral("No");
+    default:
+        return {};
+    }
+}
+
 } // namespace
+
+void setButtonCaption(int answer, const QString& caption)
+{
+    if (caption.isEmpty())
+        captionStore().remove(answer);
+    else
+        captionStore().insert(answer, caption);
+}
+
+QString buttonCaption(int answer)
+{
+    return captionStore().value(answer, englishCaption(answer));
+}
+
+QStringList buttonCaptions(int buttons)
+{
+    QStringList captions;
+    for (const ButtonSpec& s : buttonsOf(buttons))
+        captions << buttonCaption(s.answer);
+    return captions;
+}
+
+bool useQtTranslation(const QLocale& locale, const QString& folder)
+{
+    // One translator for the process; it moves with the interface language.
+    static QPointer<QTranslator> installed;
+    static QString installedName;
+    if (installed && installedName == locale.name() && folder.isEmpty()) return true;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    if (locale.language() == QLocale::English || locale.language() == QLocale::C) return false;
+    const QString from = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), from)) {
+        delete translator;
+        return false;
+    }
+    // A right-to-left translation would turn the whole application right to left; the windows
+    // set their own directions, so the application keeps the one it has and only Qt's texts change.
+    QGuiApplication::setLayoutDirection(QGuiApplication::layoutDirection());
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    installedName = folder.isEmpty() ? locale.name() : QString();
+    return true;
+}
 
 QString appTitle()
 {
@@ -71,6 +152,7 @@ int msgBox(const QString& prompt, int buttons, const QString& title)
     ShownBox box;
     box.prompt = prompt;
     box.buttons = buttons;
+    box.buttonCaptions = buttonCaptions(buttons);
     box.title = title.isEmpty() ? appTitle() : title;
     if (TestDriver::testMode()) return TestDriver::answerMessageBox(box);
 
@@ -100,8 +182,11 @@ int msgBox(const QString& prompt, int buttons, const QString& title)
                             Qt::AlignVCenter);
     const QList<ButtonSpec> specs = buttonsOf(buttons);
     QHash<QAbstractButton*, int> answers;
-    for (const ButtonSpec& s : specs)
-        answers.insert(mb.addButton(s.button), s.answer);
+    for (const ButtonSpec& s : specs) {
+        QAbstractButton* b = mb.addButton(s.button);
+        b->setText(buttonCaption(s.answer));
+        answers.insert(b, s.answer);
+    }
     const int defaultIndex = qMin(int(specs.size()) - 1, (buttons & 0x300) >> 8);
     mb.setDefaultButton(specs[defaultIndex].button);
     // Esc answers Cancel where there is one, OK on an OK-only box, and nothing otherwise.
@@ -138,6 +223,8 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setOkButtonText(buttonCaption(vbOK));
+    dialog.setCancelButtonText(buttonCaption(vbCancel));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (ok) *ok = accepted;
     return accepted ? dialog.textValue() : QString();

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class QLocale;
 
 namespace platform::ui {
 
@@ -42,6 +45,19 @@ enum MsgBoxResult : int {
 // closing the box) answers Cancel when there is a Cancel button, OK for vbOKOnly, and is ignored
 // otherwise. In test mode the answer comes from the TestDriver queue (see test_driver.h).
 int msgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = {});
+
+// The captions of the boxes' buttons, by answer (vbOK ... vbNo), for the whole process: the English
+// words until the interface language gives others. An empty caption brings the English word back.
+void setButtonCaption(int answer, const QString& caption);
+QString buttonCaption(int answer);
+// The captions of a box's buttons in their order, for its flags.
+QStringList buttonCaptions(int buttons);
+
+// Gives Qt's own dialogs and texts (file and folder pickers, print and font dialogs, the context
+// menus of text boxes) the language of `locale` from Qt's translation files, replacing the one
+// given before; English, or a language whose file is not installed, leaves Qt's own English.
+// Answers whether a translation is in use. `folder` overrides where the files are looked for.
+bool useQtTranslation(const QLocale& locale, const QString& folder = {});
 
 // The process-wide application title (the title of boxes without their own). It starts as the
 // application name.

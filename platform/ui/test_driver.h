@@ -19,6 +19,7 @@ struct ShownBox
     Kind kind = Kind::MessageBox;
     QString prompt;
     int buttons = 0;     // msgBox flags (0 for input boxes)
+    QStringList buttonCaptions; // message boxes: the buttons' captions in their order
     QString title;       // as shown, after the application-title default
     QString defaultText; // input boxes
     int answer = 0;      // msgBox answer; input boxes: vbOK or vbCancel

@@ -1,5 +1,6 @@
 // The wizard's shorter copy of the lookup, on the setup library's own state: what it leaves out and
 // what it does differently from the tools library's dialog.
+#include "testkit/layout_check.h"
 #include "platform/data/connection.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/test_driver.h"
@@ -84,7 +85,7 @@ TEST_F(ShortCopyTest, WhatTheShorterCopyLeavesOut)
         EXPECT_FALSE(w.CmdInsert->visible());
         EXPECT_FALSE(w.GrdUnit->visible());
         EXPECT_EQ(w.lblTotal->caption(), QStringLiteral("3"));
-        EXPECT_EQ(w.outerHeight(), 6600);
+        EXPECT_EQ(w.outerHeight(), 6700);
         // typed apostrophes are kept; every key released searches again
         w.Text1->setFocus();
         sendKey(w.Text1->lineEdit(), Qt::Key_Apostrophe, QStringLiteral("'"));
@@ -151,12 +152,14 @@ TEST_F(ShortCopyTest, InEnglishItIsMirroredAndOnlyItsMatchModesAreTranslated)
         EXPECT_LT(w.Label1[0]->left(), w.Text1->left());
         if (!picture.isEmpty())
             ui::grabToPng(&w, QDir(picture).filePath(QStringLiteral("lookup_setup_E.png")));
+        testkit::expectNoOverlaps(w);
         w.cmdCancel->fireClick();
     });
     setSetting(QStringLiteral("Language"), QStringLiteral("A"));
     lookup([&](FrmBrowseM& w) {
         if (!picture.isEmpty())
             ui::grabToPng(&w, QDir(picture).filePath(QStringLiteral("lookup_setup_A.png")));
+        testkit::expectNoOverlaps(w);
         w.cmdCancel->fireClick();
     });
 }

@@ -85,7 +85,7 @@ FrmWizBranch::FrmWizBranch(QWidget* parent)
     : WizardPage(QStringLiteral("FrmWizBranch"), Buttons{false, true, false, false}, parent)
 {
     // Two columns: the Arabic entries on the right, the English ones on the left.
-    const double labelWidth = 1380, boxWidth = 1900, gap = 60, rowHeight = 420;
+    const double labelWidth = 1620, boxWidth = 1660, gap = 60, rowHeight = 420;
     const double rightLabel = PageWidth - 120 - labelWidth;
     const double rightBox = rightLabel - gap - boxWidth;
     const double leftLabel = rightBox - 120 - labelWidth;

@@ -199,7 +199,9 @@ void FrmWizClass::pageLoad()
     Grid1->setRows(11);
     Grid1->setFixedRows(1);
     Grid1->setFixedCols(1);
-    const double widths[5] = {400, 2100, 1500, 0, 2800};
+    // The columns fill the grid beside its vertical scroll bar: no horizontal scroll bar takes a row
+    // and none of the columns is cut at the grid's edge.
+    const double widths[5] = {360, 2100, 1400, 0, 1520};
     for (int c = 0; c < 5; ++c)
         Grid1->setColWidth(c, widths[c]);
     Grid1->setColAlignment(1, MSFlexGrid::flexAlignRightTop);

@@ -24,14 +24,14 @@ constexpr int KeyEsc = 27, KeyF2 = 113, KeyF3 = 114, KeyF5 = 116, KeyF7 = 118, K
 FrmGaidType::FrmGaidType(common::LibraryContext& ctx) : ui::Form(QStringLiteral("FrmGaidType")), m_ctx(ctx)
 {
     setBorderStyle(bsFixedDialog);
-    setClientSize(5760, 2400);
+    setClientSize(5880, 2400);
     setCaption(QStringLiteral("أنواع القيود"));
     setRightToLeft(true);
     setKeyPreview(true);
 
     Frame1 = add<ui::Frame>(QStringLiteral("Frame1"));
     Frame1->setRightToLeft(true);
-    Frame1->move(60, 0, 5640, 1000);
+    Frame1->move(60, 0, 5760, 1000);
     const QString labels[2] = {QStringLiteral("الاسم  (عربي) :"), QStringLiteral("الاسم (انجليزي) :")};
     const QString names[2] = {QStringLiteral("txtAName"), QStringLiteral("txtEName")};
     ui::TextBox* boxes[2];
@@ -39,12 +39,12 @@ FrmGaidType::FrmGaidType(common::LibraryContext& ctx) : ui::Form(QStringLiteral(
         auto* l = addItem<ui::Label>(QStringLiteral("Label1"), i, Frame1);
         l->setCaption(labels[i]);
         l->setRightToLeft(true);
-        l->move(4080, 240 + i * 390, 1440, 255);
+        l->move(4120, 240 + i * 390, 1560, 255);
         boxes[i] = add<ui::TextBox>(names[i], Frame1);
         boxes[i]->setRightToLeft(i == 0);
         boxes[i]->setAlignment(1);
         boxes[i]->setMaxLength(50);
-        boxes[i]->move(600, 210 + i * 390, 3420, 315);
+        boxes[i]->move(600, 210 + i * 390, 3480, 315);
     }
     txtAName = boxes[0];
     txtEName = boxes[1];
@@ -55,18 +55,18 @@ FrmGaidType::FrmGaidType(common::LibraryContext& ctx) : ui::Form(QStringLiteral(
         b->move(left, top, w, 360);
         return b;
     };
-    Cmd_Exit = button(QStringLiteral("Cmd_Exit"), QStringLiteral("خروج  Esc"), 60, 1120, 915);
-    Cmd_Del = button(QStringLiteral("Cmd_Del"), QStringLiteral("حذف  F8"), 1000, 1120, 915);
-    Cmd_Find = button(QStringLiteral("Cmd_Find"), QStringLiteral("بحث F7"), 1940, 1120, 915);
-    Cmd_Save = button(QStringLiteral("Cmd_Save"), QStringLiteral("حفظ  F5"), 2880, 1120, 915);
-    Cmd_Edit = button(QStringLiteral("Cmd_Edit"), QStringLiteral("تعديل  F3"), 3820, 1120, 915);
-    Cmd_Add = button(QStringLiteral("Cmd_Add"), QStringLiteral("جديد  F2"), 4760, 1120, 915);
+    Cmd_Exit = button(QStringLiteral("Cmd_Exit"), QStringLiteral("خروج  Esc"), 45, 1120, 960);
+    Cmd_Del = button(QStringLiteral("Cmd_Del"), QStringLiteral("حذف  F8"), 1010, 1120, 960);
+    Cmd_Find = button(QStringLiteral("Cmd_Find"), QStringLiteral("بحث F7"), 1975, 1120, 960);
+    Cmd_Save = button(QStringLiteral("Cmd_Save"), QStringLiteral("حفظ  F5"), 2940, 1120, 960);
+    Cmd_Edit = button(QStringLiteral("Cmd_Edit"), QStringLiteral("تعديل  F3"), 3905, 1120, 960);
+    Cmd_Add = button(QStringLiteral("Cmd_Add"), QStringLiteral("جديد  F2"), 4870, 1120, 960);
 
     // Right to left: the first record's button stands on the right.
     Cmd_Last = button(QStringLiteral("Cmd_Last"), {}, 60, 1680, 480);
     Cmd_Next = button(QStringLiteral("Cmd_Next"), {}, 560, 1680, 480);
-    Cmd_Pre = button(QStringLiteral("Cmd_Pre"), {}, 4700, 1680, 480);
-    Cmd_First = button(QStringLiteral("Cmd_First"), {}, 5220, 1680, 480);
+    Cmd_Pre = button(QStringLiteral("Cmd_Pre"), {}, 4820, 1680, 480);
+    Cmd_First = button(QStringLiteral("Cmd_First"), {}, 5340, 1680, 480);
     Cmd_Last->setPicture(ui::navigationArrow(true, true));
     Cmd_Next->setPicture(ui::navigationArrow(true, false));
     Cmd_Pre->setPicture(ui::navigationArrow(false, false));
@@ -78,7 +78,7 @@ FrmGaidType::FrmGaidType(common::LibraryContext& ctx) : ui::Form(QStringLiteral(
     Lb_CurRec = add<ui::Label>(QStringLiteral("Lb_CurRec"));
     Lb_CurRec->setAlignment(2);
     Lb_CurRec->setBorderStyle(1);
-    Lb_CurRec->move(1100, 1720, 3540, 300);
+    Lb_CurRec->move(1100, 1720, 3660, 300);
 
     Cmd_First->onClick = [this] {
         m_model->first();

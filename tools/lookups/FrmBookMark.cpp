@@ -5,6 +5,9 @@
 #include "common/form_setup.h"
 #include "common/language.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/twips.h"
+
+#include <cmath>
 
 namespace tools::lookups {
 
@@ -84,6 +87,16 @@ void FrmBookMark::fill()
     g->setColAlignment(4, 1);
     g->setTextMatrix(0, 0, msg(QStringLiteral("م")));
     g->setTextMatrix(0, 2, msg(m_kind.numberTitle));
+    // The number column is as wide as its title (the English one is longer), taken from the
+    // party's column so that the columns still fill the same width.
+    const double titleWidth =
+        ui::pixelsToTwips(g->widget()->fontMetrics().horizontalAdvance(g->textMatrix(0, 2)));
+    if (titleWidth + ui::pixelsToTwips(4) > widths[2]) {
+        // The cell's margins and a little room, so that the title is not shortened with "...".
+        const double extra = std::ceil(titleWidth + ui::pixelsToTwips(12) - widths[2]);
+        g->setColWidth(2, widths[2] + extra);
+        g->setColWidth(4, widths[4] - extra);
+    }
     g->setTextMatrix(0, 3, msg(QStringLiteral("التاريخ")));
     g->setTextMatrix(0, 4, msg(m_kind.partyTitle));
 

@@ -88,7 +88,7 @@ FrmBrowseM::FrmBrowseM(const LookupLibrary& lib) : Form(QStringLiteral("FrmBrows
     Combo1 = add<ComboBox>(QStringLiteral("Combo1"));
     Combo1->move(2145, 75, 2295, 315);
     CmdFilter = add<CommandButton>(QStringLiteral("CmdFilter"));
-    CmdFilter->move(-30, 30, 1875, 285);
+    CmdFilter->move(30, 30, 1845, 285);
     CmdFilter->setCaption(QStringLiteral("تصفية حسب التحديد"));
     CmdFilter->setToolTipText(QStringLiteral("تصفيه حسب التحديد"));
     Text1 = add<TextBox>(QStringLiteral("Text1"));
@@ -147,7 +147,7 @@ FrmBrowseM::FrmBrowseM(const LookupLibrary& lib) : Form(QStringLiteral("FrmBrows
                            static_cast<Control*>(CmdRemove), static_cast<Control*>(Grid1)})
             c->setVisible(false);
         Text1->move(2145, 435, 4920, 285);
-        setOuterHeight(6600);
+        setOuterHeight(6700);
         cmdOK->setTop(5840);
         cmdCancel->setTop(5840);
     }
@@ -302,9 +302,11 @@ void FrmBrowseM::ArrangeLayout()
     if (multi) {
         setOuterHeight(8500);
         GrdUnit->setVisible(true);
+        // The unit pane takes the grid's lower part; the grid ends where it begins.
+        DataGrid1->setHeight(qMin(DataGrid1->height(), GrdUnit->top() - DataGrid1->top()));
         top = Grid1->top() + Grid1->height() + 50;
     } else {
-        setOuterHeight(6600);
+        setOuterHeight(6700);
         top = lblTotal->top() + lblTotal->height() + 50;
     }
     cmdOK->setTop(top);
@@ -315,7 +317,7 @@ void FrmBrowseM::ArrangeLayout()
 void FrmBrowseM::setUpUnitPane()
 {
     m_unitPaneShown = true;
-    DataGrid1->setHeight(DataGrid1->height() - GrdUnit->height());
+    DataGrid1->setHeight(qMin(DataGrid1->height(), GrdUnit->top() - DataGrid1->top()));
     GrdUnit->setVisible(true);
     GrdUnit->setRows(1);
     const bool hidden = !setting(QStringLiteral("H-CostPriceCatg"), QString()).isEmpty();

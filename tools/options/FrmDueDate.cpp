@@ -40,12 +40,12 @@ FrmDueDate::FrmDueDate(common::LibraryContext& ctx) : ui::Form(QStringLiteral("F
         auto* l = addItem<ui::Label>(QStringLiteral("Label1"), i, Frame1);
         l->setCaption(labels[i]);
         l->setRightToLeft(true);
-        l->move(3780, 240 + i * 390, 1380, 255);
+        l->move(3690, 240 + i * 390, 1530, 255);
         boxes[i] = add<ui::TextBox>(names[i], Frame1);
         boxes[i]->setRightToLeft(i == 0);
         boxes[i]->setAlignment(1); // right-aligned
         boxes[i]->setMaxLength(20);
-        boxes[i]->move(960, 210 + i * 390, 2760, 315);
+        boxes[i]->move(960, 210 + i * 390, 2700, 315);
     }
     txtAName = boxes[0];
     txtEName = boxes[1];

@@ -30,7 +30,7 @@ FrmMargin::FrmMargin(common::LibraryContext& ctx) : ui::Form(QStringLiteral("Frm
         Option1[i] = addItem<ui::OptionButton>(QStringLiteral("Option1"), i, Frame2);
         Option1[i]->setCaption(i == 0 ? QStringLiteral("عمودي") : QStringLiteral("أفقي"));
         Option1[i]->setRightToLeft(true);
-        Option1[i]->move(i == 0 ? 2880 : 1500, 270, 1200, 255);
+        Option1[i]->move(i == 0 ? 2880 : 1500, 270, i == 0 ? 1200 : 1320, 255);
         Option1[i]->onClick = [this] { orientationChanged(); };
     }
     Label1 = add<ui::Label>(QStringLiteral("Label1"), Frame2);
@@ -54,7 +54,7 @@ FrmMargin::FrmMargin(common::LibraryContext& ctx) : ui::Form(QStringLiteral("Frm
         auto* l = addItem<ui::Label>(QStringLiteral("Label11"), i * 2, Frame1);
         l->setCaption(names[i]);
         l->setRightToLeft(true);
-        l->move(3360, top + 30, 720, 255);
+        l->move(3330, top + 30, 840, 255);
         boxes[i] = add<ui::TextBox>(boxNames[i], Frame1);
         boxes[i]->setText(designText[i]);
         boxes[i]->setAlignment(2);
@@ -144,12 +144,14 @@ void FrmMargin::onActivate()
 void FrmMargin::orientationChanged()
 {
     if (!Picture1) return;
-    if (Option1[0]->value()) {
-        Picture1->move(Picture1->left(), Picture1->top(), 930, 1200);
-    } else {
-        const double left = common::GetLanguage(m_ctx) == QLatin1String("E") ? 700 : Picture1->left();
-        Picture1->move(left, Picture1->top(), 1200, 600);
-    }
+    // The preview keeps the side it stands on: its left edge in Arabic, its right edge in the
+    // mirrored English window, so that it never runs over the margin boxes beside it.
+    const bool portrait = Option1[0]->value();
+    const double width = portrait ? 930 : 1200, height = portrait ? 1200 : 600;
+    const double left = common::GetLanguage(m_ctx) == QLatin1String("E")
+                            ? Picture1->left() + Picture1->width() - width
+                            : Picture1->left();
+    Picture1->move(left, Picture1->top(), width, height);
     DrawMarginPreview();
 }
 

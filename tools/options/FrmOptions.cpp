@@ -152,17 +152,18 @@ void FrmOptions::buildPage0()
         auto* l = addItem<ui::Label>(QStringLiteral("Label1"), index, Frame11);
         l->setCaption(caption);
         rtl(l);
-        l->move(left + 2580, top + 30, 1560, 255);
+        // Each column is a text box and its caption, wide enough for the English captions.
+        l->move(left + 2280, top + 30, 1800, 255);
         auto* t = add<ui::TextBox>(name, Frame11);
         t->setMaxLength(max);
-        t->move(left, top, 2520, 315);
+        t->move(left, top, 2220, 315);
         return t;
     };
-    txtName = field(QStringLiteral("txtName"), QStringLiteral("الإسم (عربي):"), 0, 4140, 270, 45);
+    txtName = field(QStringLiteral("txtName"), QStringLiteral("الإسم (عربي):"), 0, 4170, 270, 45);
     rtl(txtName);
-    txtAddress = field(QStringLiteral("txtAddress"), QStringLiteral("العنوان (عربي):"), 1, 4140, 630, 45);
+    txtAddress = field(QStringLiteral("txtAddress"), QStringLiteral("العنوان (عربي):"), 1, 4170, 630, 45);
     rtl(txtAddress);
-    txtPhone = field(QStringLiteral("txtPhone"), QStringLiteral("الهاتف :"), 2, 4140, 990, 15);
+    txtPhone = field(QStringLiteral("txtPhone"), QStringLiteral("الهاتف :"), 2, 4170, 990, 15);
     txtName_E = field(QStringLiteral("txtName_E"), QStringLiteral("الإسم (انجليزي):"), 3, 60, 270, 45);
     txtAddress_E =
         field(QStringLiteral("txtAddress_E"), QStringLiteral("العنوان (انجليزي):"), 4, 60, 630, 45);
@@ -375,7 +376,7 @@ void FrmOptions::buildPage2()
         OptInvSize[i] = addItem<ui::OptionButton>(QStringLiteral("OptInvSize"), i, FramePrinters[0]);
         OptInvSize[i]->setCaption(i == 0 ? QStringLiteral("حجم عادي") : QStringLiteral("A5"));
         rtl(OptInvSize[i]);
-        OptInvSize[i]->move(i == 0 ? 4080 : 2640, 1020, 1500, 255);
+        OptInvSize[i]->move(i == 0 ? 4080 : 2640, 1020, i == 0 ? 1500 : 1380, 255);
     }
     OptInvSize[0]->setValue(true);
     ChkTrans2Inv = check(FramePrinters[0], QStringLiteral("ChkTrans2Inv"),
@@ -412,7 +413,7 @@ void FrmOptions::buildPage3()
         OptAutoGaid[i]->setCaption(i == 0 ? QStringLiteral("قيد لكل حركه")
                                           : QStringLiteral("قيد واحد لكل الحركات"));
         rtl(OptAutoGaid[i]);
-        OptAutoGaid[i]->move(i == 0 ? 5400 : 2640, 660, i == 0 ? 2520 : 2640, 255);
+        OptAutoGaid[i]->move(i == 0 ? 5160 : 1980, 660, i == 0 ? 3000 : 3120, 255);
     }
     ChkAutoDone =
         check(Frame2, QStringLiteral("ChkAutoDone"), QStringLiteral("ترحيل تلقائي"), 5400, 1020, 2520);
@@ -422,7 +423,7 @@ void FrmOptions::buildPage3()
         rtl(l);
         l->move(left, top, w, 255);
     };
-    label(0, QStringLiteral("عدد أسطر القيد التلقائي :"), 5400, 1410, 2520);
+    label(0, QStringLiteral("عدد أسطر القيد التلقائي :"), 5400, 1410, 2820);
     txtAutoGaidLines = add<ui::TextBox>(QStringLiteral("txtAutoGaidLines"), Frame2);
     txtAutoGaidLines->setMaxLength(3);
     txtAutoGaidLines->setAlignment(2);

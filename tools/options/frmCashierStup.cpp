@@ -67,8 +67,12 @@ void makeToggle(ui::CheckBox* box, QChar letter)
     QCheckBox* b = box->checkBox();
     b->setIcon(QIcon(letterPicture(letter)));
     b->setIconSize(QSize(16, 16));
+    // The letter is a picture that fills the small box: it stands at the box's left edge with no
+    // room kept for the hidden tick, whatever the window's direction, so that it is never cut.
+    b->setLayoutDirection(Qt::LeftToRight);
     b->setStyleSheet(
-        QStringLiteral("QCheckBox { border: 1px solid #a0a0a0; background: #f0f0f0; padding-left: 2px; }"
+        QStringLiteral("QCheckBox { border: 1px solid #a0a0a0; background: #f0f0f0; padding-left: 1px; "
+                       "spacing: 0px; }"
                        "QCheckBox:checked { background: #c8c8c8; border: 1px solid #404040; }"
                        "QCheckBox::indicator { width: 0px; height: 0px; }"));
 }
@@ -109,8 +113,8 @@ frmCashierStup::frmCashierStup(common::LibraryContext& ctx)
         rtl(titles[i]);
         titles[i]->setAlignment(2); // centred
         titles[i]->setMaxLength(45);
-        titles[i]->move(90, titleTops[i], 4800, 285);
-        label(i, Frame1, titleLabels[i], 4950, titleTops[i] + 30, 1545, 225);
+        titles[i]->move(90, titleTops[i], 4740, 285);
+        label(i, Frame1, titleLabels[i], 4860, titleTops[i] + 30, 1620, 225);
     }
     txtTitle1 = titles[0];
     txtTitle2 = titles[1];

@@ -127,9 +127,21 @@ bool ReceiptLayout::DrawReceiptDetails(ReceiptSurface& surface, const ReceiptDat
         }
         surface.print(QString());
 
-        const double w8 = whole(surface.textWidth(QStringLiteral("0000.000")));
-        const double w5 = whole(surface.textWidth(QStringLiteral("00000")));
-        const double x1 = w8, x2 = x1 + w8, x3 = x2 + w5;
+        // Each column holds its widest entry and a space, so that a caption ("Quantity") never
+        // runs into the next column; numbers keep the classic room at the least.
+        auto isRule = [](const QString& text) {
+            return text.contains(QStringLiteral("-----")) || text.contains(QStringLiteral("====="));
+        };
+        auto columnWidth = [&](int col, const QString& least) {
+            double w = surface.textWidth(least);
+            const double space = surface.textWidth(QStringLiteral(" "));
+            for (const auto& row : data.rows)
+                if (!isRule(row[size_t(col)])) w = qMax(w, surface.textWidth(row[size_t(col)]) + space);
+            return whole(w);
+        };
+        const double x1 = columnWidth(0, QStringLiteral("0000.000"));
+        const double x2 = x1 + columnWidth(1, QStringLiteral("0000.000"));
+        const double x3 = x2 + columnWidth(2, QStringLiteral("00000"));
 
         for (qsizetype r = 0; r < data.rows.size(); ++r) {
             const auto& row = data.rows[r];
@@ -150,9 +162,12 @@ bool ReceiptLayout::DrawReceiptDetails(ReceiptSurface& surface, const ReceiptDat
             QString s = row[3];
             while (!s.isEmpty() && x3 + surface.textWidth(s) > surface.scaleWidth())
                 s.chop(1);
-            const bool isRule =
-                row[3].contains(QStringLiteral("-----")) || row[3].contains(QStringLiteral("====="));
-            if (s.size() < row[3].size() && !isRule) {
+            const bool rule = isRule(row[3]);
+            // A description too long for the line goes on at the next line, cut between words
+            // where it has a space.
+            if (s.size() < row[3].size() && !rule) {
+                const qsizetype space = s.lastIndexOf(QLatin1Char(' '));
+                if (space > 0) s.truncate(space);
                 surface.print(s);
                 surface.setCurrentX(x3);
                 surface.print(row[3].mid(s.size()).trimmed());

@@ -410,9 +410,11 @@ TEST_F(BudgetSetupWindow, Pictures)
         expectLaidOut(*w);
         w->TreeView2[0]->node(QStringLiteral("R21"))->ensureVisible();
         ASSERT_TRUE(ui::grabToPng(w.get(), picturePath(QStringLiteral("FrmBudgetSetup_A_credit.png"))));
+        testkit::expectNoOverlaps(*w);
         w->TabStrip1->setSelectedIndex(2);
         w->TreeView1[0]->node(QStringLiteral("R111"))->ensureVisible();
         ASSERT_TRUE(ui::grabToPng(w.get(), picturePath(QStringLiteral("FrmBudgetSetup_A_debit.png"))));
+        testkit::expectNoOverlaps(*w);
         w->unload();
     }
     struct LangCopy : testkit::TempDir
@@ -438,8 +440,10 @@ TEST_F(BudgetSetupWindow, Pictures)
     EXPECT_LT(w->TreeView2[0]->left(), w->TreeView2[1]->left()) << "the chart stands on the left in English";
     expectLaidOut(*w);
     ASSERT_TRUE(ui::grabToPng(w.get(), picturePath(QStringLiteral("FrmBudgetSetup_E_credit.png"))));
+    testkit::expectNoOverlaps(*w);
     w->TabStrip1->setSelectedIndex(2);
     ASSERT_TRUE(ui::grabToPng(w.get(), picturePath(QStringLiteral("FrmBudgetSetup_E_debit.png"))));
+    testkit::expectNoOverlaps(*w);
     w->TreeView1[0]->setSelectedItem(w->TreeView1[0]->node(QStringLiteral("R")));
     ui::TestDriver::queueAnswer(ui::vbOK);
     w->CmdDebitAdd->fireClick();

@@ -80,11 +80,13 @@ TEST_F(GaidTypeWindow, ModesShowOnTheControls)
     EXPECT_EQ(w.Lb_CurRec->caption(), QStringLiteral("1 من 3"));
     EXPECT_EQ(w.txtAName->text(), QStringLiteral("افتتاحي"));
     ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmGaidType_A_2.png"))));
+    testkit::expectNoOverlaps(w);
     QTest::keyClick(&w, Qt::Key_F3);
     EXPECT_EQ(enabled(w), QStringLiteral("Cmd_Save"));
     EXPECT_TRUE(w.Frame1->enabled());
     EXPECT_EQ(w.Cmd_Exit->caption(), QStringLiteral("تراجع Esc"));
     ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmGaidType_A_1.png"))));
+    testkit::expectNoOverlaps(w);
     // F2 and F8 do nothing while their buttons are disabled.
     QTest::keyClick(&w, Qt::Key_F2);
     QTest::keyClick(&w, Qt::Key_F8);
@@ -195,6 +197,7 @@ TEST_F(GaidTypeWindow, EnglishPictures)
         EXPECT_EQ(w.caption(), QStringLiteral("Journal entry types"));
         EXPECT_EQ(w.Lb_CurRec->caption(), QStringLiteral("Empty"));
         ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmGaidType_E_0.png"))));
+        testkit::expectNoOverlaps(w);
         w.unload();
     }
     threeTypes();
@@ -202,9 +205,11 @@ TEST_F(GaidTypeWindow, EnglishPictures)
     w.load();
     EXPECT_EQ(w.txtEName->text(), QStringLiteral("Adjust"));
     ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmGaidType_E_2.png"))));
+    testkit::expectNoOverlaps(w);
     w.Cmd_Add->fireClick();
     EXPECT_EQ(w.Cmd_Exit->caption(), QStringLiteral("Undo Esc"));
     ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmGaidType_E_1.png"))));
+    testkit::expectNoOverlaps(w);
     w.unload();
 }
 
@@ -213,6 +218,7 @@ TEST_F(GaidTypeWindow, ArabicEmptyPicture)
     FrmGaidType w(tools::context());
     w.load();
     ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmGaidType_A_0.png"))));
+    testkit::expectNoOverlaps(w);
     w.unload();
 }
 

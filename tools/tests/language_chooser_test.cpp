@@ -1,6 +1,7 @@
 // The language chooser: what it shows for the stored language, what OK stores, that closing it by
 // its title bar stores nothing; pictures of it in both languages. Also the tools library's own
 // executable name, on which its learning of texts depends.
+#include "testkit/layout_check.h"
 #include "tools/language/FrmLaguage.h"
 #include "tools/language/language_hooks.h"
 
@@ -158,6 +159,7 @@ TEST_F(LanguageChooserTest, PicturesInBothLanguages)
         }
         const QString file = dir + QStringLiteral("/FrmLaguage_%1.png").arg(lang);
         ASSERT_TRUE(grabToPng(&frm, file));
+        testkit::expectNoOverlaps(frm);
         EXPECT_FALSE(QImage(file).isNull());
     }
 }

@@ -63,6 +63,7 @@ protected:
         w.TreeView1->setSelectedItem(w.TreeView1->node(cardKey(QStringLiteral("1211"))));
         const QString f = file(name);
         EXPECT_TRUE(ui::grabToPng(&w, f));
+        testkit::expectNoOverlaps(w);
         EXPECT_FALSE(QImage(f).isNull());
     }
 
@@ -104,6 +105,7 @@ TEST_F(LibraryBrowsePicture, ClosingLoadingPanelDuringGotoAccount)
         QTimer::singleShot(0, &w, [&] {
             panelShown = w.Picture1->visible();
             EXPECT_TRUE(ui::grabToPng(&w, f));
+            testkit::expectNoOverlaps(w);
         });
         w.Text1->setText(QStringLiteral("12"));
         w.GotoAccount();

@@ -359,7 +359,7 @@ TEST_F(LookupDialogTest, WithoutAThirdFieldThePaneStaysEmptyAndUnitsAreZero)
         EXPECT_TRUE(w.GrdUnit->visible());
         EXPECT_FALSE(w.unitPaneShown());
         EXPECT_EQ(w.GrdUnit->rows(), 1);
-        EXPECT_EQ(w.DataGrid1->height(), 4755); // the pane lies over the grid's lower part
+        EXPECT_EQ(w.DataGrid1->height(), 4755 - 1005); // the grid ends where the pane begins
         w.CmdInsert->fireClick();
         w.DataGrid1->setRow(2);
         w.CmdInsert->fireClick();
@@ -396,7 +396,7 @@ TEST_F(LookupDialogTest, OkWithNothingToTakeShowsTheMessageAndStays)
 TEST_F(LookupDialogTest, TheTwoLayouts)
 {
     lookup(Call{}, [](FrmBrowseM& w) {
-        EXPECT_EQ(w.outerHeight(), 6600);
+        EXPECT_EQ(w.outerHeight(), 6700);
         EXPECT_EQ(w.cmdOK->top(), 5840);
         EXPECT_EQ(w.cmdCancel->top(), 5840);
         EXPECT_FALSE(w.Grid1->visible());
@@ -545,6 +545,8 @@ TEST_F(LookupDialogTest, Pictures)
                 }
                 const QImage image = ui::grabWidget(&w);
                 EXPECT_FALSE(image.isNull());
+                SCOPED_TRACE(std::string(name) + " " + language);
+                expectNoOverlaps(w);
                 if (!folder.isEmpty())
                     image.save(QDir(folder).filePath(
                         QStringLiteral("lookup_%1_%2.png")

@@ -114,6 +114,7 @@ TEST_F(OptionsWindow, OpensOnTheHostsPageWithSavingFollowingTheFlag)
         for (int i = 0; i < 5; ++i) {
             w.SSTab2->setTab(i);
             ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmOptions_A_%1.png").arg(i))));
+            testkit::expectNoOverlaps(w);
         }
     });
     open(true, 0, [&](FrmOptions& w) {
@@ -277,6 +278,7 @@ TEST_F(OptionsWindow, MarginsOpenStoredValuesAndStoreOnlyAConfirmation)
             EXPECT_EQ(m.cboSize->listIndex(), 0);
             EXPECT_EQ(m.caption(), QStringLiteral("هوامش الصفحة - طابعة الفواتير"));
             ASSERT_TRUE(ui::grabToPng(&m, picturePath(QStringLiteral("FrmMargin_A_portrait.png"))));
+            testkit::expectNoOverlaps(m);
             m.txtMarginTop->setText(QStringLiteral("14.51"));
             EXPECT_EQ(m.txtMarginTop->foreColor(), QColor(255, 0, 0));
             m.txtMarginLeft->setText(QStringLiteral("11"));
@@ -293,6 +295,7 @@ TEST_F(OptionsWindow, MarginsOpenStoredValuesAndStoreOnlyAConfirmation)
             auto& m = static_cast<FrmMargin&>(f);
             EXPECT_TRUE(m.Option1[1]->value());
             ASSERT_TRUE(ui::grabToPng(&m, picturePath(QStringLiteral("FrmMargin_A_landscape.png"))));
+            testkit::expectNoOverlaps(m);
             m.cmdDefault->fireClick();
             EXPECT_EQ(m.txtMarginLeft->text(), QStringLiteral("0.50"));
             m.cmdCancel->fireClick();
@@ -318,6 +321,7 @@ TEST_F(OptionsWindow, PriceKeysStoreTheChosenCodes)
         EXPECT_EQ(w.Combo1->text(), QStringLiteral("0"));
         EXPECT_EQ(w.Combo2->text(), QStringLiteral("0"));
         ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("frmCustmPrice_A.png"))));
+        testkit::expectNoOverlaps(w);
         w.cmdOK->fireClick();
     });
     EXPECT_EQ(stored(QStringLiteral("PriceKey1")), QStringLiteral("48"));
@@ -359,6 +363,7 @@ TEST_F(OptionsWindow, DueDateTermsWindowStatesKeysAndRefusals)
     EXPECT_EQ(w.Lb_CurRec->caption(), QStringLiteral("1 من 1"));
     EXPECT_EQ(w.Cmd_Exit->caption(), QStringLiteral("خروج  Esc"));
     ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmDueDate_A.png"))));
+    testkit::expectNoOverlaps(w);
     w.Cmd_Add->fireClick();
     w.txtAName->setText(QStringLiteral("أسبوع"));
     w.Cmd_Save->fireClick();
@@ -455,12 +460,15 @@ TEST_F(OptionsWindow, EnglishPictures)
         for (int i = 0; i < 5; ++i) {
             w.SSTab2->setTab(i);
             ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmOptions_E_%1.png").arg(i))));
+            testkit::expectNoOverlaps(w);
         }
         ui::TestDriver::onModal(QStringLiteral("FrmMargin"), [&](ui::Form& f) {
             auto& m = static_cast<FrmMargin&>(f);
             ASSERT_TRUE(ui::grabToPng(&m, picturePath(QStringLiteral("FrmMargin_E_portrait.png"))));
+            testkit::expectNoOverlaps(m);
             m.Option1[1]->setValue(true);
             ASSERT_TRUE(ui::grabToPng(&m, picturePath(QStringLiteral("FrmMargin_E_landscape.png"))));
+            testkit::expectNoOverlaps(m);
             m.cmdCancel->fireClick();
         });
         w.CmdMargin[1]->fireClick();
@@ -469,11 +477,13 @@ TEST_F(OptionsWindow, EnglishPictures)
     keys.load();
     EXPECT_EQ(keys.caption(), QStringLiteral("Customise"));
     ASSERT_TRUE(ui::grabToPng(&keys, picturePath(QStringLiteral("frmCustmPrice_E.png"))));
+    testkit::expectNoOverlaps(keys);
     keys.unload();
     FrmDueDate terms(tools::context());
     terms.load();
     EXPECT_EQ(terms.Cmd_Add->caption(), QStringLiteral("New  F2"));
     ASSERT_TRUE(ui::grabToPng(&terms, picturePath(QStringLiteral("FrmDueDate_E.png"))));
+    testkit::expectNoOverlaps(terms);
     terms.unload();
 }
 

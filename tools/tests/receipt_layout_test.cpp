@@ -127,25 +127,27 @@ TEST_F(ReceiptLayoutTest, LayoutOnFixedMetrics)
     ASSERT_GE(user, 0);
     EXPECT_DOUBLE_EQ(p[user + 1].x, v);
 
-    // Columns from "0000.000" (800) and "00000" (500): x1 800, x2 1600, x3 2100.
+    // Each column as wide as its widest caption and a space, at the least "0000.000" (800) or
+    // "00000" (500): "الإجمالي" 800 + 100 gives x1 900, "السعر" keeps 800 (x2 1700), "الكمية"
+    // 600 + 100 gives x3 2400.
     const qsizetype total = find(p, QStringLiteral("500.00"));
     ASSERT_GE(total, 0);
     EXPECT_DOUBLE_EQ(p[total].x, -30);
-    EXPECT_DOUBLE_EQ(p[total + 1].x, 800);
-    EXPECT_DOUBLE_EQ(p[total + 2].x, 1600);
-    EXPECT_DOUBLE_EQ(p[total + 3].x, 2100);
+    EXPECT_DOUBLE_EQ(p[total + 1].x, 900);
+    EXPECT_DOUBLE_EQ(p[total + 2].x, 1700);
+    EXPECT_DOUBLE_EQ(p[total + 3].x, 2400);
     for (int i = 1; i <= 3; ++i)
         EXPECT_DOUBLE_EQ(p[total + i].y, p[total].y);
 
-    // A description too wide is cut at the last fitting character (19 fit) and continued once at x3.
+    // A description too wide (16 characters fit) is cut between words and continued once at x3.
     const QString name = QStringLiteral("اسم الصنف(حسب اللغه)");
-    EXPECT_EQ(p[total + 3].text, name.left(19));
-    EXPECT_EQ(p[total + 4].text, name.mid(19));
-    EXPECT_DOUBLE_EQ(p[total + 4].x, 2100);
+    EXPECT_EQ(p[total + 3].text, QStringLiteral("اسم الصنف(حسب"));
+    EXPECT_EQ(p[total + 4].text, QStringLiteral("اللغه)"));
+    EXPECT_DOUBLE_EQ(p[total + 4].x, 2400);
     EXPECT_DOUBLE_EQ(p[total + 4].y, p[total].y + 240);
 
     // A rule row is cut without continuation: the next print is the next row's total.
-    const qsizetype rule = find(p, QString(19, QLatin1Char('=')));
+    const qsizetype rule = find(p, QString(16, QLatin1Char('=')));
     ASSERT_GE(rule, 3);
     EXPECT_EQ(p[rule - 3].text, QString(20, QLatin1Char('=')));
     EXPECT_DOUBLE_EQ(p[rule - 3].x, -30);
@@ -156,18 +158,21 @@ TEST_F(ReceiptLayoutTest, LayoutOnFixedMetrics)
     ASSERT_GE(last, 0);
     EXPECT_DOUBLE_EQ(p[last].fontSize, 12);
     EXPECT_TRUE(p[last].bold);
-    EXPECT_EQ(p[last + 4].text, QString());
-    EXPECT_DOUBLE_EQ(p[last + 4].fontSize, 12);
-    EXPECT_TRUE(p[last + 4].bold);
+    // Its description no longer fits beside the wider columns: it goes on between its words.
+    EXPECT_EQ(p[last + 3].text, QStringLiteral("المبلغ"));
+    EXPECT_EQ(p[last + 4].text, QStringLiteral("المتبقي"));
+    EXPECT_EQ(p[last + 5].text, QString());
+    EXPECT_DOUBLE_EQ(p[last + 5].fontSize, 12);
+    EXPECT_TRUE(p[last + 5].bold);
     const qsizetype before = find(p, QStringLiteral("2900.00"));
     EXPECT_DOUBLE_EQ(p[before].fontSize, 10);
     EXPECT_FALSE(p[before].bold);
 
     // The footer: two empty titles, back at the page's left edge plus the centring.
-    ASSERT_EQ(p.size(), last + 7);
-    EXPECT_EQ(p[last + 5].text, QString());
+    ASSERT_EQ(p.size(), last + 8);
     EXPECT_EQ(p[last + 6].text, QString());
-    EXPECT_DOUBLE_EQ(p[last + 5].x, 2000);
+    EXPECT_EQ(p[last + 7].text, QString());
+    EXPECT_DOUBLE_EQ(p[last + 6].x, 2000);
 }
 
 TEST_F(ReceiptLayoutTest, EachLineKindTakesItsStoredFont)

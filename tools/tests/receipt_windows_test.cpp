@@ -373,6 +373,7 @@ TEST_F(ReceiptWindows, PicturesInBothLanguages)
             EXPECT_GT(w.controlAs<ui::Label>(QStringLiteral("Label10"), 0)->left(), w.txtTitle1->left());
         const QString setup = picturePath(QStringLiteral("frmCashierStup_") + lang + QStringLiteral(".png"));
         ASSERT_TRUE(ui::grabToPng(&w, setup));
+        testkit::expectNoOverlaps(w);
 
         ui::TestDriver::onModal(QStringLiteral("frmCashrPrev"), [&](ui::Form& f) {
             auto& p = static_cast<frmCashrPrev&>(f);

@@ -1,5 +1,6 @@
 // Pictures of the date box and of both month pages, written to the build's output folder for a look,
 // with the checks that the texts fit their controls.
+#include "testkit/layout_check.h"
 #include "date_box_fixture.h"
 
 #include "controls/dates/FrmPage.h"
@@ -47,6 +48,7 @@ template <class Page> void snapPage(DateBoxTest* t, txtDate* box, bool arabic, c
     page.activate();
     expectCaptionsFit(page);
     EXPECT_TRUE(platform::ui::grabToPng(&page, pictureFile(file)));
+    testkit::expectNoOverlaps(page);
 }
 
 } // namespace
@@ -84,6 +86,7 @@ TEST_F(DateBoxTest, PictureOfADemoWindow)
     EXPECT_EQ(demo->Value(), QStringLiteral("1440/02/13"));
     platform::ui::TestDriver::onModal(QStringLiteral("FrmDateDemo"), [](platform::ui::Form& f) {
         EXPECT_TRUE(platform::ui::grabToPng(&f, pictureFile(QStringLiteral("FrmDateDemo.png"))));
+        testkit::expectNoOverlaps(f);
         f.hide();
     });
     form.showModal();

@@ -1,4 +1,5 @@
 // The period dialog: its answer in Tag, the dates it hands back, and its pictures in both languages.
+#include "testkit/layout_check.h"
 #include "import/documents/FrmFilter.h"
 #include "import/tests/import_fixture.h"
 
@@ -115,6 +116,7 @@ TEST_F(FilterDialogTest, PicturesInArabicAndEnglish)
         }
         const QString file = out + QStringLiteral("/FrmFilter-%1.png").arg(lang);
         EXPECT_TRUE(ui::grabToPng(&w, file));
+        testkit::expectNoOverlaps(w);
         EXPECT_FALSE(QImage(file).isNull());
         w.unload();
     }

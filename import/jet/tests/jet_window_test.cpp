@@ -1,4 +1,5 @@
 // The conversion's progress window: it follows the reader and its button ends the conversion.
+#include "testkit/layout_check.h"
 #include "import/jet/progress_window.h"
 #include "jet_test_support.h"
 #include <QPushButton>
@@ -27,6 +28,7 @@ TEST(FrmConvertOld, ShowsTheTableAndItsRowsAndItsButtonCancels)
         max = w.ProgressBar1->max();
         wasVisible = w.isVisible();
         platform::ui::grabToPng(&w, snaps.file(QStringLiteral("FrmConvertOld.png")));
+        testkit::expectNoOverlaps(w);
         w.CmdCancel->button()->click();
     };
     EXPECT_EQ(w.convert(folder, nwind, {QStringLiteral("Shippers"), QStringLiteral("Orders")}, o), QString());

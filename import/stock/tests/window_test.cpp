@@ -1,6 +1,7 @@
 // The stock importer window: opening the stock file through a work copy, the tabs and their views,
 // navigation, the run's controls and bar, the item tab's options, the chooser's opener, and pictures
 // of every tab in Arabic and English with the layout checked.
+#include "testkit/layout_check.h"
 #include "stock_fixture.h"
 
 #include "controls/dates/txtDate.h"
@@ -263,6 +264,7 @@ TEST_F(StockWindow, PicturesOfEveryTabInBothLanguages)
             expectWholeLabels(*w);
             const QString f = pictureFile(QStringLiteral("FrmCat_Restore-tab%1-%2.png").arg(tab).arg(lang));
             EXPECT_TRUE(ui::grabToPng(w.get(), f));
+            testkit::expectNoOverlaps(*w);
             EXPECT_FALSE(QImage(f).isNull());
         }
         w->Cmd_Exit->fireClick();

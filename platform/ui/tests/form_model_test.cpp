@@ -466,6 +466,9 @@ TEST(FormModel, MenusPopUpAndTheDriverChoosesAnItem)
         item->onClick = [&chosen, i] { chosen << QString::number(i); };
     }
     EXPECT_TRUE(f.controlAs<Menu>(QStringLiteral("MenuAcc"), 1)->action()->isSeparator());
+    // The separator is drawn as a bare line (a text would stand beside it); its caption stays.
+    EXPECT_TRUE(f.controlAs<Menu>(QStringLiteral("MenuAcc"), 1)->action()->text().isEmpty());
+    EXPECT_EQ(f.controlAs<Menu>(QStringLiteral("MenuAcc"), 1)->caption(), QStringLiteral("-"));
 
     TestDriver::queueMenuChoice(QStringLiteral("MenuAcc"), 2);
     f.popupMenu(mnuAcc);

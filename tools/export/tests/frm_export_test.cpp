@@ -1,5 +1,6 @@
 // FrmExport: the filter, the six files read back, the folder's other files, a second export, a
 // failing export that leaves the previous one whole, and the folder button.
+#include "testkit/layout_check.h"
 #include "controls/dates/HijriCalendar.h"
 #include "controls/dates/txtDate.h"
 #include "platform/data/connection.h"
@@ -331,6 +332,7 @@ TEST_F(FrmExportTest, PicturesInBothLanguages)
         const QString path =
             (dirName.isEmpty() ? dir.path() : dirName) + QStringLiteral("/FrmExport_%1.png").arg(lang);
         ASSERT_TRUE(platform::ui::grabToPng(f.get(), path));
+        testkit::expectNoOverlaps(*f);
         const QImage img(path);
         ASSERT_FALSE(img.isNull());
         EXPECT_GT(img.width(), 300);
