@@ -9,7 +9,8 @@ function(tallex_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE tallex_testmain ${T_LIBS})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                        TALLEX_TEST ON)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -25,4 +26,119 @@ function(tallex_component name)
   add_library(${name} SHARED ${L_SOURCES})
   target_link_libraries(${name} PUBLIC tallex_platform ${L_LIBS})
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
+endfunction()
+
+# Build speed for a cold build (CI on a small machine builds everything from scratch).
+#  - Line tables only (-g1) in RelWithDebInfo: backtraces keep file and line, and the compiler
+#    spends a quarter less time. TALLEX_FULL_DEBUG_INFO=ON brings full debug information back.
+#  - TALLEX_PCH: each target of several sources compiles the standard and Qt headers once
+#    (cmake/pch/tallex_pch.h, plus GoogleTest for test programs) instead of once per file.
+#  - Test code (test programs and their agents, peers and fixtures) is compiled with -Og: it is
+#    optimised for debugging, not for speed, and compiles in about half the time of -O2. The
+#    libraries and programs under test keep the build type's own optimisation.
+option(TALLEX_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
+option(TALLEX_PCH "Precompile common headers per target" ON)
+if(NOT TALLEX_FULL_DEBUG_INFO)
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
+
+function(tallex_is_test_code t out)
+  get_target_property(is_test ${t} TALLEX_TEST)
+  if(is_test)
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  get_target_property(dir ${t} SOURCE_DIR)
+  if(dir STREQUAL "${CMAKE_SOURCE_DIR}/testkit")
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  get_target_property(srcs ${t} SOURCES)
+  set(all_tests TRUE)
+  set(any FALSE)
+  foreach(s ${srcs})
+    if(s MATCHES "\\.cpp$")
+      set(any TRUE)
+      if(NOT IS_ABSOLUTE "${s}")
+        set(s "${dir}/${s}")
+      endif()
+      if(NOT s MATCHES "/tests/")
+        set(all_tests FALSE)
+      endif()
+    endif()
+  endforeach()
+  if(any AND all_tests)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(tallex_speed_up_target t)
+  get_target_property(type ${t} TYPE)
+  if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+    return()
+  endif()
+  get_target_property(imported ${t} IMPORTED)
+  if(imported)
+    return()
+  endif()
+  tallex_is_test_code(${t} test_code)
+  if(test_code)
+    target_compile_options(${t} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+  endif()
+  get_target_property(srcs ${t} SOURCES)
+  set(cpp_count 0)
+  foreach(s ${srcs})
+    if(s MATCHES "\\.cpp$")
+      math(EXPR cpp_count "${cpp_count} + 1")
+    endif()
+  endforeach()
+  # A target of one or two files gains little from a shared header; its own would cost more than
+  # it saves.
+  if(NOT TALLEX_PCH OR cpp_count LESS 3 OR t MATCHES "^tallex_pch_")
+    return()
+  endif()
+  if(test_code)
+    target_precompile_headers(${t} REUSE_FROM tallex_pch_test)
+  else()
+    target_precompile_headers(${t} REUSE_FROM tallex_pch_lib)
+  endif()
+endfunction()
+
+# The two precompiled headers everything shares: one for the libraries and programs, one (with
+# GoogleTest, at the test code's optimisation) for the tests. Every target compiles with -fPIC
+# (Qt asks for it), so one header serves shared libraries, static ones and programs alike.
+function(tallex_pch_holders)
+  if(NOT TALLEX_PCH)
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/tallex_pch_stub.cpp)
+  file(WRITE ${stub} "// Compiles the shared precompiled header.\n")
+  # Linked to Qt Core alone, with the widget modules' headers only on the include path: a header
+  # compiled with QT_GUI_LIB defined is refused by every target that does not link Qt Gui.
+  set(widget_includes $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>
+                      $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>)
+  add_library(tallex_pch_lib STATIC ${stub})
+  target_link_libraries(tallex_pch_lib PRIVATE Qt6::Core)
+  target_include_directories(tallex_pch_lib SYSTEM PRIVATE ${widget_includes})
+  target_precompile_headers(tallex_pch_lib PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/tallex_pch.h)
+  add_library(tallex_pch_test STATIC ${stub})
+  target_link_libraries(tallex_pch_test PRIVATE Qt6::Core GTest::gtest)
+  target_include_directories(tallex_pch_test SYSTEM PRIVATE ${widget_includes})
+  target_compile_options(tallex_pch_test PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+  target_precompile_headers(tallex_pch_test PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/tallex_pch.h <gtest/gtest.h>)
+endfunction()
+
+# Applies the above to every target defined below a folder (called once, at the end of the top
+# CMakeLists, so that each folder's own CMakeLists needs nothing of it).
+function(tallex_speed_up_dir dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    tallex_speed_up_target(${t})
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    tallex_speed_up_dir(${d})
+  endforeach()
 endfunction()
