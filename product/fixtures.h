@@ -46,9 +46,9 @@ public:
     QHash<QString, qint64> addCards(const QList<Card>& cards, TreeLists lists = TreeLists::Compute,
                                     const QString& table = QStringLiteral("CardAcc"))
     {
-        return fixtures::addCards(m_path, cards, lists, table);
+        return ::fixtures::addCards(m_path, cards, lists, table);
     }
-    void exec(const QString& sql) { fixtures::exec(m_path, sql); }
+    void exec(const QString& sql) { ::fixtures::exec(m_path, sql); }
 
 private:
     QTemporaryDir m_dir;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "closing/closing_context.h"
+#include "platform/core/currency.h"
 #include "platform/data/connection.h"
 #include "product/fixtures.h"
 #include "testkit/testkit.h"
@@ -12,6 +13,12 @@
 #include <QHash>
 
 namespace closingtest {
+
+// An amount written as text in a test, as the currency type holds it.
+inline platform::Currency cur(const char* text)
+{
+    return *platform::Currency::parse(QString::fromLatin1(text));
+}
 
 inline const QString YearStart = QStringLiteral("2025/01/01");
 inline const QString YearEnd = QStringLiteral("2025/12/31");

@@ -29,10 +29,8 @@ using platform::Currency;
 
 namespace {
 
-Currency cur(const char* text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
+using closingtest::cur;
+
 
 QByteArray fileHash(const QString& path)
 {

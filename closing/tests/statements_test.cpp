@@ -25,16 +25,14 @@ using platform::Currency;
 
 namespace {
 
+using closingtest::cur;
+
 const QString Profit = QStringLiteral("مجمـل ربــح");
 const QString Loss = QStringLiteral("مجمـل خـســـاره");
 const QString NetProfit = QStringLiteral("صافي ربــح");
 const QString NetLoss = QStringLiteral("صافي خـســـاره");
 const QString Sep = QStringLiteral("==========");
 
-Currency cur(const char* text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
 
 struct Inputs
 {

@@ -30,7 +30,7 @@ using platform::ui::TestDriver;
 
 namespace {
 
-const QString Settings = QStringLiteral("QUORVEX\\LANGTEST");
+const QString LangSettings = QStringLiteral("QUORVEX\\LANGTEST");
 
 // A translation database laid out as the product's, with a few rows.
 QString makeLangFile(const QString& path)
@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         ctx.libraryName = QStringLiteral("language-test");
-        ctx.iniPath = Settings;
+        ctx.iniPath = LangSettings;
         langPath = makeLangFile(dir.file(QStringLiteral("ZELQUA.DRV")));
         ctx.langCnn = Connection::open(langPath);
         common::setExeNameProvider({});
@@ -87,7 +87,7 @@ protected:
 
     void setLanguage(const QString& lang)
     {
-        platform::SettingsStore(Settings).setValue(QStringLiteral("Setting"), QStringLiteral("Language"),
+        platform::SettingsStore(LangSettings).setValue(QStringLiteral("Setting"), QStringLiteral("Language"),
                                                    lang);
     }
 
@@ -162,7 +162,7 @@ TEST_F(LanguageTest, TranslationTable)
         if (c.language)
             setLanguage(*c.language);
         else
-            platform::SettingsStore(Settings).remove(QStringLiteral("Setting"), QStringLiteral("Language"));
+            platform::SettingsStore(LangSettings).remove(QStringLiteral("Setting"), QStringLiteral("Language"));
         const int64_t before = allRows(langPath);
         EXPECT_EQ(common::GetLangMsg(ctx, c.text), c.module);
         EXPECT_EQ(common::memberGetLangMsg(ctx, c.text), c.member);
@@ -263,7 +263,7 @@ TEST_F(LanguageTest, ReadOnlyInstallationOpensAndShowsUnlearnedTexts)
         int rc = 0;
         try {
             common::LibraryContext c;
-            c.iniPath = Settings;
+            c.iniPath = LangSettings;
             if (!common::InitialLang(c, path))
                 rc = 2;
             else if (common::GetLangMsg(c, QStringLiteral("نص جديد")) != QStringLiteral("نص جديد"))
@@ -438,7 +438,7 @@ TEST_F(LanguageTest, OpeningVariantsOfTheOtherLibraries)
 
     // The import and closing libraries open the product folder's file, with or without a final "/".
     common::LibraryContext lib;
-    lib.iniPath = Settings;
+    lib.iniPath = LangSettings;
     for (const QString& folder : {dir.path(), dir.path() + QLatin1Char('/')}) {
         lib.appPath = folder;
         EXPECT_TRUE(common::OpenProductLang(lib));

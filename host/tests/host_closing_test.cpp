@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString Dsn = QStringLiteral("CLOSINGTEST");
+const QString ClosingDsn = QStringLiteral("CLOSINGTEST");
 const QString SettingsName = QStringLiteral("QUORVEX\\TALLEX2");
 
 using testkit::HostRun;
@@ -33,7 +33,7 @@ protected:
     // settings root, which the host process inherits).
     HostRun host(const QStringList& args, const QString& script)
     {
-        return testkit::runHost(QStringList{QStringLiteral("--dsn"), Dsn, QStringLiteral("--fallback"), data,
+        return testkit::runHost(QStringList{QStringLiteral("--dsn"), ClosingDsn, QStringLiteral("--fallback"), data,
                                             QStringLiteral("--product"), product} +
                                     files.scriptArgs(script) + args,
                                 120000);
@@ -137,7 +137,7 @@ TEST_F(HostClosingTest, AWholeClosingFromOutsideCarriesTheBalancesAndMovesTheHos
     EXPECT_EQ(snapshot(data), before);
 
     // The data source and the setting name the new file.
-    EXPECT_EQ(QFileInfo(platform::DataSources::dataFile(Dsn)).absoluteFilePath(),
+    EXPECT_EQ(QFileInfo(platform::DataSources::dataFile(ClosingDsn)).absoluteFilePath(),
               QFileInfo(newFile).absoluteFilePath());
     EXPECT_EQ(QFileInfo(platform::SettingsStore(SettingsName)
                             .value(QStringLiteral("Setting"), QStringLiteral("DataBaseFile")))
@@ -167,6 +167,6 @@ TEST_F(HostClosingTest, FromOutsideALongNameIsRefusedOnTheFirstPageAndExitTakesT
     // No new file, no work copy, and the closing's own data source leads nowhere stale.
     EXPECT_EQ(QDir(product + QStringLiteral("/Files")).entryList(QDir::Files), QStringList());
     EXPECT_TRUE(platform::DataSources::dataFile(QStringLiteral("TALLEX2-LCK")).isEmpty());
-    EXPECT_EQ(QFileInfo(platform::DataSources::dataFile(Dsn)).absoluteFilePath(), QFileInfo(data).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(platform::DataSources::dataFile(ClosingDsn)).absoluteFilePath(), QFileInfo(data).absoluteFilePath());
     EXPECT_EQ(snapshot(data), before);
 }

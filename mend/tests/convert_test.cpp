@@ -15,13 +15,8 @@ using namespace platform;
 
 namespace {
 
-class InstantClock final : public mend::PauseClock
-{
-public:
-    double seconds() override { return now; }
-    void sleep(int ms) override { now += ms / 1000.0; }
-    double now = 0;
-};
+using mendtest::InstantClock;
+
 
 class Recorder final : public mend::ConversionProgress
 {

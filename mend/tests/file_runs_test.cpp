@@ -19,13 +19,10 @@ using platform::ui::TestDriver;
 
 namespace {
 
-class InstantClock final : public mend::PauseClock
-{
-public:
-    double seconds() override { return now; }
-    void sleep(int ms) override { now += ms / 1000.0; }
-    double now = 0;
-};
+using mendtest::InstantClock;
+using mendtest::checksum;
+using mendtest::inode;
+
 
 struct RecordingWindow final : mend::MendWindow
 {
@@ -42,21 +39,7 @@ QString ask(const QString& path, const QString& sql)
     return v.isNull() ? QStringLiteral("NULL") : v.toString();
 }
 
-QByteArray checksum(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
-ino_t inode(const QString& path)
-{
-    struct stat st
-    {
-    };
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st.st_ino;
-}
 
 QString probe(const QString& path)
 {

@@ -1,15 +1,49 @@
 // Shared helpers of the maintenance program's tests.
 #pragma once
 
+#include "mend/pause.h"
 #include "mend/quantities.h"
 #include "platform/core/error.h"
 #include "platform/data/data.h"
 #include "product/old_structure.h"
+#include <QCryptographicHash>
+#include <QFile>
 #include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace mendtest {
+
+// A pause clock that never waits: each pause moves its time on at once.
+class InstantClock final : public mend::PauseClock
+{
+public:
+    double seconds() override { return now; }
+    void sleep(int ms) override
+    {
+        now += ms / 1000.0;
+        total += ms / 1000.0;
+    }
+    double now = 0;
+    double total = 0;
+};
+
+inline QByteArray checksum(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+inline ino_t inode(const QString& path)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_ino;
+}
 
 inline std::shared_ptr<platform::Connection> open(const QString& path)
 {

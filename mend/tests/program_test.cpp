@@ -23,29 +23,12 @@ using platform::ui::TestDriver;
 
 namespace {
 
-class InstantClock final : public mend::PauseClock
-{
-public:
-    double seconds() override { return now; }
-    void sleep(int ms) override { now += ms / 1000.0; }
-    double now = 0;
-};
+using mendtest::InstantClock;
+using mendtest::checksum;
+using mendtest::inode;
 
-ino_t inode(const QString& path)
-{
-    struct stat st
-    {
-    };
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st.st_ino;
-}
 
-QByteArray checksum(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
+
 
 bool upgraded(const QString& path)
 {
@@ -56,14 +39,14 @@ bool upgraded(const QString& path)
                .toString() == "1";
 }
 
-struct ChildRun
+struct MendRun
 {
     int exitCode = -1;
     QStringList lines;
     QStringList errors; // standard error
 };
 
-ChildRun runProgram(const QStringList& args, const QString& settingsRoot = {},
+MendRun runProgram(const QStringList& args, const QString& settingsRoot = {},
                     const QMap<QString, QString>& extra = {})
 {
     QProcess p;
@@ -76,7 +59,7 @@ ChildRun runProgram(const QStringList& args, const QString& settingsRoot = {},
         env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(MEND_PROGRAM), args);
-    ChildRun r;
+    MendRun r;
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();
@@ -144,7 +127,7 @@ TEST_F(ProgramTest, AFolderWithoutCompactionIsUpgradedWithNoWindow)
     for (const QString& f : files)
         inodes << inode(f);
     // A shell splits the folder's name at its blank: the program joins it again.
-    const ChildRun r = runProgram({dir.path() + "/my", "files", "/NoCompact"});
+    const MendRun r = runProgram({dir.path() + "/my", "files", "/NoCompact"});
     EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
     EXPECT_FALSE(r.lines.contains("window shown"));
     for (int i = 0; i < files.size(); ++i) {
@@ -181,7 +164,7 @@ TEST_F(ProgramTest, AnUnattendedFolderRunReportsSkipsAndGoesOnWithoutABox)
         const QByteArray busyBefore = checksum(busy);
         auto hold = held ? FileInUseLock::tryExclusive(busy) : nullptr;
         ASSERT_EQ(bool(hold), held);
-        const ChildRun r =
+        const MendRun r =
             runProgram(compact ? QStringList{folder} : QStringList{folder, QStringLiteral("/NoCompact")});
         hold.reset();
         // No window and no box; every file had its turn, the held one was skipped and said so.
@@ -233,7 +216,7 @@ TEST_F(ProgramTest, AnEmptyCommandLineScansEveryFolderOnceThenMovesTheArchiveIn)
         qputenv("TALLEX_SETTINGS_ROOT", old);
     }
     const QStringList settingsBefore = QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const ChildRun run = runProgram({}, root.path());
+    const MendRun run = runProgram({}, root.path());
     EXPECT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString();
     EXPECT_TRUE(run.lines.contains("window shown"));
     // The archive file twice: by the scan and again by the move.
@@ -252,7 +235,7 @@ TEST_F(ProgramTest, OneFileIsCompactedAndUpgradedAndAMissingOneIsReportedNotMade
     testkit::TempDir dir;
     const QString f = copy(s_old, dir.file("Y 1.MDB"));
     const ino_t before = inode(f);
-    ChildRun r = runProgram({"/F:" + f});
+    MendRun r = runProgram({"/F:" + f});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(upgraded(f));
     EXPECT_EQ(inode(f), before); // compacted in place: the same file, never a new one
@@ -404,7 +387,7 @@ TEST_F(ProgramTest, TheConversionShowsItsFileAndMovesTheBarByColumns)
     testkit::TempDir dir;
     const QString f = copy(s_old, dir.file("Q.MDB"));
     const ino_t before = inode(f);
-    const ChildRun r = runProgram({"/CONVERTQTY:" + f});
+    const MendRun r = runProgram({"/CONVERTQTY:" + f});
     EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
     EXPECT_EQ(withPrefix(r.lines, "caption "), QStringList{f});
     const QStringList bar = withPrefix(r.lines, "progress ");

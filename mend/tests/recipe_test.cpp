@@ -10,19 +10,9 @@ using mendtest::expectError;
 
 namespace {
 
+using mendtest::InstantClock;
+
 // Pauses of the numeric form pass at once.
-class InstantClock final : public mend::PauseClock
-{
-public:
-    double seconds() override { return now; }
-    void sleep(int ms) override
-    {
-        now += ms / 1000.0;
-        total += ms / 1000.0;
-    }
-    double now = 0;
-    double total = 0;
-};
 
 class RecipeTest : public ::testing::Test
 {

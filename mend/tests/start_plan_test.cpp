@@ -8,7 +8,7 @@
 
 namespace {
 
-struct RecordingWindow final : mend::MendWindow
+struct PlanWindow final : mend::MendWindow
 {
     bool shown = false;
     QList<int> progress;
@@ -99,7 +99,7 @@ TEST(StartPlanTest, EachCommandLinePicksItsModeAndCalls)
         const mend::StartPlan plan = mend::decideStart(args);
         EXPECT_EQ(plan.commandLine, args.join(u' '));
         EXPECT_EQ(plan.hidden, c.hidden);
-        RecordingWindow window;
+        PlanWindow window;
         FakeRuns runs(window, plan.commandLine);
         EXPECT_EQ(runs.start(plan), 0);
         EXPECT_EQ(runs.calls, fill(c.calls, dir));

@@ -12,13 +12,8 @@ using platform::ColumnInfo;
 
 namespace {
 
-class InstantClock final : public mend::PauseClock
-{
-public:
-    double seconds() override { return now; }
-    void sleep(int ms) override { now += ms / 1000.0; }
-    double now = 0;
-};
+using mendtest::InstantClock;
+
 
 // Runs `fn` with a catalog on the file.
 void on(const QString& path, const std::function<void(Catalog&, platform::Connection&)>& fn)

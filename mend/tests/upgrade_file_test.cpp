@@ -15,15 +15,11 @@ using platform::ui::TestDriver;
 
 namespace {
 
-class InstantClock final : public mend::PauseClock
-{
-public:
-    double seconds() override { return now; }
-    void sleep(int ms) override { now += ms / 1000.0; }
-    double now = 0;
-};
+using mendtest::InstantClock;
+using mendtest::checksum;
 
-QString ask(const QString& path, const QString& sql)
+
+QString askFile(const QString& path, const QString& sql)
 {
     const auto cnn = Connection::open(path);
     const Variant v = cnn->scalar(sql);
@@ -35,12 +31,6 @@ void exec(const QString& path, const QString& sql)
     Connection::open(path)->executeScript(sql);
 }
 
-QByteArray checksum(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 QString today()
 {
@@ -77,27 +67,27 @@ TEST_F(UpgradeFileTest, AFolderCommandLineOnAnUpgradedFileGetsOnlyTheShortFinish
 {
     fixtures::OldCompanyFile file;
     const QString path = file.path();
-    EXPECT_EQ(ask(path, "SELECT count(*) FROM pragma_table_info('BuyInvoice') WHERE name = 'fSpecial'"), "0");
+    EXPECT_EQ(askFile(path, "SELECT count(*) FROM pragma_table_info('BuyInvoice') WHERE name = 'fSpecial'"), "0");
     upgrade(path, QStringLiteral("/srv/files"));
     // The first run on an old file is a full one whatever the command line.
-    EXPECT_EQ(ask(path, "SELECT count(*) FROM pragma_table_info('BuyInvoice') WHERE name = 'fSpecial'"), "1");
-    EXPECT_EQ(ask(path, "SELECT count(*) FROM SaleMen WHERE ComsionFunds IS NULL"), "0");
+    EXPECT_EQ(askFile(path, "SELECT count(*) FROM pragma_table_info('BuyInvoice') WHERE name = 'fSpecial'"), "1");
+    EXPECT_EQ(askFile(path, "SELECT count(*) FROM SaleMen WHERE ComsionFunds IS NULL"), "0");
 
     exec(path, "UPDATE SaleMen SET ComsionFunds = NULL WHERE ID = (SELECT min(ID) FROM SaleMen);"
                "INSERT INTO Report_D (AccID) VALUES (1); UPDATE SysInfo SET LastCompact = '1999/01/01';"
                "UPDATE LockTables SET vUsers = 'a,b';");
     const QString report = "SELECT (SELECT count(*) FROM Report_D) + (SELECT count(*) FROM Report_H)";
     upgrade(path, QStringLiteral("/srv/files"));
-    EXPECT_EQ(ask(path, report), "0");
-    EXPECT_EQ(ask(path, "SELECT LastCompact FROM SysInfo"), today());
-    EXPECT_EQ(ask(path, "SELECT count(*) FROM SaleMen WHERE ComsionFunds IS NULL"), "1");
-    EXPECT_EQ(ask(path, "SELECT count(*) FROM LockTables WHERE vUsers = 'a,b'"),
-              ask(path, "SELECT count(*) FROM LockTables"));
+    EXPECT_EQ(askFile(path, report), "0");
+    EXPECT_EQ(askFile(path, "SELECT LastCompact FROM SysInfo"), today());
+    EXPECT_EQ(askFile(path, "SELECT count(*) FROM SaleMen WHERE ComsionFunds IS NULL"), "1");
+    EXPECT_EQ(askFile(path, "SELECT count(*) FROM LockTables WHERE vUsers = 'a,b'"),
+              askFile(path, "SELECT count(*) FROM LockTables"));
 
     // The same file with an empty command line gets the whole run.
     upgrade(path);
-    EXPECT_EQ(ask(path, "SELECT count(*) FROM SaleMen WHERE ComsionFunds IS NULL"), "0");
-    EXPECT_EQ(ask(path, "SELECT count(*) FROM LockTables WHERE vUsers <> ''"), "0");
+    EXPECT_EQ(askFile(path, "SELECT count(*) FROM SaleMen WHERE ComsionFunds IS NULL"), "0");
+    EXPECT_EQ(askFile(path, "SELECT count(*) FROM LockTables WHERE vUsers <> ''"), "0");
     EXPECT_TRUE(TestDriver::shown().isEmpty());
 }
 
@@ -144,8 +134,8 @@ TEST_F(UpgradeFileTest, TheCostRepairResetsOnlyInflatedLinesOnce)
     for (const Line& l : lines) {
         SCOPED_TRACE(l.name);
         const QString where = QStringLiteral(" FROM SInvSData WHERE ID = %1").arg(id++);
-        EXPECT_EQ(ask(path, "SELECT CostPrice" + where).toDouble(), l.wantCost);
-        EXPECT_EQ(ask(path, "SELECT fCostOK" + where), QLatin1String(l.wantOk));
+        EXPECT_EQ(askFile(path, "SELECT CostPrice" + where).toDouble(), l.wantCost);
+        EXPECT_EQ(askFile(path, "SELECT fCostOK" + where), QLatin1String(l.wantOk));
     }
 }
 
@@ -155,7 +145,7 @@ TEST_F(UpgradeFileTest, TheLogoTakesTheSmallestIdAndASecondRunChangesNothing)
     const QString path = file.path();
     exec(path, "DELETE FROM Logo; INSERT INTO Logo (ID) VALUES (7);");
     upgrade(path);
-    EXPECT_EQ(ask(path, "SELECT ID FROM Logo"), "-2147483648");
+    EXPECT_EQ(askFile(path, "SELECT ID FROM Logo"), "-2147483648");
     const QString before =
         fixtures::dumpCatalog(path) +
         fixtures::dumpValues(path, {{"Logo", "ID"}, {"SInvSData", "CostPrice"}, {"SInvSData", "fCostOK"}});
@@ -164,7 +154,7 @@ TEST_F(UpgradeFileTest, TheLogoTakesTheSmallestIdAndASecondRunChangesNothing)
                   fixtures::dumpValues(
                       path, {{"Logo", "ID"}, {"SInvSData", "CostPrice"}, {"SInvSData", "fCostOK"}}),
               before);
-    EXPECT_EQ(ask(path, "SELECT count(*) FROM Logo"), "1");
+    EXPECT_EQ(askFile(path, "SELECT count(*) FROM Logo"), "1");
 }
 
 TEST_F(UpgradeFileTest, AFileThatIsNotADatabaseIsRefusedBeforeAnyChange)
@@ -203,10 +193,10 @@ TEST_F(UpgradeFileTest, AStepThatFailsOnceRunsAgainOnRetryAndTheRunCompletes)
     });
     upgrade(path);
     EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(ask(path, "SELECT type FROM pragma_table_info('GaidDetails') WHERE name = 'Details'"),
+    EXPECT_EQ(askFile(path, "SELECT type FROM pragma_table_info('GaidDetails') WHERE name = 'Details'"),
               "VARCHAR(250)");
-    EXPECT_EQ(ask(path, "SELECT LastCompact FROM SysInfo"), today());
-    EXPECT_EQ(ask(path, "SELECT ID FROM Logo"), "-2147483648");
+    EXPECT_EQ(askFile(path, "SELECT LastCompact FROM SysInfo"), today());
+    EXPECT_EQ(askFile(path, "SELECT ID FROM Logo"), "-2147483648");
 }
 
 TEST_F(UpgradeFileTest, CancelKeepsTheChangesMadeSoFar)
@@ -217,10 +207,10 @@ TEST_F(UpgradeFileTest, CancelKeepsTheChangesMadeSoFar)
     TestDriver::queueAnswer(ui::vbCancel);
     upgrade(path);
     EXPECT_EQ(TestDriver::shown().size(), 1);
-    EXPECT_EQ(ask(path, "SELECT count(*) FROM Report_D"), "0");
-    EXPECT_EQ(ask(path, "SELECT LastCompact FROM SysInfo"), today());
+    EXPECT_EQ(askFile(path, "SELECT count(*) FROM Report_D"), "0");
+    EXPECT_EQ(askFile(path, "SELECT LastCompact FROM SysInfo"), today());
     // The steps after the failing one did not run.
-    EXPECT_EQ(ask(path, "SELECT count(*) FROM pragma_table_info('BuyInvoice') WHERE name = 'fSpecial'"), "0");
+    EXPECT_EQ(askFile(path, "SELECT count(*) FROM pragma_table_info('BuyInvoice') WHERE name = 'fSpecial'"), "0");
 }
 
 TEST_F(UpgradeFileTest, RepeatingInvoiceNumbersAreNamedOnceAfterTheFile)

@@ -14,13 +14,7 @@ using platform::CatalogType;
 
 namespace {
 
-class InstantClock final : public mend::PauseClock
-{
-public:
-    double seconds() override { return now; }
-    void sleep(int ms) override { now += ms / 1000.0; }
-    double now = 0;
-};
+using mendtest::InstantClock;
 
 // The tables the upgrade changes.
 const QStringList& upgradedTables()

@@ -13,7 +13,7 @@
 namespace {
 
 // Waits on the agents are bounded only so that a broken save fails instead of hanging.
-constexpr int kPatienceMs = 30000;
+constexpr int kCardPatienceMs = 30000;
 
 class SaveAgent
 {
@@ -52,7 +52,7 @@ public:
                 m_partial.remove(0, nl + 1);
                 return line;
             }
-            if (t.elapsed() > kPatienceMs || m_process.state() == QProcess::NotRunning) return QString();
+            if (t.elapsed() > kCardPatienceMs || m_process.state() == QProcess::NotRunning) return QString();
             m_process.waitForReadyRead(100);
             m_partial += m_process.readAllStandardOutput();
         }

@@ -18,7 +18,7 @@ namespace {
 const QString Dial = QStringLiteral("Dial");
 const QString LiftHandset = QStringLiteral("الرجاء رفع سماعة الهاتف ثم اختر موافق");
 const QString PortMissing = QStringLiteral("مخرج المودم الحالي غير متوفر ، حدد مخرج آخر");
-constexpr int Rtl = 0x180000;
+constexpr int DialerRtl = 0x180000;
 
 class DialerTest : public SmallWindowsTest
 {
@@ -117,7 +117,7 @@ TEST_F(DialerTest, DialsTheTickedCodesAndHangsUpAfterTheAnswer)
     EXPECT_EQ(modem.heard(), QByteArray("ATDT00966115551234,,77;\rATH\r"));
     ASSERT_EQ(ui::TestDriver::shown().size(), 1);
     EXPECT_EQ(ui::TestDriver::lastShown().prompt, LiftHandset);
-    EXPECT_EQ(ui::TestDriver::lastShown().buttons, ui::vbInformation + Rtl);
+    EXPECT_EQ(ui::TestDriver::lastShown().buttons, ui::vbInformation + DialerRtl);
 }
 
 TEST_F(DialerTest, WithNoBoxTickedOnlyTheNumberIsDialled)
@@ -193,7 +193,7 @@ TEST_F(DialerTest, APortThatCannotBeOpenedSendsNothing)
     EXPECT_TRUE(modem.heard().isEmpty());
     ASSERT_EQ(ui::TestDriver::shown().size(), 1);
     EXPECT_EQ(ui::TestDriver::lastShown().prompt, PortMissing);
-    EXPECT_EQ(ui::TestDriver::lastShown().buttons, ui::vbCritical + Rtl);
+    EXPECT_EQ(ui::TestDriver::lastShown().buttons, ui::vbCritical + DialerRtl);
 }
 
 TEST_F(DialerTest, ANumberThatIsNoDialStringIsRefusedAndNothingIsSent)
@@ -207,7 +207,7 @@ TEST_F(DialerTest, ANumberThatIsNoDialStringIsRefusedAndNothingIsSent)
     EXPECT_TRUE(modem.heard().isEmpty());
     ASSERT_EQ(ui::TestDriver::shown().size(), 2);
     EXPECT_EQ(ui::TestDriver::lastShown().prompt, QStringLiteral("رقم الهاتف يحتوي على رموز غير مسموح بها"));
-    EXPECT_EQ(ui::TestDriver::lastShown().buttons, ui::vbCritical + Rtl);
+    EXPECT_EQ(ui::TestDriver::lastShown().buttons, ui::vbCritical + DialerRtl);
 }
 
 TEST_F(DialerTest, TheDialSettingsSurviveTheWindow)

@@ -18,7 +18,7 @@ using namespace platform::ui;
 namespace {
 
 const QString Settings = QStringLiteral("QUORVEX\\TALLEX2");
-const QString Section = QStringLiteral("Setting");
+const QString ChooserSection = QStringLiteral("Setting");
 
 class LanguageChooserTest : public ::testing::Test
 {
@@ -26,7 +26,7 @@ protected:
     LanguageChooserTest() { ctx.iniPath = Settings; }
 
     platform::SettingsStore store() const { return platform::SettingsStore(Settings); }
-    QString stored(const QString& key) const { return store().value(Section, key, QStringLiteral("<none>")); }
+    QString stored(const QString& key) const { return store().value(ChooserSection, key, QStringLiteral("<none>")); }
 
     testkit::ScopedSettingsRoot settings;
     UiTestScope ui;
@@ -60,9 +60,9 @@ Seen look(Form& f)
 
 TEST_F(LanguageChooserTest, OpenedWithEnglishHidesPartialArabicAndOkStoresItOff)
 {
-    store().setValue(Section, QStringLiteral("Language"), QStringLiteral("E"));
-    store().setValue(Section, QStringLiteral("LangArb Partial"), QStringLiteral("1"));
-    store().setValue(Section, QStringLiteral("ShowLang"), QStringLiteral("0"));
+    store().setValue(ChooserSection, QStringLiteral("Language"), QStringLiteral("E"));
+    store().setValue(ChooserSection, QStringLiteral("LangArb Partial"), QStringLiteral("1"));
+    store().setValue(ChooserSection, QStringLiteral("ShowLang"), QStringLiteral("0"));
     Seen seen;
     TestDriver::onModal(QStringLiteral("FrmLaguage"), [&](Form& f) {
         seen = look(f);
@@ -104,7 +104,7 @@ TEST_F(LanguageChooserTest, DefaultsAndTheChoicesOkStores)
 
     // Switching to English in the window hides the box at once; a stored partial value that is no
     // number shows the box unticked.
-    store().setValue(Section, QStringLiteral("LangArb Partial"), QStringLiteral("x"));
+    store().setValue(ChooserSection, QStringLiteral("LangArb Partial"), QStringLiteral("x"));
     TestDriver::onModal(QStringLiteral("FrmLaguage"), [&](Form& f) {
         auto& frm = static_cast<tools::FrmLaguage&>(f);
         EXPECT_EQ(frm.Check2->value(), 0);
@@ -132,7 +132,7 @@ TEST_F(LanguageChooserTest, ClosingByTheTitleBarStoresNothing)
     });
     tools::ShowLanguageFrm(ctx);
     EXPECT_EQ(TestDriver::pendingModals(), 0);
-    EXPECT_TRUE(store().section(Section).isEmpty());
+    EXPECT_TRUE(store().section(ChooserSection).isEmpty());
 }
 
 TEST_F(LanguageChooserTest, PicturesInBothLanguages)
@@ -141,7 +141,7 @@ TEST_F(LanguageChooserTest, PicturesInBothLanguages)
     QDir().mkpath(dir);
     for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
         SCOPED_TRACE(lang.toStdString());
-        store().setValue(Section, QStringLiteral("Language"), lang);
+        store().setValue(ChooserSection, QStringLiteral("Language"), lang);
         tools::FrmLaguage frm(ctx);
         frm.load();
         // The controls lie inside the window and do not overlap.

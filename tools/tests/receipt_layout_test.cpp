@@ -21,7 +21,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-const QString Section = QStringLiteral("CashierSetting");
+const QString LayoutSection = QStringLiteral("CashierSetting");
 
 class ReceiptLayoutTest : public ::testing::Test
 {
@@ -35,7 +35,7 @@ protected:
 
     void store(const QString& key, const QString& value)
     {
-        platform::SettingsStore(toolstest::SettingsName).setValue(Section, key, value);
+        platform::SettingsStore(toolstest::SettingsName).setValue(LayoutSection, key, value);
     }
     void setting(const QString& key, const QString& value)
     {

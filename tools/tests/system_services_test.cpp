@@ -25,7 +25,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes = "x")
+void writeBytes(const QString& path, const QByteArray& bytes = "x")
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -89,10 +89,10 @@ TEST(Deltree, RemovesNestedFoldersWithReadOnlyAndHiddenFiles)
 {
     testkit::TempDir dir;
     const QString root = dir.file(QStringLiteral("tree"));
-    writeFile(root + QStringLiteral("/a/b/c/deep.txt"));
-    writeFile(root + QStringLiteral("/a/.hidden"));
-    writeFile(root + QStringLiteral("/readonly.txt"));
-    writeFile(root + QStringLiteral("/.config/x"));
+    writeBytes(root + QStringLiteral("/a/b/c/deep.txt"));
+    writeBytes(root + QStringLiteral("/a/.hidden"));
+    writeBytes(root + QStringLiteral("/readonly.txt"));
+    writeBytes(root + QStringLiteral("/.config/x"));
     ::chmod(QFile::encodeName(root + QStringLiteral("/readonly.txt")).constData(), 0444);
     ::chmod(QFile::encodeName(root + QStringLiteral("/a/b")).constData(), 0555);
 
@@ -122,9 +122,9 @@ TEST(Deltree, RefusesTheRootHoweverItIsSpelled)
     // failed would only empty the test's own folder. Canaries above and below it must stay.
     testkit::TempDir dir;
     const QString root = dir.file(QStringLiteral("root"));
-    writeFile(root + QStringLiteral("/usr/bin/tool"));
-    writeFile(root + QStringLiteral("/tmp/scratch"));
-    writeFile(dir.file(QStringLiteral("canary.txt")));
+    writeBytes(root + QStringLiteral("/usr/bin/tool"));
+    writeBytes(root + QStringLiteral("/tmp/scratch"));
+    writeBytes(dir.file(QStringLiteral("canary.txt")));
     ASSERT_EQ(::symlink(QFile::encodeName(root).constData(),
                         QFile::encodeName(root + QStringLiteral("/tmp/link")).constData()),
               0);
@@ -150,8 +150,8 @@ TEST(Deltree, StopsAtASubfolderThatCannotBeRemoved)
     // A folder of another user (root) inside the tree: an ordinary user cannot empty it.
     testkit::TempDir dir;
     const QString root = dir.file(QStringLiteral("tree"));
-    writeFile(root + QStringLiteral("/a/locked/keep.txt"));
-    writeFile(root + QStringLiteral("/a/mine.txt"));
+    writeBytes(root + QStringLiteral("/a/locked/keep.txt"));
+    writeBytes(root + QStringLiteral("/a/mine.txt"));
     const uid_t nobody = 65534;
     for (const QString& p :
          {dir.path(), root, root + QStringLiteral("/a"), root + QStringLiteral("/a/mine.txt")}) {
@@ -199,7 +199,7 @@ TEST(CreateDir, CreatesMissingParentsInOrder)
     EXPECT_EQ(again, path);
 
     // A file in the way: False.
-    writeFile(dir.file(QStringLiteral("file")));
+    writeBytes(dir.file(QStringLiteral("file")));
     QString blocked = dir.file(QStringLiteral("file/sub"));
     EXPECT_FALSE(common::CreateDir(blocked));
 }
@@ -224,7 +224,7 @@ TEST(DelFile, MovesTheFileToTheTrash)
     testkit::TempDir dir;
     ScopedEnv data("XDG_DATA_HOME", dir.file(QStringLiteral("data")).toLocal8Bit());
     const QString file = dir.file(QStringLiteral("old.MDB"));
-    writeFile(file, "data");
+    writeBytes(file, "data");
     TallexTools t;
     EXPECT_EQ(t.DelFile(file), 0);
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -352,7 +352,7 @@ TEST_F(BrowseFoldersTest, TheDesktopChooserIsNeverShownUnansweredInTests)
 
 namespace {
 
-struct RecordingOpener : platform::DesktopOpener
+struct ServicesOpener : platform::DesktopOpener
 {
     bool openUrl(const QUrl& url) override
     {
@@ -367,8 +367,8 @@ struct RecordingOpener : platform::DesktopOpener
 TEST(ShowHelp, OpensTheTopicOfTheWindowInTheProductFolder)
 {
     testkit::TempDir dir;
-    writeFile(dir.file(QStringLiteral("help/132.html")), "<html></html>");
-    auto opener = std::make_shared<RecordingOpener>();
+    writeBytes(dir.file(QStringLiteral("help/132.html")), "<html></html>");
+    auto opener = std::make_shared<ServicesOpener>();
     platform::ScopedDesktopOpener scope(opener);
 
     common::LibraryContext ctx;

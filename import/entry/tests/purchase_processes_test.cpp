@@ -27,8 +27,8 @@ struct Kind
 
 const Kind kBuy{"buy", "BuyInvoice", "BInvData", "InvoiceID", 2, "BuyInvoice"};
 const Kind kReturn{"rbuy", "RBuyInvoice", "RBInvData", "InvoiceID", 2, "RBuyInvoice"};
-const Kind kReceipt{"receipt", "Receipt", "ReceiptDetails", "ReceiptID", 1, "Receipt"};
-const Kind kPayment{"payment", "Payment", "PaymentDetails", "PaymentID", 1, "Payment"};
+const Kind kReceiptKind{"receipt", "Receipt", "ReceiptDetails", "ReceiptID", 1, "Receipt"};
+const Kind kPaymentKind{"payment", "Payment", "PaymentDetails", "PaymentID", 1, "Payment"};
 
 class PurchaseProcesses : public PurchaseTest
 {
@@ -70,10 +70,10 @@ protected:
         if (QLatin1String(k.header) == QLatin1String("Payment")) return QStringLiteral("PaymentNo");
         return QStringLiteral("InvoiceNo");
     }
-    std::vector<Kind> kinds{kBuy, kReturn, kReceipt, kPayment};
+    std::vector<Kind> kinds{kBuy, kReturn, kReceiptKind, kPaymentKind};
     // The kinds a replacement applies to, with the time of "header" and "commit" that falls in the
     // replacing save.
-    std::vector<std::pair<Kind, int>> replaceable{{kBuy, 3}, {kReceipt, 2}, {kPayment, 2}};
+    std::vector<std::pair<Kind, int>> replaceable{{kBuy, 3}, {kReceiptKind, 2}, {kPaymentKind, 2}};
 };
 
 TEST_F(PurchaseProcesses, AProcessKilledInsideASaveLeavesWholeDocuments)

@@ -15,17 +15,17 @@ using namespace import::entry;
 
 namespace {
 
-struct Doc
+struct BuyDoc
 {
     std::vector<BuyLine> lines;
     QString discount;
 };
 
-Doc randomDoc(uint32_t seed, const QString& fmt)
+BuyDoc randomBuyDoc(uint32_t seed, const QString& fmt)
 {
     std::mt19937 rng(seed);
     auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-    Doc d;
+    BuyDoc d;
     const int n = std::uniform_int_distribution<int>(1, 8)(rng);
     double gross = 0;
     for (int i = 0; i < n; ++i) {
@@ -58,7 +58,7 @@ Doc randomDoc(uint32_t seed, const QString& fmt)
 class PurchaseSpreadProperty : public PurchaseTest
 {
 protected:
-    template <class Form> void check(Form& f, bool invoice, const QString& fmt, const Doc& doc, uint32_t seed)
+    template <class Form> void check(Form& f, bool invoice, const QString& fmt, const BuyDoc& doc, uint32_t seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed) + " " + fmt.toStdString() +
                      (invoice ? " invoice" : " return"));
@@ -111,7 +111,7 @@ TEST_F(PurchaseSpreadProperty, SeededRandomDocumentsThroughBothPurchaseForms)
         FrmInvBuy_R ret(makeContext(fmt));
         ret.Load();
         for (uint32_t seed = 1; seed <= 1500; ++seed) {
-            const Doc doc = randomDoc(seed, fmt);
+            const BuyDoc doc = randomBuyDoc(seed, fmt);
             // The asked amount as the form turns it: a percentage of the total label.
             double asked = readNumber(doc.discount);
             if (doc.discount.contains(u'%')) {

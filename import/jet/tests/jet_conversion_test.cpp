@@ -18,21 +18,8 @@ using import::jet::WorkCopyFolder;
 
 namespace {
 
-bool processGone(qint64 pid)
-{
-    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
-
-QString writeScript(const testkit::TempDir& dir, const QString& name, const QByteArray& body)
-{
-    const QString path = dir.file(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\n" + body);
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
-}
+using jettest::processGone;
+using jettest::writeScript;
 
 void copyPrefix(const QString& from, const QString& to, qint64 bytes)
 {

@@ -11,6 +11,9 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <csignal>
+
 namespace jettest {
 
 // A genuine Jet file of the shared test data ("<ancestor>/shared/testdata/jet/<name>"), "" when
@@ -43,6 +46,12 @@ inline import::jet::JetConversion::Options options(const QString& codePage = QSt
     o.codePage = codePage;
     o.idleTimeoutMs = idleTimeoutMs;
     return o;
+}
+
+// Whether the process `pid` has ended and been reaped.
+inline bool processGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 // An executable shell script `name` in dir running body; "" when it cannot be written.

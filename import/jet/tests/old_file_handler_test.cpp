@@ -29,10 +29,7 @@ constexpr int kRtl = ui::vbMsgBoxRight + ui::vbMsgBoxRtlReading;
 using jettest::copyReader;
 using jettest::writeScript;
 
-bool processGone(qint64 pid)
-{
-    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
+using jettest::processGone;
 
 // What the window sees through the hooks.
 struct WindowLog
@@ -262,7 +259,7 @@ TEST(OldFileHandler, FailedConversionOffersAbortRetryIgnore)
 {
     ui::ExpectUiFailures guard;
     testkit::TempDir product, tools;
-    fixtures::CompanyFile company;
+    ::fixtures::CompanyFile company;
     const auto companyBefore = jettest::fingerprint(company.path());
     fx::writeStockFile(product.file(QStringLiteral("TALLEX001.MDB")));
     const QString counter = tools.file(QStringLiteral("tried"));
@@ -321,7 +318,7 @@ TEST(OldFileHandler, GenuineFilesCancelAndRefusal)
     JET_GENUINE_OR_SKIP(nwind, "nwind.mdb");
     ui::ExpectUiFailures guard;
     testkit::TempDir product, tools;
-    fixtures::CompanyFile company;
+    ::fixtures::CompanyFile company;
     const auto companyBefore = jettest::fingerprint(company.path());
     // A Jet file that is not the edition's, under the edition's name: the missing table is named.
     const QString source = product.file(QStringLiteral("TALLEX001.MDB"));
@@ -501,7 +498,7 @@ TEST(OldFileHandler, HostileFilesEndInTheBoxWithNothingLeft)
     JET_GENUINE_OR_SKIP(nwind, "nwind.mdb");
     ui::ExpectUiFailures guard;
     testkit::TempDir tools;
-    fixtures::CompanyFile company;
+    ::fixtures::CompanyFile company;
     const auto companyBefore = jettest::fingerprint(company.path());
     QFile in(nwind);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));

@@ -9,7 +9,7 @@ using Op = Criterion::Op;
 
 namespace {
 
-const char* kSchema =
+const char* kRecordsetSchema =
     "CREATE TABLE Customer (ID INTEGER PRIMARY KEY AUTOINCREMENT, AName VARCHAR(50) COLLATE NOCASE NOT NULL,"
     " Balance DOUBLE DEFAULT 0, Visits LONG, fActive YESNO DEFAULT 0, Code VARCHAR(5) COLLATE NOCASE,"
     " Photo LONGBINARY);"
@@ -20,7 +20,7 @@ class RecordsetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        cnn = datatest::makeFile(dir.file(QStringLiteral("RS.MDB")), QString::fromLatin1(kSchema));
+        cnn = datatest::makeFile(dir.file(QStringLiteral("RS.MDB")), QString::fromLatin1(kRecordsetSchema));
         const QList<Params> rows = {
             {"Ali", 10.5, 3, true, "A1"},
             {"O'Brien", -2, 1, false, "B2"},

@@ -17,13 +17,6 @@ using tools::frmBackupInfo;
 
 namespace {
 
-QStringList listed(ListBox* l)
-{
-    QStringList items;
-    for (int i = 0; i < l->listCount(); ++i)
-        items.append(l->list(i));
-    return items;
-}
 
 QStringList comboItems(ComboBox* c)
 {

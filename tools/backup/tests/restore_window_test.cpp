@@ -13,13 +13,6 @@ using tools::FrmBackup;
 
 namespace {
 
-QStringList listed(ListBox* l)
-{
-    QStringList items;
-    for (int i = 0; i < l->listCount(); ++i)
-        items.append(l->list(i));
-    return items;
-}
 
 class RestoreWindowTest : public BackupWindowTest
 {

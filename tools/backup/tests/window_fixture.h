@@ -5,6 +5,7 @@
 #include "backup_fixture.h"
 
 #include "platform/store/settings_store.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/test_driver.h"
 #include "product/fixtures.h"
 #include "tools/backup/FrmBackup.h"
@@ -15,6 +16,15 @@
 #include <functional>
 
 namespace backuptest {
+
+// The texts a list box shows, in order.
+inline QStringList listed(platform::ui::ListBox* l)
+{
+    QStringList items;
+    for (int i = 0; i < l->listCount(); ++i)
+        items.append(l->list(i));
+    return items;
+}
 
 inline const QString SettingsName = QStringLiteral("QUORVEX\\TALLEX2");
 

@@ -19,12 +19,12 @@ using tools::exportxml::writeRowsetXml;
 
 namespace {
 
-const QString NsS = QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
-const QString NsRs = QStringLiteral("urn:schemas-microsoft-com:rowset");
-const QString NsZ = QStringLiteral("#RowsetSchema");
+const QString RowsetNsS = QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
+const QString RowsetNsRs = QStringLiteral("urn:schemas-microsoft-com:rowset");
+const QString RowsetNsZ = QStringLiteral("#RowsetSchema");
 const QString NsDt = QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
 
-struct ReadBack
+struct RowsetReadBack
 {
     QList<QXmlStreamAttributes> types; // AttributeType attributes
     QStringList dtTypes;
@@ -32,18 +32,18 @@ struct ReadBack
     bool ok = false;
 };
 
-ReadBack readBack(const QByteArray& xml)
+RowsetReadBack readRowset(const QByteArray& xml)
 {
-    ReadBack r;
+    RowsetReadBack r;
     QXmlStreamReader x(xml);
     x.setNamespaceProcessing(true);
     while (!x.atEnd()) {
         if (x.readNext() != QXmlStreamReader::StartElement) continue;
-        if (x.namespaceUri() == NsS && x.name() == QLatin1String("AttributeType"))
+        if (x.namespaceUri() == RowsetNsS && x.name() == QLatin1String("AttributeType"))
             r.types.append(x.attributes());
-        if (x.namespaceUri() == NsS && x.name() == QLatin1String("datatype"))
+        if (x.namespaceUri() == RowsetNsS && x.name() == QLatin1String("datatype"))
             r.dtTypes.append(x.attributes().value(NsDt, QStringLiteral("type")).toString());
-        if (x.namespaceUri() == NsZ && x.name() == QLatin1String("row")) r.rows.append(x.attributes());
+        if (x.namespaceUri() == RowsetNsZ && x.name() == QLatin1String("row")) r.rows.append(x.attributes());
     }
     r.ok = !x.hasError();
     return r;
@@ -82,16 +82,16 @@ TEST_F(RowsetXmlTest, SchemaValuesAndNullsReadBack)
         {QStringLiteral("شركة O'Neil & <Co>"), QStringLiteral("line1\r\nline2\tend \"q\"")});
     cnn->execute(QStringLiteral("INSERT INTO T (ID, AName) VALUES (2, '')"));
     const QByteArray xml = write();
-    const ReadBack r = readBack(xml);
+    const RowsetReadBack r = readRowset(xml);
     ASSERT_TRUE(r.ok) << xml.toStdString();
     ASSERT_EQ(r.types.size(), 11);
     for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(r.types[i].value(NsRs, QStringLiteral("number")).toString(), QString::number(i + 1));
+        EXPECT_EQ(r.types[i].value(RowsetNsRs, QStringLiteral("number")).toString(), QString::number(i + 1));
     EXPECT_EQ(r.dtTypes, (QStringList{"int", "string", "string", "i2", "ui1", "boolean", "number", "float",
                                       "dateTime", "bin.hex", "int"}));
     // A name that is no XML name: a made-up name, the real one in rs:name.
     EXPECT_EQ(r.types[10].value(QStringLiteral("name")).toString(), QStringLiteral("c10"));
-    EXPECT_EQ(r.types[10].value(NsRs, QStringLiteral("name")).toString(), QStringLiteral("Bad Name"));
+    EXPECT_EQ(r.types[10].value(RowsetNsRs, QStringLiteral("name")).toString(), QStringLiteral("Bad Name"));
     ASSERT_EQ(r.rows.size(), 2);
     const QXmlStreamAttributes& a = r.rows[0];
     EXPECT_EQ(a.value(QStringLiteral("AName")).toString(), QStringLiteral("شركة O'Neil & <Co>"));
