@@ -1,5 +1,5 @@
 // The maintenance program's compaction of one data file (CompactFile: our exclusive lock and
-// SQLite's own, VACUUM INTO a sibling, quick check, syncs, rename) against a bare VACUUM INTO of
+// SQLite's own, then VACUUM in place through the journal) against a bare VACUUM INTO of
 // the same file, in the same run, on a file of about 100 MB with a third of its rows deleted.
 // Prints both times and the ratio.
 #include "mend/mend_runs.h"

@@ -230,6 +230,8 @@ std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path)
     hold->connection().executeScript(small ? QStringLiteral("PRAGMA temp_store=MEMORY")
                                            : QStringLiteral("PRAGMA temp_store=FILE"));
     hold->connection().executeScript(QStringLiteral("PRAGMA cache_size=-262144"));
+    // Reading the old pages through a mapping spares a copy of each into the page cache.
+    hold->connection().executeScript(QStringLiteral("PRAGMA mmap_size=1073741824"));
     hold->connection().executeScript(QStringLiteral("VACUUM"));
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     testhooks::killPoint("compact-renamed");
