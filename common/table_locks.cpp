@@ -1,6 +1,7 @@
 // The queue lock and the flag lock over rows of LockTables. Every step that reads and then writes the
 // row is one conditional statement, so that two workstations arriving together cannot both win.
 #include "common/table_locks.h"
+#include "common/language.h"
 
 #include "common/frmLocked.h"
 #include "platform/core/conversions.h"
@@ -231,12 +232,17 @@ void HardLockTable(const LibraryContext& ctx, const QString& WhishAction, const 
 {
     // The queue is a run of bracketed names: a bracket inside a name would end its entry early, so
     // that no one could find the head again and two workstations would hold the lock at once.
-    if (vUser.contains(QLatin1Char('[')) || vUser.contains(QLatin1Char(']')))
-        throw platform::Error(platform::err::InvalidProcedureCall,
-                              QStringLiteral("The user name \"%1\" cannot take part in a table lock: a user "
-                                             "name must not contain \"[\" or \"]\"")
-                                  .arg(vUser),
+    if (vUser.contains(QLatin1Char('[')) || vUser.contains(QLatin1Char(']'))) {
+        const QString text = QStringLiteral("لا يمكن أن يحتوي اسم المستخدم في قفل الجداول على [ أو ] :");
+        QString shown = text;
+        try {
+            shown = GetLangMsg(ctx, text);
+        } catch (const platform::Error&) {
+            // No translation database: the refusal still stands, in Arabic.
+        }
+        throw platform::Error(platform::err::InvalidProcedureCall, shown + u' ' + vUser,
                               QStringLiteral("HardLockTable"));
+    }
     LockClock& clock = clockOf(services);
     if (WhishAction == kUnLock)
         leaveQueue(ctx, sTable, vUser, clock);
