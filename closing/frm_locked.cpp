@@ -317,6 +317,8 @@ void Frm_Locked::onLoad()
     common::SetUpForm(context(), this, common::ClosingKit);
     if (common::GetLanguage(context()) != QLatin1String("E"))
         TV_AccTradAndProft->treeView()->setLayoutDirection(Qt::RightToLeft);
+    else // the header spans the window: the mirror's margin would push it past the edge
+        control(QStringLiteral("Picture1"))->setLeft(0);
     setStatusLabel(lblStatus);
     showPage(0);
     const QString current = state().CompanyConnection ? state().CompanyConnection->path() : QString();

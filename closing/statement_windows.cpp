@@ -8,6 +8,9 @@
 #include "controls/dates/txtDate.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/flex_grid.h"
+#include "platform/ui/twips.h"
+
+#include <QFontMetrics>
 
 namespace closing {
 
@@ -105,19 +108,22 @@ void StatementWindow::setUpGrid()
     Grid1->setRows(2);
     Grid1->setCols(StatementGrid::Cols);
     const double widths[] = {400, 1300, 3300, 0, 1500, 1500, 0};
-    const int aligns[] = {ui::MSFlexGrid::flexAlignLeftCenter, ui::MSFlexGrid::flexAlignLeftTop,
-                          ui::MSFlexGrid::flexAlignLeftCenter, -1,
-                          ui::MSFlexGrid::flexAlignLeftCenter, ui::MSFlexGrid::flexAlignLeftCenter,
-                          ui::MSFlexGrid::flexAlignLeftCenter};
+    // Every shown column centred in its row, numbers as names: a top-aligned number stands apart
+    // from the name beside it, whose script may come in a font of other height.
     for (int c = 0; c < StatementGrid::Cols; ++c) {
         Grid1->setColWidth(c, widths[c]);
-        if (aligns[c] >= 0) Grid1->setColAlignment(c, aligns[c]);
+        if (widths[c] > 0) Grid1->setColAlignment(c, ui::MSFlexGrid::flexAlignLeftCenter);
     }
     Grid1->setRow(0);
     const QStringList headers = statementHeaders();
     const int cols[] = {0, 1, 2, 4, 5};
-    for (int k = 0; k < 5; ++k)
+    // A column at least as wide as its title in the window's language, with the cell's margins.
+    const QFontMetrics metrics(Grid1->widget()->font());
+    for (int k = 0; k < 5; ++k) {
         Grid1->setTextMatrix(0, cols[k], headers[k]);
+        const double title = ui::pixelsToTwips(metrics.horizontalAdvance(headers[k]) + 12);
+        if (title > Grid1->colWidth(cols[k])) Grid1->setColWidth(cols[k], title);
+    }
 }
 
 void StatementWindow::onLoad()

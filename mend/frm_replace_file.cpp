@@ -36,7 +36,7 @@ frmReplaceFile::frmReplaceFile() : Form(QStringLiteral("frmReplaceFile"))
     Label2 = add<Label>(QStringLiteral("Label2"));
     Label2->move(240, 915, 4305, 300);
     Label2->setCaption(QStringLiteral("Label2"));
-    Label2->setWordWrap(false); // one line: a long name is cut at the label's edge, not run into the next
+    Label2->setElideMiddle(true); // one line: a long name loses its middle, not its end (the tip shows it whole)
     for (Label* l : {Label1_0, Label1_1, Label2}) {
         l->setRightToLeft(true);
         l->setAlignment(1); // right-justified

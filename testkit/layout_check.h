@@ -1,12 +1,14 @@
 // The layout check of the window pictures: every shown control inside its container, none overlapping
-// another shown control beside it, and every caption and button text fitting its control by the
-// metrics of its font; on every tab page of the window.
+// another shown control beside it, and every caption, button text and grid title fitting its control
+// by the metrics of its font; on every tab page of the window.
 #pragma once
 
 #include "platform/ui/controls.h"
+#include "platform/ui/flex_grid.h"
 #include "platform/ui/form.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -17,6 +19,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -152,6 +155,22 @@ inline void expectTabsFit(platform::ui::Form& w, platform::ui::Control* c, QTabB
     }
 }
 
+// A grid's titles (its fixed rows) each fit their column, with the cell's margins.
+inline void expectGridTitlesFit(platform::ui::Form& w, platform::ui::Control* c, platform::ui::MSFlexGrid* grid)
+{
+    QTableWidget* table = grid->table();
+    for (int r = 0; r < std::min(grid->fixedRows(), table->rowCount()); ++r)
+        for (int col = 0; col < table->columnCount(); ++col) {
+            const QTableWidgetItem* item = table->item(r, col);
+            const int room = table->columnWidth(col);
+            if (!item || item->text().isEmpty() || room == 0 || table->isColumnHidden(col)) continue;
+            const QVariant own = item->data(Qt::FontRole);
+            const QFontMetrics cell(own.isValid() ? own.value<QFont>() : table->font());
+            EXPECT_LE(cell.horizontalAdvance(item->text()) + 6, room)
+                << where(w, c) << " title \"" << item->text().toStdString() << "\" is cut at the side";
+        }
+}
+
 // One page as it stands: the controls drawn on the window.
 inline void expectPageLaidOut(platform::ui::Form& w)
 {
@@ -173,6 +192,7 @@ inline void expectPageLaidOut(platform::ui::Form& w)
         expectTextFits(w, a);
         if (auto* tab = qobject_cast<platform::ui::SSTab*>(a)) expectTabsFit(w, a, tab->tabBar());
         if (auto* strip = qobject_cast<platform::ui::TabStrip*>(a)) expectTabsFit(w, a, strip->tabBar());
+        if (auto* grid = qobject_cast<platform::ui::MSFlexGrid*>(a)) expectGridTitlesFit(w, a, grid);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/test_driver.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/ui.h"
+#include "testkit/layout_check.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -346,6 +347,7 @@ TEST_P(FrmLockedPictures, AWholeClosingThroughThePages)
         const QString file = out + QStringLiteral("/Frm_Locked_page%1_%2.png").arg(page).arg(lang);
         EXPECT_TRUE(ui::grabToPng(&w, file));
         EXPECT_FALSE(QImage(file).isNull());
+        testkit::expectNoOverlaps(w);
     };
     closing::Frm_Locked w;
     w.load();

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QLabel>
 #include <QPushButton>
 #include <sys/stat.h>
 
@@ -366,6 +367,13 @@ TEST_F(ProgramTest, TheReplaceDialogAnswersThroughItsTag)
                 const QString dir = testkit::outDir() + "/pictures";
                 QDir().mkpath(dir);
                 EXPECT_TRUE(ui::grabToPng(&f, dir + "/frmReplaceFile.png"));
+                testkit::expectNoOverlaps(f);
+                // The long name loses its middle on screen; its caption stays whole.
+                const QString shown = dialog.Label2->label()->text();
+                EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+                EXPECT_TRUE(shown.endsWith(QStringLiteral(".MDB"))) << shown.toStdString();
+                EXPECT_TRUE(dialog.Label2->caption().startsWith(QStringLiteral("شركة الأمل للتجارة")));
+                EXPECT_TRUE(dialog.Label2->caption().endsWith(QStringLiteral("٢٠٢٤.MDB")));
             }
             if (*p.button)
                 f.controlAs<ui::CommandButton>(QLatin1String(p.button))->button()->click();

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,13 +97,35 @@ QString Label::caption() const
 void Label::setCaption(const QString& caption)
 {
     m_label->setProperty("caption", caption);
+    showCaption();
+}
+
+void Label::showCaption()
+{
     // A carriage return and line feed are one line break, as the classic label drew them; a
     // carriage return left in the text is laid out as a character of its own and pushes a
     // right-aligned line past the label's edge.
-    QString shown = withoutMnemonic(caption);
+    QString shown = withoutMnemonic(caption());
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(u'\r', u'\n');
+    if (m_elideMiddle)
+        shown = m_label->fontMetrics().elidedText(shown, Qt::ElideMiddle, m_label->contentsRect().width());
     m_label->setText(shown);
+}
+
+void Label::setElideMiddle(bool on)
+{
+    m_elideMiddle = on;
+    if (on) m_label->setWordWrap(false);
+    showCaption();
+}
+
+bool Label::filterEvent(QObject* watched, QEvent* event)
+{
+    if (m_elideMiddle && watched == m_label &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        showCaption();
+    return false;
 }
 
 void Label::applyAlignment()

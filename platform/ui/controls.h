@@ -42,15 +42,22 @@ public:
     bool hasRightToLeft() const override { return true; }
     bool hasAlignment() const override { return true; }
     void setWordWrap(bool on);
+    // One line, shortened in its middle with an ellipsis when it is wider than the label (a long
+    // path keeps its start and its file name); the caption itself stays whole.
+    void setElideMiddle(bool on);
     void setBackStyle(int style);   // 0 transparent, 1 opaque
     void setBorderStyle(int style); // 0 none, 1 fixed single
     QLabel* label() const { return m_label; }
 
 protected:
     void applyAlignment() override;
+    bool filterEvent(QObject* watched, QEvent* event) override;
 
 private:
+    void showCaption();
+
     QLabel* m_label;
+    bool m_elideMiddle = false;
 };
 
 // CommandButton: caption ("&" marks the access key), Default (Enter) and Cancel (Esc) buttons, an

@@ -330,7 +330,12 @@ void FrmBackup::onLoad()
     common::SetUpForm(m_ctx, this);
     // The tab row reads from the right in Arabic, backup first; mirrored, backup comes first from the
     // left. The tab control has no reading flag of its own for the mirroring to clear.
-    if (common::GetLanguage(m_ctx) == QLatin1String("E")) SSTab1->setLayoutRightToLeft(true);
+    if (common::GetLanguage(m_ctx) == QLatin1String("E")) {
+        SSTab1->setLayoutRightToLeft(true);
+        // Nor has the progress bar, so the mirroring leaves it where Exit now stands: it goes to the
+        // window's other side as well.
+        ProgressBar1->setLeft(scaleWidth() - (ProgressBar1->left() + ProgressBar1->width()));
+    }
     const platform::SettingsStore store(m_ctx.iniPath);
     auto skipOnError = [](const std::function<void()>& step) {
         try {

@@ -14,6 +14,7 @@
 #include "platform/ui/twips.h"
 #include "tools/labels/stkr_queue.h"
 
+#include <algorithm>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QListWidget>
@@ -434,12 +435,20 @@ void FrmPrnStkr::fitToText(Label* element)
     // The elements size themselves to their text, as the label's elements always did; the side
     // they are aligned to stays put (the centre for centred ones), and so does the height.
     const QFontMetrics metrics(element->font());
-    const double width = platform::ui::pixelsToTwips(metrics.horizontalAdvance(element->caption()) + 4);
+    double width = platform::ui::pixelsToTwips(metrics.horizontalAdvance(element->caption()) + 4);
     double left = element->left();
     if (element->alignment() == 1)
         left += element->width() - width;
     else if (element->alignment() == 2)
         left += (element->width() - width) / 2;
+    // A text grown past the label's right side moves back inside it, keeping the margin the
+    // built-in layout keeps at the left: the preview shows what the clipped label prints.
+    if (auto* label = qobject_cast<platform::ui::PictureBox*>(element->container())) {
+        const double margin = 90;
+        const double right = label->scaleWidth() - margin;
+        if (left + width > right) left = std::max(margin, right - width);
+        width = std::min(width, right - left);
+    }
     element->move(left, element->top(), width, element->height());
 }
 

@@ -21,7 +21,7 @@ namespace {
 const QString Section = QStringLiteral("Setting");
 const QString MustChoose = QStringLiteral("يجب تحديد أي بند");
 constexpr int32_t ListRowColor = 0xB4FAC8;
-constexpr double UnitWidth = 2000, PriceWidth = 1500, HiddenPriceWidth = 50;
+constexpr double UnitWidth = 2000, PriceWidth = 1545, HiddenPriceWidth = 50; // a price column as wide as its English title
 
 // Runs f and passes over its failure (focus moves that a window not yet shown refuses).
 void ignoreFailure(const std::function<void()>& f)

@@ -9,6 +9,7 @@
 #include "platform/ui/message_box.h"
 #include "tools/labels/FrmPrnStkr.h"
 #include "tools/labels/stkr_queue.h"
+#include "testkit/layout_check.h"
 
 #include <QApplication>
 #include <QDir>
@@ -491,14 +492,18 @@ TEST_F(LabelWindowTest, Pictures)
         // The built-in layout stands the same in both languages.
         const QList<std::pair<FrmPrnStkr::Label*, double>> places{{w->lblCompany1, 90}, {w->LblTitle1, 90},
                                                                   {w->LblItemNo1, 90},  {w->LblPrice1, 90},
-                                                                  {w->lblGroup1, 1250}, {w->lblText1, 1250}};
+                                                                  {w->lblText1, 1250}};
         for (const auto& [element, left] : places)
             EXPECT_DOUBLE_EQ(element->left(), left) << element->name().toStdString() << " " << english;
+        // A group name too long for its place moves back inside the label, its margin kept.
+        EXPECT_LT(w->lblGroup1->left(), 1250);
+        EXPECT_DOUBLE_EQ(w->lblGroup1->left() + w->lblGroup1->width(), w->Pic1->scaleWidth() - 90);
         for (int tab : {0, 1}) {
             w->SSTab1->setTab(tab);
             const QString file = out + QStringLiteral("/label-%1-%2.png").arg(english ? "en" : "ar").arg(tab);
             EXPECT_TRUE(ui::grabToPng(w.get(), file));
         }
+        testkit::expectNoOverlaps(*w);
         if (english) {
             EXPECT_EQ(w->caption(), "Print price labels");
             EXPECT_LT(w->SSTab1->left() + w->SSTab1->width(), 5000);

@@ -453,8 +453,8 @@ TEST_F(LookupDialogTest, CtrlWithThePriceKeyTogglesThePriceColumns)
         EXPECT_EQ(w.GrdUnit->colWidth(2), 50);
         EXPECT_EQ(w.GrdUnit->colWidth(3), 50);
         sendKey(w.Text1->lineEdit(), Qt::Key_A, QString(), Qt::ControlModifier);
-        EXPECT_EQ(w.GrdUnit->colWidth(2), 1500);
-        EXPECT_EQ(w.GrdUnit->colWidth(3), 1500);
+        EXPECT_EQ(w.GrdUnit->colWidth(2), 1545);
+        EXPECT_EQ(w.GrdUnit->colWidth(3), 1545);
         EXPECT_EQ(setting(QStringLiteral("H-CostPriceCatg")), QString());
         sendKey(w.Text1->lineEdit(), Qt::Key_A, QString(), Qt::ControlModifier);
         EXPECT_EQ(w.GrdUnit->colWidth(3), 50);

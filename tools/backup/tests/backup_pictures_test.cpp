@@ -5,6 +5,7 @@
 #include "common/language.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_box.h"
+#include "testkit/layout_check.h"
 #include "tools/backup/FrmSendByEmail.h"
 
 #include <QImage>
@@ -66,14 +67,15 @@ protected:
             ASSERT_TRUE(common::InitialLang(tools::context(), db));
         }
     }
-    // A window grabbed; the picture must not be blank.
-    void snap(QWidget* w, const QString& name)
+    // A window grabbed and its layout checked; the picture must not be blank.
+    void snap(platform::ui::Form* w, const QString& name)
     {
         const QString path = snapPath(name);
         ASSERT_TRUE(grabToPng(w, path)) << path.toStdString();
         const QImage img(path);
         ASSERT_FALSE(img.isNull());
         EXPECT_GT(img.width(), 300);
+        testkit::expectNoOverlaps(*w);
     }
 };
 
