@@ -1,5 +1,6 @@
 // Connection: opening a data file, bound statements, transactions and the engine's functions.
 #include "platform/data/connection.h"
+#include "platform/data/journal_vfs.h"
 
 #include "platform/core/conversions.h"
 #include "platform/data/file_lock.h"
@@ -71,7 +72,8 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const OpenOpti
     int flags = SQLITE_OPEN_NOMUTEX;
     flags |= options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (options.create && !options.readOnly) flags |= SQLITE_OPEN_CREATE;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c->m_db, flags, nullptr);
+    const char* vfs = options.bufferedJournal ? detail::bufferedJournalVfs() : nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c->m_db, flags, vfs);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(c->m_db ? sqlite3_errmsg(c->m_db) : sqlite3_errstr(rc));
         throw Error(err::DataEngine, msg + QStringLiteral(": ") + path, QStringLiteral("SQLite"));

@@ -33,6 +33,9 @@ struct OpenOptions
     // not flushed to the disk (PRAGMA synchronous=OFF). A crash of the process still loses nothing
     // committed; a crash of the machine can spoil the file, which its next use makes again.
     bool durable = true;
+    // The journal's small writes gathered into larger ones (journal_vfs.h): for transactions
+    // that rewrite most of the file.
+    bool bufferedJournal = false;
     Lock lock = Lock::Shared;
 };
 

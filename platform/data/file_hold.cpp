@@ -39,6 +39,8 @@ std::unique_ptr<ExclusiveFileHold> ExclusiveFileHold::tryTake(const QString& pat
     OpenOptions o;
     o.lock = OpenOptions::Lock::None; // our own lock is the caller's business
     o.busyTimeoutMs = busyTimeoutMs;
+    // What a hold is taken for (compaction, writing stored contents back) rewrites the whole file.
+    o.bufferedJournal = true;
     std::unique_ptr<ExclusiveFileHold> hold(new ExclusiveFileHold);
     hold->m_path = path;
     hold->m_cnn = Connection::open(path, o);

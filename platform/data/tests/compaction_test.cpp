@@ -239,6 +239,30 @@ TEST_F(CompactionTest, AWriteLeftUnfinishedIsRolledBackBeforeCompacting)
     }
 }
 
+// The journal's writes gathered into larger ones must still reach the journal before the pages
+// they keep are overwritten in the file, with the usual syncs and with none: a writer killed
+// after its changes spilled into the file leaves a file that rolls back to what it was.
+TEST_F(CompactionTest, AKilledWriterThroughTheBufferedJournalRollsBackWhole)
+{
+    const QString before = dump(file());
+    QFile original(file());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytesBefore = original.readAll();
+    original.close();
+    for (const QString layer : {QStringLiteral("buffered"), QStringLiteral("buffered-nosync")}) {
+        SCOPED_TRACE(layer.toStdString());
+        EXPECT_EQ(datatest::peer({QStringLiteral("crash"), file(), QStringLiteral("T"), layer}),
+                  QStringLiteral("changed"));
+        QFile spilled(file());
+        ASSERT_TRUE(spilled.open(QIODevice::ReadOnly));
+        EXPECT_NE(spilled.readAll(), bytesBefore); // the changes did reach the file
+        spilled.close();
+        EXPECT_GT(QFileInfo(file() + QStringLiteral("-journal")).size(), 0);
+        EXPECT_TRUE(checkDatabase(file(), false));
+        EXPECT_TRUE(dump(file()) == before) << "the rows differ from those committed";
+    }
+}
+
 TEST_F(CompactionTest, AFileThatCannotBeRolledBackIsReportedAsNeedingRecovery)
 {
     const QString before = dump(file());
@@ -418,7 +442,9 @@ TEST_F(CompactionTest, AKillWhileTheContentsGoBackLeavesTheOldFile)
     p.start(QStringLiteral(DATA_TEST_PEER), {QStringLiteral("overwrite"), file(), fresh});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
-    EXPECT_GT(QFileInfo(file() + QStringLiteral("-journal")).size(), 0);
+    // Killed inside the transaction: its journal is there, though the old pages may still have
+    // waited in the journal's write buffer, since nothing of the file was overwritten yet.
+    EXPECT_TRUE(QFileInfo::exists(file() + QStringLiteral("-journal")));
     EXPECT_TRUE(checkDatabase(file(), false));
     EXPECT_EQ(dump(file()), before);
     EXPECT_EQ(stampOf(file()).inode, stamp.inode);

@@ -7,13 +7,17 @@
 //   compact-loop <file>    compact the file in place again and again until killed
 //   compact <file>         compact the file in place once, print "compacted"
 //   overwrite <file> <src> write the contents of the database src into the file, print "written"
-//   crash <file> <table>   change every row of the table in a transaction that spills into the
-//                          file, then die by SIGKILL before the commit (leaves a hot journal)
+//   crash <file> <table> [buffered|buffered-nosync]
+//                          change every row of the table in a transaction that spills into the
+//                          file, then die by SIGKILL before the commit (leaves a hot journal);
+//                          buffered: through the layer that gathers the journal's writes, with
+//                          the usual syncs or with none
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
 #include "platform/data/connection.h"
 #include "platform/data/file_hold.h"
 #include "platform/data/file_lock.h"
+#include "platform/data/journal_vfs.h"
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -64,8 +68,11 @@ int main(int argc, char** argv)
         std::cout << "error " << e.number() << std::endl;
         return 0;
     }
+    const std::string layer = argc > 4 ? argv[4] : "";
+    const char* vfs = layer.rfind("buffered", 0) == 0 ? platform::detail::bufferedJournalVfs() : nullptr;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 3;
+    if (sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READWRITE, vfs) != SQLITE_OK) return 3;
+    if (layer == "buffered-nosync") sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     if (cmd == "write") {
         sqlite3_busy_timeout(db, 0);
         const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
