@@ -264,6 +264,9 @@ FrmPrnStkr::FrmPrnStkr(const common::LibraryContext& ctx, QWidget* parent)
             l->setWordWrap(false);
             m_charSet[l] = 178;
         }
+        // The preview shows what the label prints: a text longer than the label keeps its start
+        // and ends in an ellipsis.
+        design[i]->setElide(Qt::ElideRight);
     }
     lblCompany1 = design[0];
     LblTitle1 = design[1];
