@@ -4,6 +4,8 @@
 #include "closing/account_browser.h"
 #include "closing/closing_context.h"
 #include "closing/data_helpers.h"
+#include "common/form_setup.h"
+#include "common/language.h"
 #include "common/data_helpers.h"
 #include "controls/dates/txtDate.h"
 #include "platform/ui/controls.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/twips.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 
 namespace closing {
 
@@ -117,17 +120,26 @@ void StatementWindow::setUpGrid()
     Grid1->setRow(0);
     const QStringList headers = statementHeaders();
     const int cols[] = {0, 1, 2, 4, 5};
-    // A column at least as wide as its title in the window's language, with the cell's margins.
+    // A column at least as wide as its title in the window's language and, past the first, as the
+    // separator run it shows under the accounts, with the cell's margins.
     const QFontMetrics metrics(Grid1->widget()->font());
+    const int separator = metrics.horizontalAdvance(statementSeparator());
     for (int k = 0; k < 5; ++k) {
         Grid1->setTextMatrix(0, cols[k], headers[k]);
-        const double title = ui::pixelsToTwips(metrics.horizontalAdvance(headers[k]) + 12);
-        if (title > Grid1->colWidth(cols[k])) Grid1->setColWidth(cols[k], title);
+        const int text = std::max(metrics.horizontalAdvance(headers[k]), k > 0 ? separator : 0);
+        const double room = ui::pixelsToTwips(text + 12);
+        if (room > Grid1->colWidth(cols[k])) Grid1->setColWidth(cols[k], room);
     }
 }
 
 void StatementWindow::onLoad()
 {
+    // In English the window reads left to right and speaks English, as every other window does;
+    // it keeps its place and font, which are the same in both languages.
+    if (common::GetLanguage(context()) == QLatin1String("E")) {
+        common::MakeLTR(this, common::ClosingKit);
+        common::SetFormLang(context(), this, common::ClosingKit);
+    }
     for (dates::txtDate* box : {txtDate1, txtDate2}) {
         box->setCalendarType(state().CompanyCalendarType);
         box->setAutoChange(state().CompanyCalendarAutoChange);

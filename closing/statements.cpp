@@ -319,6 +319,11 @@ QStringList statementHeaders()
             tr(QStringLiteral("مدين")), tr(QStringLiteral("دائن"))};
 }
 
+QString statementSeparator()
+{
+    return Separator;
+}
+
 bool branchListed(int32_t branchId, const std::shared_ptr<platform::Connection>& cards)
 {
     auto cnn = branchListConnection(cards);

@@ -62,6 +62,8 @@ struct StatementOptions
 
 // The header texts, translated.
 QStringList statementHeaders();
+// The run of "=" that closes the account rows, in every shown column but the first.
+QString statementSeparator();
 
 // The branches a statement's branch list holds: table Branch of WorkConnection when the closing has
 // one open, else of `cards` (CompanyConnection when empty). Answers whether `branchId` is among them.

@@ -155,11 +155,12 @@ inline void expectTabsFit(platform::ui::Form& w, platform::ui::Control* c, QTabB
     }
 }
 
-// A grid's titles (its fixed rows) each fit their column, with the cell's margins.
-inline void expectGridTitlesFit(platform::ui::Form& w, platform::ui::Control* c, platform::ui::MSFlexGrid* grid)
+// The texts of a grid's rows first ... last - 1 each fit their column, with the cell's margins.
+inline void expectGridRowsFit(platform::ui::Form& w, platform::ui::Control* c, platform::ui::MSFlexGrid* grid,
+                              int first, int last)
 {
     QTableWidget* table = grid->table();
-    for (int r = 0; r < std::min(grid->fixedRows(), table->rowCount()); ++r)
+    for (int r = first; r < std::min(last, table->rowCount()); ++r)
         for (int col = 0; col < table->columnCount(); ++col) {
             const QTableWidgetItem* item = table->item(r, col);
             const int room = table->columnWidth(col);
@@ -167,8 +168,14 @@ inline void expectGridTitlesFit(platform::ui::Form& w, platform::ui::Control* c,
             const QVariant own = item->data(Qt::FontRole);
             const QFontMetrics cell(own.isValid() ? own.value<QFont>() : table->font());
             EXPECT_LE(cell.horizontalAdvance(item->text()) + 6, room)
-                << where(w, c) << " title \"" << item->text().toStdString() << "\" is cut at the side";
+                << where(w, c) << " row " << r << " text \"" << item->text().toStdString() << "\" is cut at the side";
         }
+}
+
+// A grid's titles (its fixed rows) each fit their column.
+inline void expectGridTitlesFit(platform::ui::Form& w, platform::ui::Control* c, platform::ui::MSFlexGrid* grid)
+{
+    expectGridRowsFit(w, c, grid, 0, grid->fixedRows());
 }
 
 // One page as it stands: the controls drawn on the window.
@@ -197,6 +204,13 @@ inline void expectPageLaidOut(platform::ui::Form& w)
 }
 
 } // namespace layout_detail
+
+// Every text of the grid fits its column, its rows of data as its titles: for grids whose columns
+// are made to hold what they show.
+inline void expectGridCellsFit(platform::ui::Form& w, platform::ui::MSFlexGrid* grid)
+{
+    layout_detail::expectGridRowsFit(w, grid, grid, 0, grid->rows());
+}
 
 // The whole check on every page of the window's tab controls; each tab control is back on its page
 // afterwards.

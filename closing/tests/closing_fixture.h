@@ -14,6 +14,14 @@
 
 namespace closingtest {
 
+// Whether a text holds a letter of the Arabic script.
+inline bool hasArabic(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.script() == QChar::Script_Arabic && c.isLetter()) return true;
+    return false;
+}
+
 // An amount written as text in a test, as the currency type holds it.
 inline platform::Currency cur(const char* text)
 {

@@ -78,13 +78,6 @@ struct Window : closingtest::Journal
     }
 };
 
-bool hasArabic(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.unicode() >= 0x0600 && c.unicode() <= 0x06FF) return true;
-    return false;
-}
-
 QString lastPrompt()
 {
     return TestDriver::shown().isEmpty() ? QString() : TestDriver::shown().last().prompt;
@@ -375,7 +368,7 @@ TEST_P(FrmLockedPictures, AWholeClosingThroughThePages)
         const QString asked = TestDriver::lastShown().prompt;
         EXPECT_TRUE(asked.contains(QStringLiteral(" 211 "))) << asked.toStdString();
         if (lang == QLatin1String("E")) {
-            EXPECT_FALSE(hasArabic(asked)) << asked.toStdString();
+            EXPECT_FALSE(closingtest::hasArabic(asked)) << asked.toStdString();
             EXPECT_TRUE(asked.startsWith(QStringLiteral("Adding the amount ( "))) << asked.toStdString();
         }
     };
@@ -405,7 +398,7 @@ TEST_P(FrmLockedPictures, AWholeClosingThroughThePages)
               "الملف قيد الإستخدام من قبل مستخدم آخر", "تعذر عمل نسخة العمل:", "نسخة العمل غير سليمة.",
               "تعذر فتح نسخة العمل:", "تعذر تسجيل نسخة العمل:"}) {
             const QString english = common::GetLangMsg(closing::context(), QString::fromUtf8(text));
-            EXPECT_FALSE(english.isEmpty() || hasArabic(english)) << text;
+            EXPECT_FALSE(english.isEmpty() || closingtest::hasArabic(english)) << text;
         }
     }
     EXPECT_EQ(platform::DataSources::dataFile(QStringLiteral("HOSTDSN")),

@@ -6,6 +6,7 @@
 #include "closing/account_browser.h"
 #include "closing_fixture.h"
 #include "common/language.h"
+#include "platform/core/error.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/flex_grid.h"
@@ -52,7 +53,43 @@ protected:
             out + u'/' + name + u'_' + QString::fromLatin1(GetParam()) + QStringLiteral(".png");
         EXPECT_TRUE(ui::grabToPng(&w, file));
         expectNoOverlaps(w);
+        // The statement's columns are made to hold its texts: the separator runs and amounts too.
+        testkit::expectGridCellsFit(w, w.Grid1);
+        expectOneLanguage(w);
         return file;
+    }
+
+    // In English no caption, title or cell shows Arabic, and the window reads left to right; in
+    // Arabic every caption is Arabic (a key name beside it aside) and the window reads right to left.
+    void expectOneLanguage(closing::StatementWindow& w)
+    {
+        const bool english = QString::fromLatin1(GetParam()) == QLatin1String("E");
+        QStringList texts{w.caption()};
+        for (ui::Control* c : w.controls()) {
+            if (!c->visible()) continue;
+            try {
+                if (!c->caption().isEmpty()) texts << c->caption();
+            } catch (const platform::Error&) { // a kind without a caption
+            }
+        }
+        ASSERT_GE(texts.size(), 11); // the title, three labels, two options, two check boxes, four buttons
+        for (const QString& text : texts)
+            EXPECT_EQ(closingtest::hasArabic(text), !english) << text.toStdString();
+        if (english)
+            for (int r = 0; r < w.Grid1->rows(); ++r)
+                for (int c = 0; c < w.Grid1->cols(); ++c)
+                    EXPECT_FALSE(closingtest::hasArabic(w.Grid1->textMatrix(r, c)))
+                        << r << "," << c << " " << w.Grid1->textMatrix(r, c).toStdString();
+        for (ui::Control* c : std::initializer_list<ui::Control*>{w.Grid1, w.Frame1, w.Frame2, w.Label1[0],
+                                                                  w.Option1[0], w.ChkStartBalance})
+            EXPECT_EQ(c->widget()->layoutDirection(), english ? Qt::LeftToRight : Qt::RightToLeft)
+                << c->name().toStdString();
+        // Mirrored: the dates' frame on the left in English, on the right in Arabic; the view
+        // button first in reading order.
+        EXPECT_EQ(w.Frame1->left() < w.Frame2->left(), english);
+        EXPECT_EQ(w.Cmd_View->left() < w.CmdExit->left(), english);
+        const QRectF label = rectOf(w.Label1[0]);
+        EXPECT_EQ(label.left() < w.control(QStringLiteral("txtDate1"))->left(), english);
     }
 };
 

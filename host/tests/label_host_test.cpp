@@ -634,5 +634,13 @@ TEST_F(LabelHostTest, ALabelNeverPrintsIntoItsNeighbours)
     ASSERT_FALSE(title.isEmpty());
     EXPECT_LE(title.right(), page.px(DL + 2178) + 2);
     EXPECT_GE(title.right(), page.px(DL + 2178 - 80));
-    EXPECT_LE(title.left(), label.left() + page.px(100)); // and runs to the label's other side
+    // and runs toward the label's other side, where an ellipsis ends it; its start, at the
+    // right, is whole.
+    EXPECT_LE(title.left(), label.left() + page.px(300));
+    QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                       .normalized(QString::NormalizationForm_KC);
+    text.remove(QChar(0x202B)).remove(QChar(0x202C));
+    EXPECT_TRUE(text.contains(QStringLiteral("حليب طازج"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("..."))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("للعائلات"))) << text.toStdString();
 }

@@ -108,21 +108,21 @@ void Label::showCaption()
     QString shown = withoutMnemonic(caption());
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(u'\r', u'\n');
-    if (m_elideMiddle)
-        shown = m_label->fontMetrics().elidedText(shown, Qt::ElideMiddle, m_label->contentsRect().width());
+    if (m_elide != Qt::ElideNone)
+        shown = m_label->fontMetrics().elidedText(shown, m_elide, m_label->contentsRect().width());
     m_label->setText(shown);
 }
 
-void Label::setElideMiddle(bool on)
+void Label::setElide(Qt::TextElideMode mode)
 {
-    m_elideMiddle = on;
-    if (on) m_label->setWordWrap(false);
+    m_elide = mode;
+    if (mode != Qt::ElideNone) m_label->setWordWrap(false);
     showCaption();
 }
 
 bool Label::filterEvent(QObject* watched, QEvent* event)
 {
-    if (m_elideMiddle && watched == m_label &&
+    if (m_elide != Qt::ElideNone && watched == m_label &&
         (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
         showCaption();
     return false;

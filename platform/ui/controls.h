@@ -42,9 +42,11 @@ public:
     bool hasRightToLeft() const override { return true; }
     bool hasAlignment() const override { return true; }
     void setWordWrap(bool on);
-    // One line, shortened in its middle with an ellipsis when it is wider than the label (a long
-    // path keeps its start and its file name); the caption itself stays whole.
-    void setElideMiddle(bool on);
+    // One line, shortened with an ellipsis when it is wider than the label, where `mode` says
+    // (Qt::ElideNone: never); the caption itself stays whole.
+    void setElide(Qt::TextElideMode mode);
+    // Shortened in its middle: a long path keeps its start and its file name.
+    void setElideMiddle(bool on) { setElide(on ? Qt::ElideMiddle : Qt::ElideNone); }
     void setBackStyle(int style);   // 0 transparent, 1 opaque
     void setBorderStyle(int style); // 0 none, 1 fixed single
     QLabel* label() const { return m_label; }
@@ -57,7 +59,7 @@ private:
     void showCaption();
 
     QLabel* m_label;
-    bool m_elideMiddle = false;
+    Qt::TextElideMode m_elide = Qt::ElideNone;
 };
 
 // CommandButton: caption ("&" marks the access key), Default (Enter) and Cancel (Esc) buttons, an

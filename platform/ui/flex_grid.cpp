@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -40,6 +42,58 @@ Qt::Alignment cellQtAlignment(int a, const QString& text)
 
 constexpr int AlignRole = Qt::UserRole + 1; // the cell's own flexAlign value, when set
 
+// Draws a cell's text on the base line of the cell's own font. The item views lay a text out in a
+// line as high as the tallest font it draws with: a word of a script the font lacks comes in a
+// fallback font of other ascent and descent, its line box is centred instead, and it stands higher
+// or lower than the digits beside it. One base line for every cell of a row keeps them level.
+class OneBaselineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        // Wrapped and multi-line texts keep the views' own layout.
+        if (text.isEmpty() || text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator) ||
+            (opt.features & QStyleOptionViewItem::WrapText)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget); // background, selection, focus
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect room = textRect.adjusted(margin, 0, -margin, 0);
+        const QFontMetricsF metrics(opt.font);
+        const QString shown = metrics.elidedText(text, opt.textElideMode, room.width());
+        const qreal width = metrics.horizontalAdvance(shown);
+        const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+        const qreal x = (align & Qt::AlignRight)     ? room.right() + 1 - width
+                        : (align & Qt::AlignHCenter) ? room.left() + (room.width() - width) / 2
+                                                     : room.left();
+        const qreal line = metrics.height();
+        const qreal top = (align & Qt::AlignTop)      ? room.top()
+                          : (align & Qt::AlignBottom) ? room.bottom() + 1 - line
+                                                      : room.top() + (room.height() - line) / 2;
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                : QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(textRect, Qt::IntersectClip);
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                        : QPalette::Text));
+        painter->setLayoutDirection(opt.direction);
+        painter->drawText(QPointF(x, qRound(top + metrics.ascent())), shown);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 MSFlexGrid::MSFlexGrid(const ControlInit& init) : Control(init, QStringLiteral("MSFlexGrid"))
@@ -50,6 +104,7 @@ MSFlexGrid::MSFlexGrid(const ControlInit& init) : Control(init, QStringLiteral("
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_table->setWordWrap(false);
+    m_table->setItemDelegate(new OneBaselineDelegate(m_table));
     m_table->verticalHeader()->setMinimumSectionSize(1);
     m_table->horizontalHeader()->setMinimumSectionSize(0);
     m_table->verticalHeader()->setDefaultSectionSize(16);
@@ -541,6 +596,7 @@ DataGrid::DataGrid(const ControlInit& init) : Control(init, QStringLiteral("Data
     m_view = new QTableView(containerWidget());
     m_model = new DataGridModel(this);
     m_view->setModel(m_model);
+    m_view->setItemDelegate(new OneBaselineDelegate(m_view));
     m_view->verticalHeader()->setDefaultSectionSize(16);
     m_view->verticalHeader()->hide();
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);

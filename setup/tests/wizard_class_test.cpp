@@ -134,7 +134,7 @@ TEST_F(WizardClassTest, TheFirstClassIsOfferedWithTheDefaultAccountsAndNextSaves
             EXPECT_EQ(p.Grid1->textMatrix(10, 0), QStringLiteral("10"));
             EXPECT_EQ(p.Grid1->colWidth(3), 0);
             EXPECT_EQ(p.Grid1->colWidth(4), 1520);
-            EXPECT_EQ(p.Grid1->colAlignment(1), MSFlexGrid::flexAlignRightTop);
+            EXPECT_EQ(p.Grid1->colAlignment(1), MSFlexGrid::flexAlignRightCenter);
             EXPECT_EQ(p.Grid1->rowHeight(6), p.txtfNo->height());
             p.Grid1->setRow(2);
             p.Grid1->setCol(2);

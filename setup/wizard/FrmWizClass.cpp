@@ -204,7 +204,9 @@ void FrmWizClass::pageLoad()
     const double widths[5] = {360, 2100, 1400, 0, 1520};
     for (int c = 0; c < 5; ++c)
         Grid1->setColWidth(c, widths[c]);
-    Grid1->setColAlignment(1, MSFlexGrid::flexAlignRightTop);
+    // The captions centred in their rows as the account numbers and names beside them: at the
+    // top of the taller rows they would stand above their neighbours' line.
+    Grid1->setColAlignment(1, MSFlexGrid::flexAlignRightCenter);
     Grid1->setColAlignment(2, MSFlexGrid::flexAlignLeftCenter);
     Grid1->setColAlignment(4, MSFlexGrid::flexAlignLeftCenter);
     Grid1->setTextMatrix(0, 2, lang(QStringLiteral("رقم حساب الفئة")));

@@ -198,6 +198,10 @@ FrmPrnStkr::FrmPrnStkr(const common::LibraryContext& ctx, QWidget* parent)
     label("Label22", setup, 960, 5250, 1560, 255, "محاذاة العناصر  :");
     CboAlign = add<ComboBox>(QStringLiteral("CboAlign"), setup, ComboBox::DropDownList);
     CboAlign->move(120, 5220, 820, 315);
+    // The lists read right to left, their ticks on the right, as the window's other controls;
+    // the English mirror turns them back.
+    for (Control* c : std::initializer_list<Control*>{lstCatg, List1, CboCurrncy, CmbBarcode, CboAlign})
+        c->setRightToLeft(true);
     lblPrinter = label("lblPrinter", setup, 120, 5640, 4560, 255, "");
 
     // The design area with the label, and the page model (never shown).
@@ -260,6 +264,9 @@ FrmPrnStkr::FrmPrnStkr(const common::LibraryContext& ctx, QWidget* parent)
             l->setWordWrap(false);
             m_charSet[l] = 178;
         }
+        // The preview shows what the label prints: a text longer than the label keeps its start
+        // and ends in an ellipsis.
+        design[i]->setElide(Qt::ElideRight);
     }
     lblCompany1 = design[0];
     LblTitle1 = design[1];

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QPageSize>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextOption>
@@ -146,7 +147,25 @@ bool QtLabelPrinter::print(const PrintJob& job)
                 o.setAlignment(h | Qt::AlignTop);
                 o.setTextDirection(op.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
                 o.setWrapMode(QTextOption::NoWrap);
-                painter.drawText(dev(op.rect), op.text, o);
+                const QRectF r = dev(op.rect);
+                QString text = op.text;
+                if (!op.clip.isEmpty()) {
+                    // A text longer than its label keeps its start and ends in an ellipsis, as far
+                    // from the far side of the label as it stands from the near one, and clear of
+                    // the frame (10 twips inside the label, its line 15 twips wide) whatever its
+                    // place: cut bare at the edge, an Arabic text would lose its first words,
+                    // which stand at the side it runs over.
+                    const QRectF c = dev(op.clip);
+                    const double clear = 40 * k;
+                    const double leftGap = std::max(clear, r.left() - c.left());
+                    const double rightGap = std::max(clear, c.right() - r.right());
+                    const double room =
+                        op.alignment == 1   ? r.right() - c.left() - rightGap
+                        : op.alignment == 2 ? 2 * (std::min(r.center().x() - c.left(), c.right() - r.center().x()) - clear)
+                                            : c.right() - r.left() - leftGap;
+                    text = QFontMetricsF(f, painter.device()).elidedText(text, Qt::ElideRight, std::max(0.0, room));
+                }
+                painter.drawText(r, text, o);
                 break;
             }
             }

@@ -350,6 +350,7 @@ void FrmOptions::buildPage2()
         CboPrinter[i] = addItem<ui::ComboBox>(QStringLiteral("CboPrinter"), i, FramePrinters[i],
                                               ui::ComboBox::DropDownList);
         CboPrinter[i]->move(2640, 300, 4320, 315);
+        rtl(CboPrinter[i]); // its first entry, the default printer, is Arabic, as the page's other lists
         auto* p = addItem<ui::Label>(QStringLiteral("Label4"), i * 2 + 1, FramePrinters[i]);
         p->setCaption(QStringLiteral("الموقع :"));
         rtl(p);
@@ -511,6 +512,7 @@ void FrmOptions::buildPage4()
     label(1, QStringLiteral("الصورة الخلفية :"), 6240, 3300, 1920);
     CboBackGrd = add<ui::ComboBox>(QStringLiteral("CboBackGrd"), Frame31, ui::ComboBox::DropDownList);
     CboBackGrd->move(3000, 3270, 3180, 315);
+    rtl(CboBackGrd); // its first entries are Arabic
     Picture1 = add<ui::PictureBox>(QStringLiteral("Picture1"), Frame31);
     Picture1->setBorderStyle(1);
     Picture1->move(120, 3270, 2760, 1800);

@@ -44,7 +44,9 @@ frmCashrPrev::frmCashrPrev(common::LibraryContext& ctx) : ui::Form(QStringLitera
 
 void frmCashrPrev::onLoad()
 {
-    // The preview keeps its Arabic captions and its own font in every language.
+    // The preview keeps its own font and the receipt its own layout in every language; in English
+    // the window's title and button speak English, as every other window does.
+    if (common::GetLanguage(m_ctx) == QLatin1String("E")) common::SetFormLang(m_ctx, this);
     readReceiptTitles(m_ctx, m_data);
 }
 

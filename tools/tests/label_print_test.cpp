@@ -463,3 +463,34 @@ TEST_F(LabelPrintTest, GridToPdfLandsAtTheMarginsAndScans)
     // zbarimg reports a symbol seen several times on one image once.
     EXPECT_TRUE(QString::fromUtf8(scan.readAllStandardOutput()).contains("CODE-39:12345678"));
 }
+
+TEST_F(LabelPrintTest, ALongTitleKeepsItsStartAndEndsInAnEllipsisInsideItsLabel)
+{
+    // An Arabic title runs to the right of its place: cut bare at the label's edge it would lose
+    // its first words. A short title and the other texts print whole.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    setLabelPrinterFactory(
+        [&](const QString& name) { return std::make_unique<QtLabelPrinter>(name, dir.path()); });
+    queue(1, "1001", QStringLiteral("سكر أبيض ناعم"), 12.5, 1);
+    queue(1, "1002", QStringLiteral("أرز بسمتي فاخر طويل الحبة من المزرعة"), 145.75, 1);
+    auto w = open();
+    grid(*w, 2, 1);
+    w->Cmd_Print_Click();
+    const QString pdf = dir.filePath("job-001.pdf");
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    // The letters as written, without the shaped forms and direction marks of the PDF's text.
+    QString words = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    words.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    EXPECT_TRUE(words.contains(QStringLiteral("سكر أبيض ناعم"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("أرز بسمتي"))) << words.toStdString();
+    // The ellipsis reads as three dots once normalised.
+    EXPECT_TRUE(words.contains(QStringLiteral("..."))) << words.toStdString();
+    EXPECT_FALSE(words.contains(QStringLiteral("المزرعة"))) << words.toStdString();
+    EXPECT_EQ(words.count(QStringLiteral("...")), 1) << words.toStdString();
+    for (const char* whole : {"1001", "1002", "12.5", "145.75"})
+        EXPECT_TRUE(words.contains(QString::fromLatin1(whole))) << whole;
+}

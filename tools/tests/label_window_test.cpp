@@ -164,6 +164,31 @@ TEST_F(LabelWindowTest, AnItemQueuedTwiceCountsAndShowsEachRow)
     EXPECT_EQ(w->TXtCount->caption(), second == "Second" ? "7" : "2");
 }
 
+TEST_F(LabelWindowTest, ALongTitleShowsItsStartAndAnEllipsisAsItPrints)
+{
+    // Cut bare at the label's side, an Arabic title would show its last words only.
+    const QString title = QStringLiteral("أرز بسمتي فاخر طويل الحبة من المزرعة");
+    queue(1, QStringLiteral("1002"), title, 30, 1);
+    queue(1, QStringLiteral("1003"), QStringLiteral("أرز"), 30, 1);
+    ASSERT_TRUE(tools.StkrOpenRec(1));
+    auto w = open();
+    w->show();
+    for (int row : {0, 1}) {
+        w->lstCatg->setListIndex(row);
+        const QString caption = w->LblTitle1->caption();
+        const QString shown = w->LblTitle1->label()->text();
+        if (caption == title) {
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("أرز بسمتي"))) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_LE(w->LblTitle1->label()->fontMetrics().horizontalAdvance(shown),
+                      w->LblTitle1->label()->contentsRect().width());
+            EXPECT_EQ(w->LblTitle2->caption(), title); // printing takes the whole title
+        } else {
+            EXPECT_EQ(shown, caption); // a short one shows whole
+        }
+    }
+}
+
 TEST_F(LabelWindowTest, PriceTakesTheCurrencySignOnce)
 {
     queue(1, QStringLiteral("A1"), QStringLiteral("Alpha"), 12.5, 1);

@@ -377,8 +377,10 @@ TEST_F(ReceiptWindows, PicturesInBothLanguages)
 
         ui::TestDriver::onModal(QStringLiteral("frmCashrPrev"), [&](ui::Form& f) {
             auto& p = static_cast<frmCashrPrev&>(f);
-            EXPECT_EQ(p.caption(), QStringLiteral("معاينه")); // the preview stays Arabic
-            EXPECT_EQ(p.Command2->caption(), QStringLiteral("موافق"));
+            // The receipt keeps its layout; the window's own words follow the language.
+            const bool english = lang == QLatin1String("E");
+            EXPECT_EQ(p.caption(), english ? QStringLiteral("Preview") : QStringLiteral("معاينه"));
+            EXPECT_EQ(p.Command2->caption(), english ? QStringLiteral("OK") : QStringLiteral("موافق"));
             ASSERT_TRUE(ui::grabToPng(
                 &p, picturePath(QStringLiteral("frmCashrPrev_") + lang + QStringLiteral(".png"))));
             p.page().save(picturePath(QStringLiteral("receipt_page_") + lang + QStringLiteral(".png")));

@@ -5,6 +5,9 @@
 #include "platform/core/error.h"
 #include "testkit/testkit.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QTableWidget>
 
 using namespace platform::ui;
@@ -174,6 +177,104 @@ TEST(FlexGrid, RedrawOffDefersPaintingAndAlignmentIsAbsolute)
     g->setCol(1);
     g->setCellAlignment(MSFlexGrid::flexAlignCenterCenter);
     EXPECT_EQ(g->cellAlignment(), MSFlexGrid::flexAlignCenterCenter);
+}
+
+namespace {
+
+// The first and last lines of a picture's part holding a pixel darker than the grid's own greys;
+// -1 when there is none.
+std::pair<int, int> inkLines(const QImage& picture, const QRect& part)
+{
+    int first = -1, last = -1;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+// Where a text's ink lies from its base line, the text drawn alone on a base line in that font.
+std::pair<int, int> inkFromBaseline(const QFont& font, const QString& text)
+{
+    QImage picture(400, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(10, 60), text);
+    painter.end();
+    const auto [first, last] = inkLines(picture, picture.rect());
+    return {first - 60, last - 60};
+}
+
+} // namespace
+
+TEST(FlexGrid, NumbersAndNamesOfARowStandOnOneBaseLine)
+{
+    // A grid font without Arabic letters takes them from a fallback font of other ascent and
+    // descent; the font with its own Arabic letters is the case of the product's default font.
+    QFont fallback(QStringLiteral("Noto Sans"), 9);
+    fallback.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Naskh Arabic")});
+    const QFont own(QStringLiteral("DejaVu Sans"), 9);
+    const QString number = QStringLiteral("700.25");
+    const QStringList names{QStringLiteral("المشتريات"), QStringLiteral("الرواتب"), QStringLiteral("المجموع"),
+                            QStringLiteral("Purchases")};
+    for (const QFont& font : {fallback, own})
+        for (const bool rtl : {true, false}) {
+            SCOPED_TRACE(font.family().toStdString() + (rtl ? " right to left" : " left to right"));
+            FrmGrid f;
+            MSFlexGrid* g = f.Grid1;
+            g->table()->setFont(font);
+            g->setRightToLeft(rtl);
+            g->setRows(int(names.size()) + 1);
+            g->setCols(3);
+            g->setColWidth(0, 300);
+            for (int c = 1; c < 3; ++c) {
+                g->setColWidth(c, 1800);
+                g->setColAlignment(c, MSFlexGrid::flexAlignLeftCenter);
+            }
+            for (int r = 1; r <= names.size(); ++r) {
+                g->setTextMatrix(r, 1, names[r - 1]);
+                g->setTextMatrix(r, 2, number);
+            }
+            g->setRow(0); // no highlighted cell among those measured
+            f.show();
+            const QImage picture = grabWidget(g->table()->viewport());
+            const auto numberInk = inkFromBaseline(font, number);
+            for (int r = 1; r <= names.size(); ++r) {
+                // Inside the cell's borders.
+                const auto cell = [&](int c) {
+                    return g->table()->visualItemRect(g->table()->item(r, c)).adjusted(1, 1, -1, -1);
+                };
+                const auto [nameTop, nameBottom] = inkLines(picture, cell(1));
+                const auto [numTop, numBottom] = inkLines(picture, cell(2));
+                ASSERT_GE(nameTop, 0) << r;
+                ASSERT_GE(numTop, 0) << r;
+                // The same base line: the name's ink lies where it lies from the number's base line.
+                const auto nameInk = inkFromBaseline(font, names[r - 1]);
+                const int baseline = numBottom - numberInk.second;
+                EXPECT_EQ(numTop - baseline, numberInk.first) << r;
+                // A row is as high as the classic grid's: an Arabic letter's tail or mark may reach
+                // its border, where the cell cuts it; the edge of ink that stays inside is compared.
+                const QRect inside = cell(1);
+                int compared = 0;
+                if (baseline + nameInk.first > inside.top()) {
+                    EXPECT_EQ(nameTop - baseline, nameInk.first) << names[r - 1].toStdString();
+                    ++compared;
+                }
+                if (baseline + nameInk.second < inside.bottom()) {
+                    EXPECT_EQ(nameBottom - baseline, nameInk.second) << names[r - 1].toStdString();
+                    ++compared;
+                }
+                EXPECT_GT(compared, 0) << names[r - 1].toStdString();
+                // And the number in the middle of its row, within a pixel.
+                const QRect row = cell(2);
+                EXPECT_LE(std::abs((numTop + numBottom) - (row.top() + row.bottom())), 2) << r;
+            }
+        }
 }
 
 TEST(DataGrid, ColumnsRowsAndCurrentCell)
