@@ -210,7 +210,9 @@ TEST_F(BackupWindowTest, APackingFailureKeepsTheOldContainerAndLeavesNoCopy)
     runBackup([&](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("KEEP.VQZ")); });
     if (!root) QFile::setPermissions(backupDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(TestDriver::shown().size(), 1);
-    EXPECT_EQ(TestDriver::shown()[0].prompt, QStringLiteral("حدث خطأ أثناء ضغط الملفات"));
+    // What failed and why follow the heading: the container the user named, the system's reason.
+    EXPECT_EQ(TestDriver::shown()[0].prompt, QStringLiteral("حدث خطأ أثناء ضغط الملفات\nتعذرت الكتابة في الملف : ") +
+                                                 backupDir() + QStringLiteral("KEEP.VQZ\nPermission denied"));
     EXPECT_EQ(readAll(backupDir() + QStringLiteral("KEEP.VQZ")), before);
     EXPECT_EQ(backupFolderFiles(), QStringList{QStringLiteral("KEEP.VQZ")});
     EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(QLatin1Char(' ')).toStdString();

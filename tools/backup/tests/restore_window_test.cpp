@@ -210,35 +210,72 @@ TEST_F(RestoreWindowTest, DamagedOrHostileContainersWriteNothing)
     writeAll(backupDir() + QStringLiteral("EMPTY.VQZ"), QByteArray());
     writeAll(backupDir() + QStringLiteral("BIG.VQZ"), packed);
 
-    const auto before = snapshot(top.path());
-    for (const char* name :
-         {"HALF.VQZ", "CHANGED.VQZ", "TRAIL.VQZ", "EMPTY.VQZ", "TEXT.VQZ", "VIEW.VQZ", "BIG.VQZ"}) {
-        SCOPED_TRACE(name);
-        TestDriver::clearShown();
-        TestDriver::setMessageBoxHandler(
-            [](const ShownBox& b) { return (b.buttons & 0x7) == vbRetryCancel ? vbCancel : vbOK; });
-        auto f = std::make_unique<FrmBackup>(tools::context());
-        f->load();
-        f->txtFilesPath->setText(restoreDir());
-        if (QByteArray(name) == "BIG.VQZ")
-            f->ZlibTool1.freeSpace = [](const QString&) { return qint64(10000); };
-        f->FileRestore->setListIndex(int(listed(f->FileRestore).indexOf(QString::fromLatin1(name))));
-        EXPECT_FALSE(f->OpenBackupFile(QString::fromLatin1(name)));
-        EXPECT_EQ(f->lstFiles[1]->listCount(), 0);
-        ASSERT_FALSE(TestDriver::shown().isEmpty());
-        const QString shown = TestDriver::lastShown().prompt;
-        EXPECT_TRUE(shown == QStringLiteral("حدث خطأ أثناء فك ضغط الملفات") ||
-                    shown.contains(QStringLiteral("حدث الخطأ التالي")))
-            << shown.toStdString();
-        // The run unpacks again and refuses the same way.
-        f->lstFiles[1]->addItem(QStringLiteral("D"));
-        f->lstFileName[1]->addItem(QStringLiteral("D.MDB"));
-        f->lstFiles[1]->setSelected(0, true);
-        f->CmdStartRestore->fireClick();
-        EXPECT_FALSE(f->runActive());
-        TestDriver::setMessageBoxHandler({});
+    // Each refusal speaks the interface's language: our sentence in it, none of ours in the other.
+    const QString damaged = QStringLiteral("الملف تالف ولا يمكن قراءته :");
+    const QString damagedE = QStringLiteral("The file is damaged and cannot be read:");
+    struct Case
+    {
+        const char* name;
+        QString sentence, english; // ours, besides the unpacking's heading
+        QString then;              // what follows the sentence and the name
+    };
+    const QList<Case> cases = {
+        {"HALF.VQZ", damaged, damagedE, {}},
+        {"CHANGED.VQZ", damaged, damagedE, {}},
+        {"TRAIL.VQZ", damaged, damagedE, {}},
+        {"EMPTY.VQZ", damaged, damagedE, {}},
+        {"TEXT.VQZ", damaged, damagedE, {}},
+        // Another SQLite file: no engine words ("no such table"), our sentence.
+        {"VIEW.VQZ", QStringLiteral("الملف ليس ملف نسخ إحتياطي :"), QStringLiteral("The file is not a backup file:"),
+         {}},
+        // The unpacking would fill the disk: the system's reason, never "Unknown error".
+        {"BIG.VQZ", QStringLiteral("تعذرت الكتابة في الملف :"), QStringLiteral("Cannot write the file:"),
+         QStringLiteral("\nNo space left on device")},
+    };
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        useLanguage(lang);
+        const auto before = snapshot(top.path());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(lang.toStdString() + " " + c.name);
+            TestDriver::clearShown();
+            TestDriver::setMessageBoxHandler(
+                [](const ShownBox& b) { return (b.buttons & 0x7) == vbRetryCancel ? vbCancel : vbOK; });
+            auto f = std::make_unique<FrmBackup>(tools::context());
+            f->load();
+            f->txtFilesPath->setText(restoreDir());
+            if (QByteArray(c.name) == "BIG.VQZ")
+                f->ZlibTool1.freeSpace = [](const QString&) { return qint64(10000); };
+            f->FileRestore->setListIndex(int(listed(f->FileRestore).indexOf(QString::fromLatin1(c.name))));
+            EXPECT_FALSE(f->OpenBackupFile(QString::fromLatin1(c.name)));
+            EXPECT_EQ(f->lstFiles[1]->listCount(), 0);
+            ASSERT_FALSE(TestDriver::shown().isEmpty());
+            const QString shown = TestDriver::lastShown().prompt;
+            const QString ours = lang == QLatin1String("E") ? c.english : c.sentence;
+            const QString other = lang == QLatin1String("E") ? c.sentence : c.english;
+            const bool view = QByteArray(c.name) == "VIEW.VQZ";
+            // The unpacking failed (with its heading) or the unpacked copy was refused (after the
+            // container's name).
+            const QString heading = lang == QLatin1String("E")
+                                        ? QStringLiteral("An error occurred while decompressing the files\n")
+                                        : QStringLiteral("حدث خطأ أثناء فك ضغط الملفات\n");
+            const QString where = c.then.isEmpty() ? backupDir() + c.name : QString();
+            EXPECT_TRUE(shown.startsWith(view ? QString() : heading)) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(ours + u' ' + where)) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(c.then)) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(other)) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("no such"))) << shown.toStdString();
+            // The run unpacks again and refuses the same way.
+            f->lstFiles[1]->addItem(QStringLiteral("D"));
+            f->lstFileName[1]->addItem(QStringLiteral("D.MDB"));
+            f->lstFiles[1]->setSelected(0, true);
+            f->CmdStartRestore->fireClick();
+            EXPECT_FALSE(f->runActive());
+            const QString again = TestDriver::lastShown().prompt;
+            EXPECT_TRUE(again.contains(ours + u' ' + where) && again.endsWith(c.then)) << again.toStdString();
+            TestDriver::setMessageBoxHandler({});
+        }
+        EXPECT_EQ(snapshot(top.path()), before);
     }
-    EXPECT_EQ(snapshot(top.path()), before);
 }
 
 TEST_F(RestoreWindowTest, HostileNamesAreRefusedWithAMessageNamingThem)
