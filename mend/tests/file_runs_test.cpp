@@ -207,9 +207,8 @@ TEST_F(FileRunsTest, AFileHeldElsewhereIsRefusedUntilItsUserClosesIt)
     TestDriver::queueAnswer(ui::vbCancel);
     runs.CompactFile(path);
     ASSERT_EQ(TestDriver::shown().size(), 1);
-    EXPECT_TRUE(prompts()[0].startsWith(path + "\r\n")) << prompts()[0].toStdString();
-    EXPECT_TRUE(prompts()[0].endsWith("\r\n" + QString::fromUtf8(mend::kInUseText)))
-        << prompts()[0].toStdString();
+    // Our sentence alone after the path: the engine's English "File already in use" is not shown.
+    EXPECT_EQ(prompts()[0], path + "\r\n" + QString::fromUtf8(mend::kInUseText));
     EXPECT_FALSE(runs.holds(path));
 
     TestDriver::queueAnswer(ui::vbCancel);
@@ -266,8 +265,7 @@ TEST_F(FileRunsTest, AFileAnotherProgramIsUsingIsNotCompacted)
         TestDriver::queueAnswer(ui::vbCancel);
         runs.CompactFile(path);
         ASSERT_EQ(TestDriver::shown().size(), 1);
-        EXPECT_TRUE(prompts()[0].endsWith("\r\n" + QString::fromUtf8(mend::kInUseText)))
-            << prompts()[0].toStdString();
+        EXPECT_EQ(prompts()[0], path + "\r\n" + QString::fromUtf8(mend::kInUseText));
         EXPECT_FALSE(runs.holds(path));
         EXPECT_EQ(inode(path), firstInode);
         EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());

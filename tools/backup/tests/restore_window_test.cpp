@@ -315,3 +315,52 @@ TEST_F(RestoreWindowTest, HostileNamesAreRefusedWithAMessageNamingThem)
     EXPECT_EQ(snapshot(QDir::homePath() + QStringLiteral("/.local/share/Trash")), home);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/x.MDB")));
 }
+
+TEST_F(RestoreWindowTest, AStoredRowWithoutBytesIsRefusedInTheInterfacesLanguage)
+{
+    // A damaged or hand-made container: the row names a data file but holds no bytes for it.
+    struct Case
+    {
+        const char* container;
+        const char* fData; // the SQL value stored
+    };
+    const QList<Case> cases = {{"NULL.VQZ", "NULL"}, {"NUMBER.VQZ", "7"}};
+    for (const Case& c : cases) {
+        const QString work = tmpDir() + QStringLiteral("/hand.db");
+        newWorkingCopy(work);
+        platform::Connection::open(work)->execute(
+            QStringLiteral("INSERT INTO TB1 (IsArchive, fName, fData) VALUES (0, 'D.MDB', %1)").arg(QLatin1String(c.fData)));
+        tools::backup::ZlibTool z;
+        z.InputFile = work;
+        z.OutputFile = backupDir() + QString::fromLatin1(c.container);
+        z.Compress();
+        ASSERT_EQ(z.Status, tools::backup::StatusSuccess);
+        QFile::remove(work);
+    }
+    const QByteArray older = makeDatabase(restoreDir() + QStringLiteral("D.MDB"), 12000, 3);
+    const QString ar = QStringLiteral("الملف المحفوظ ليس ملف بيانات سليماً :");
+    const QString en = QStringLiteral("The stored file is not a sound data file:");
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        useLanguage(lang);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(lang.toStdString() + " " + c.container);
+            TestDriver::clearShown();
+            bool ok = false;
+            auto f = opened(QString::fromLatin1(c.container), {}, &ok);
+            ASSERT_TRUE(ok);
+            selectAll(*f);
+            TestDriver::queueAnswer(vbOK);
+            f->CmdStartRestore->fireClick();
+            EXPECT_FALSE(f->runActive());
+            // No replace question: the refusal comes before it, and is the only box.
+            ASSERT_EQ(TestDriver::shown().size(), 1);
+            const QString shown = TestDriver::shown()[0].prompt;
+            const QString ours = lang == QLatin1String("E") ? en : ar;
+            EXPECT_EQ(shown, QStringLiteral("D.MDB\n") + ours + QStringLiteral(" D.MDB")) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("null"), Qt::CaseInsensitive)) << shown.toStdString();
+            EXPECT_EQ(readAll(restoreDir() + QStringLiteral("D.MDB")), older);
+            EXPECT_EQ(restoredFiles(), QStringList{QStringLiteral("D.MDB")});
+            EXPECT_FALSE(QFileInfo::exists(trashFiles()));
+        }
+    }
+}

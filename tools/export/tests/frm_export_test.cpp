@@ -3,6 +3,7 @@
 #include "testkit/layout_check.h"
 #include "controls/dates/HijriCalendar.h"
 #include "controls/dates/txtDate.h"
+#include "common/language.h"
 #include "platform/data/connection.h"
 #include "platform/data/statement.h"
 #include "platform/store/settings_store.h"
@@ -19,7 +20,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using platform::ui::TestDriver;
 using tools::FrmExport;
@@ -281,6 +286,69 @@ TEST_F(FrmExportTest, OtherFilesSurviveAndAFailureLeavesThePreviousExportWhole)
     for (int n = 1; n <= 6; ++n)
         EXPECT_EQ(bytesOf(file(n)), before[n - 1]) << n;
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 7); // the six and mine.txt
+}
+
+TEST_F(FrmExportTest, FailuresAreToldInTheInterfacesLanguage)
+{
+    testkit::TempDir lang;
+    ASSERT_TRUE(QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"), lang.file(QStringLiteral("ZELQUA.DRV"))));
+    QFile::setPermissions(lang.file(QStringLiteral("ZELQUA.DRV")), QFile::ReadOwner | QFile::WriteOwner);
+    cnn->execute(QStringLiteral("UPDATE SInvSData SET Description = 'a' || char(1) || 'b' WHERE ID = 1"));
+    QDir().mkpath(out);
+    struct Case
+    {
+        const char* what;
+        QString folder;             // empty: the export runs under a file-size limit
+        QString arabic, english;    // our sentence and its English wording
+        QString then;               // what follows it
+    };
+    const QList<Case> cases = {
+        {"a character XML cannot hold", out, QStringLiteral("يحتوي العمود على حرف لا يمكن حفظه في ملف XML :"),
+         QStringLiteral("The column holds a character that XML cannot hold:"), QStringLiteral(" Description (U+0001)")},
+        // A write the system refuses (a file-size limit standing in for a full disk): the system's
+        // reason, never Qt's "Unknown error".
+        {"a write the system refuses", {}, QStringLiteral("تعذرت الكتابة في الملف :"),
+         QStringLiteral("Cannot write the file:"), u'\n' + QString::fromLocal8Bit(std::strerror(EFBIG))},
+    };
+    for (const QString& language : {QStringLiteral("A"), QStringLiteral("E")}) {
+        platform::SettingsStore(SettingsName).setValue(QStringLiteral("Setting"), QStringLiteral("Language"), language);
+        tools::context().langCnn.reset();
+        if (language == QLatin1String("E"))
+            ASSERT_TRUE(common::InitialLang(tools::context(), lang.file(QStringLiteral("ZELQUA.DRV"))));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(language.toStdString() + " " + c.what);
+            auto f = window();
+            f->txtExportPath->setText(out);
+            choose(*f, 0, "", "");
+            TestDriver::clearShown();
+            TestDriver::queueAnswer(platform::ui::vbOK);
+            if (c.folder.isEmpty()) {
+                cnn->execute(QStringLiteral("UPDATE SInvSData SET Description = 'ab' WHERE ID = 1"));
+                // Files may not grow past 1,000 bytes while the export runs; the signal that would
+                // end the process is ignored, so the write fails with EFBIG instead.
+                struct rlimit old {};
+                ::getrlimit(RLIMIT_FSIZE, &old);
+                const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit small = old;
+                small.rlim_cur = 1000;
+                ::setrlimit(RLIMIT_FSIZE, &small);
+                f->cmdOK->fireClick();
+                ::setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, oldSignal);
+                cnn->execute(QStringLiteral("UPDATE SInvSData SET Description = 'a' || char(1) || 'b' WHERE ID = 1"));
+            } else {
+                f->cmdOK->fireClick();
+            }
+            ASSERT_EQ(TestDriver::shown().size(), 1);
+            const QString shown = TestDriver::shown()[0].prompt;
+            const bool english = language == QLatin1String("E");
+            EXPECT_TRUE(shown.startsWith(english ? c.english : c.arabic)) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(english ? c.arabic : c.english)) << shown.toStdString();
+            if (!c.then.isEmpty()) EXPECT_TRUE(shown.endsWith(c.then)) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("Unknown error"))) << shown.toStdString();
+        }
+    }
+    tools::context().langCnn.reset();
 }
 
 TEST_F(FrmExportTest, EmptyOrMissingFolderAndTheFolderButton)
