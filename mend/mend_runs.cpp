@@ -205,8 +205,7 @@ QString copyBeside(const QString& source, const QString& target)
     struct stat st
     {
     };
-    if (::stat(QFile::encodeName(source).constData(), &st) != 0)
-        raiseIo(kCannotRead, source, errno);
+    if (::stat(QFile::encodeName(source).constData(), &st) != 0) raiseIo(kCannotRead, source, errno);
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) raiseIo(kCannotRead, source, errno);
     QString tmp;

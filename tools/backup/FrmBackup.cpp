@@ -14,8 +14,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStyle>
 #include <cerrno>
@@ -536,13 +536,15 @@ void FrmBackup::copyTemplate(const QString& workCopy)
     // Our sentence and the path first, then the system's reason taken at the failing call (a full
     // disk says so, never Qt's "Unknown error").
     auto failed = [this](int number, const QString& sentence, const QString& path, int error) {
-        throw platform::Error(number, msg(sentence) + u' ' + path +
-                                          (error ? u'\n' + QString::fromLocal8Bit(std::strerror(error)) : QString()));
+        throw platform::Error(number,
+                              msg(sentence) + u' ' + path +
+                                  (error ? u'\n' + QString::fromLocal8Bit(std::strerror(error)) : QString()));
     };
     const QString cannotWrite = QStringLiteral("تعذرت الكتابة في الملف :");
     const QString templ = m_ctx.appPath + backup::TemplateName;
     QFile in(templ);
-    if (!in.open(QIODevice::ReadOnly)) failed(platform::err::FileNotFound, QStringLiteral("الملف غير موجود :"), templ, 0);
+    if (!in.open(QIODevice::ReadOnly))
+        failed(platform::err::FileNotFound, QStringLiteral("الملف غير موجود :"), templ, 0);
     QFile out(workCopy);
     errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -553,7 +555,8 @@ void FrmBackup::copyTemplate(const QString& workCopy)
         if (block.isEmpty() && !in.atEnd())
             failed(platform::err::PathFileAccess, QStringLiteral("تعذرت قراءة الملف :"), templ, errno);
         errno = 0;
-        if (out.write(block) != block.size()) failed(platform::err::PathFileAccess, cannotWrite, workCopy, errno);
+        if (out.write(block) != block.size())
+            failed(platform::err::PathFileAccess, cannotWrite, workCopy, errno);
     }
 }
 
@@ -671,7 +674,8 @@ bool FrmBackup::StoreFile(const QString& vWorkCopy, const QString& vFolder, cons
     progress.events = letEventsThrough;
     ProgressBar2[0]->setValue(0);
     QString error;
-    const backup::StoreResult r = backup::storeFileData(*vBackupCnn, P, vFileName, vIsArchive, progress, &error);
+    const backup::StoreResult r =
+        backup::storeFileData(*vBackupCnn, P, vFileName, vIsArchive, progress, &error);
     switch (r) {
     case backup::StoreResult::Added:
         ++vNewFilesCount;

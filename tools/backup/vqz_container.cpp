@@ -502,8 +502,7 @@ StoreResult storeFileData(platform::Connection& cnn, const QString& dataFile, co
 
         ReadHold hold(dataFile);
         QFile in(dataFile);
-        if (!in.open(QIODevice::ReadOnly))
-            return failWith(in.errorString());
+        if (!in.open(QIODevice::ReadOnly)) return failWith(in.errorString());
         const qint64 L = in.size();
         if (L == 0) return StoreResult::Empty;
         if (L > MaxStoredFileSize) return StoreResult::TooLarge;

@@ -112,7 +112,8 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
         int64_t rowid = -1;
         QString stored;
         QString dataType;
-        auto st = cnn.prepare(QStringLiteral("SELECT rowid, IsArchive, fName, typeof(fData) FROM TB1 ORDER BY rowid"));
+        auto st = cnn.prepare(
+            QStringLiteral("SELECT rowid, IsArchive, fName, typeof(fData) FROM TB1 ORDER BY rowid"));
         while (st.step()) {
             const platform::Variant flag = st.column(1);
             const bool rowArchive = !flag.isNull() && flag.toDouble() != 0;
@@ -136,7 +137,8 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
         // A damaged or hand-made container may hold no bytes for the name: refused before any
         // question, nothing written.
         if (dataType != QLatin1String("blob") && dataType != QLatin1String("text"))
-            return refuse(RestoreResult::Failed, QStringLiteral("الملف المحفوظ ليس ملف بيانات سليماً :"), stored);
+            return refuse(RestoreResult::Failed, QStringLiteral("الملف المحفوظ ليس ملف بيانات سليماً :"),
+                          stored);
 
         const QString folder = QDir(targetFolder).absolutePath();
         if (!QFileInfo(folder).isDir())
@@ -174,10 +176,12 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
         auto writeFailed = [&] {
             const int e = errno;
             return refuse(RestoreResult::Failed, cannotWrite,
-                          target + u'\n' + (e ? QString::fromLocal8Bit(std::strerror(e)) : out.errorString()));
+                          target + u'\n' +
+                              (e ? QString::fromLocal8Bit(std::strerror(e)) : out.errorString()));
         };
         errno = 0;
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) return writeFailed();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return writeFailed();
         // Held while it is written, so that a sweep of the folder leaves it alone.
         const auto tmpLock = platform::FileInUseLock::exclusive(tmp);
         std::vector<char> buf(BlockSize);

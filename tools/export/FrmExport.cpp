@@ -216,8 +216,9 @@ void FrmExport::cannotWrite(int number, const QString& path, int error, const QS
 {
     // The system's reason as the failing call left it in errno; Qt's words only when there is none.
     const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : qtWords;
-    throw platform::Error(number, msg(QStringLiteral("تعذرت الكتابة في الملف :")) + u' ' + path +
-                                      (reason.isEmpty() ? QString() : u'\n' + reason),
+    throw platform::Error(number,
+                          msg(QStringLiteral("تعذرت الكتابة في الملف :")) + u' ' + path +
+                              (reason.isEmpty() ? QString() : u'\n' + reason),
                           QStringLiteral("ExportData"));
 }
 
@@ -254,7 +255,8 @@ void FrmExport::ExportTable(int kind, const QString& target)
     const QString shown = QFileInfo(target).absolutePath() + QLatin1Char('/') + fileOfKind(kind) + Ext;
     QFile out(target);
     errno = 0;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) cannotWrite(75, shown, errno, out.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        cannotWrite(75, shown, errno, out.errorString());
     exportxml::writeRowsetXml(out, st, columns);
     errno = 0;
     if (!out.flush() || out.error() != QFileDevice::NoError) cannotWrite(61, shown, errno, out.errorString());

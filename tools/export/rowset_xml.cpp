@@ -105,7 +105,8 @@ UnwritableCharacter::UnwritableCharacter(const QString& column, char16_t charact
 
 QString UnwritableCharacter::code() const
 {
-    return QStringLiteral("U+") + QStringLiteral("%1").arg(int(m_character), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("U+") +
+           QStringLiteral("%1").arg(int(m_character), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 QList<RowsetColumn> columnsOf(platform::Statement& st)

@@ -46,8 +46,8 @@ private:
 QList<RowsetColumn> columnsOf(platform::Statement& st);
 
 // Writes every row the statement gives (stepped from where it stands) to out. A text holding a
-// character that XML cannot hold raises UnwritableCharacter naming the column; what was written until then is incomplete and is the caller's to discard.
-// Answers the number of rows written.
+// character that XML cannot hold raises UnwritableCharacter naming the column; what was written until then is
+// incomplete and is the caller's to discard. Answers the number of rows written.
 qint64 writeRowsetXml(QIODevice& out, platform::Statement& st, const QList<RowsetColumn>& columns);
 
 } // namespace tools::exportxml

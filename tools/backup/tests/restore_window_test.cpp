@@ -226,7 +226,9 @@ TEST_F(RestoreWindowTest, DamagedOrHostileContainersWriteNothing)
         {"EMPTY.VQZ", damaged, damagedE, {}},
         {"TEXT.VQZ", damaged, damagedE, {}},
         // Another SQLite file: no engine words ("no such table"), our sentence.
-        {"VIEW.VQZ", QStringLiteral("الملف ليس ملف نسخ إحتياطي :"), QStringLiteral("The file is not a backup file:"),
+        {"VIEW.VQZ",
+         QStringLiteral("الملف ليس ملف نسخ إحتياطي :"),
+         QStringLiteral("The file is not a backup file:"),
          {}},
         // The unpacking would fill the disk: the system's reason, never "Unknown error".
         {"BIG.VQZ", QStringLiteral("تعذرت الكتابة في الملف :"), QStringLiteral("Cannot write the file:"),
@@ -329,7 +331,8 @@ TEST_F(RestoreWindowTest, AStoredRowWithoutBytesIsRefusedInTheInterfacesLanguage
         const QString work = tmpDir() + QStringLiteral("/hand.db");
         newWorkingCopy(work);
         platform::Connection::open(work)->execute(
-            QStringLiteral("INSERT INTO TB1 (IsArchive, fName, fData) VALUES (0, 'D.MDB', %1)").arg(QLatin1String(c.fData)));
+            QStringLiteral("INSERT INTO TB1 (IsArchive, fName, fData) VALUES (0, 'D.MDB', %1)")
+                .arg(QLatin1String(c.fData)));
         tools::backup::ZlibTool z;
         z.InputFile = work;
         z.OutputFile = backupDir() + QString::fromLatin1(c.container);
@@ -356,7 +359,8 @@ TEST_F(RestoreWindowTest, AStoredRowWithoutBytesIsRefusedInTheInterfacesLanguage
             ASSERT_EQ(TestDriver::shown().size(), 1);
             const QString shown = TestDriver::shown()[0].prompt;
             const QString ours = lang == QLatin1String("E") ? en : ar;
-            EXPECT_EQ(shown, QStringLiteral("D.MDB\n") + ours + QStringLiteral(" D.MDB")) << shown.toStdString();
+            EXPECT_EQ(shown, QStringLiteral("D.MDB\n") + ours + QStringLiteral(" D.MDB"))
+                << shown.toStdString();
             EXPECT_FALSE(shown.contains(QStringLiteral("null"), Qt::CaseInsensitive)) << shown.toStdString();
             EXPECT_EQ(readAll(restoreDir() + QStringLiteral("D.MDB")), older);
             EXPECT_EQ(restoredFiles(), QStringList{QStringLiteral("D.MDB")});

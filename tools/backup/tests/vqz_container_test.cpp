@@ -210,8 +210,8 @@ TEST_F(VqzContainer, UnpackingRefusesWhatIsNoWholeContainer)
         EXPECT_EQ(u.Failure, ZlibFailure::Write);
         EXPECT_EQ(u.FailedFile, QStringLiteral("/dev/full"));
         EXPECT_EQ(u.FailureReason, QString::fromLocal8Bit(std::strerror(ENOSPC)));
-        EXPECT_EQ(zlibFailureText(u, {}),
-                  QStringLiteral("تعذرت الكتابة في الملف : /dev/full\n") + QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        EXPECT_EQ(zlibFailureText(u, {}), QStringLiteral("تعذرت الكتابة في الملف : /dev/full\n") +
+                                              QString::fromLocal8Bit(std::strerror(ENOSPC)));
     }
     // A database that is no container is refused when opened as a working copy.
     fixtures::CompanyFile company;
@@ -226,7 +226,8 @@ TEST_F(VqzContainer, UnpackingRefusesWhatIsNoWholeContainer)
         ContainerRefused::Why why;
     };
     const QList<Shape> shapes = {
-        {"TB1 without fData", QStringLiteral("DROP TABLE TB1; CREATE TABLE TB1 (IsArchive INTEGER, fName TEXT)"),
+        {"TB1 without fData",
+         QStringLiteral("DROP TABLE TB1; CREATE TABLE TB1 (IsArchive INTEGER, fName TEXT)"),
          ContainerRefused::Why::NotAContainer},
         {"no TB2", QStringLiteral("DROP TABLE TB2"), ContainerRefused::Why::NotAContainer},
         {"TB2 without fPW", QStringLiteral("DROP TABLE TB2; CREATE TABLE TB2 (fFiles TEXT)"),

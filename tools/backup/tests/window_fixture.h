@@ -85,7 +85,8 @@ protected:
     // translation database in the product folder.
     void useLanguage(const QString& lang)
     {
-        platform::SettingsStore(SettingsName).setValue(QStringLiteral("Setting"), QStringLiteral("Language"), lang);
+        platform::SettingsStore(SettingsName)
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), lang);
         common::LibraryContext& c = tools::context();
         c.langCnn.reset();
         c.langPath.clear();

@@ -1,15 +1,15 @@
 // FrmExport: the filter, the six files read back, the folder's other files, a second export, a
 // failing export that leaves the previous one whole, and the folder button.
-#include "testkit/layout_check.h"
+#include "common/language.h"
 #include "controls/dates/HijriCalendar.h"
 #include "controls/dates/txtDate.h"
-#include "common/language.h"
 #include "platform/data/connection.h"
 #include "platform/data/statement.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
 #include "product/fixtures.h"
+#include "testkit/layout_check.h"
 #include "testkit/testkit.h"
 #include "tools/export/FrmExport.h"
 #include "tools/tools_context.h"
@@ -291,27 +291,33 @@ TEST_F(FrmExportTest, OtherFilesSurviveAndAFailureLeavesThePreviousExportWhole)
 TEST_F(FrmExportTest, FailuresAreToldInTheInterfacesLanguage)
 {
     testkit::TempDir lang;
-    ASSERT_TRUE(QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"), lang.file(QStringLiteral("ZELQUA.DRV"))));
+    ASSERT_TRUE(QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"),
+                            lang.file(QStringLiteral("ZELQUA.DRV"))));
     QFile::setPermissions(lang.file(QStringLiteral("ZELQUA.DRV")), QFile::ReadOwner | QFile::WriteOwner);
     cnn->execute(QStringLiteral("UPDATE SInvSData SET Description = 'a' || char(1) || 'b' WHERE ID = 1"));
     QDir().mkpath(out);
     struct Case
     {
         const char* what;
-        QString folder;             // empty: the export runs under a file-size limit
-        QString arabic, english;    // our sentence and its English wording
-        QString then;               // what follows it
+        QString folder;          // empty: the export runs under a file-size limit
+        QString arabic, english; // our sentence and its English wording
+        QString then;            // what follows it
     };
     const QList<Case> cases = {
         {"a character XML cannot hold", out, QStringLiteral("يحتوي العمود على حرف لا يمكن حفظه في ملف XML :"),
-         QStringLiteral("The column holds a character that XML cannot hold:"), QStringLiteral(" Description (U+0001)")},
+         QStringLiteral("The column holds a character that XML cannot hold:"),
+         QStringLiteral(" Description (U+0001)")},
         // A write the system refuses (a file-size limit standing in for a full disk): the system's
         // reason, never Qt's "Unknown error".
-        {"a write the system refuses", {}, QStringLiteral("تعذرت الكتابة في الملف :"),
-         QStringLiteral("Cannot write the file:"), u'\n' + QString::fromLocal8Bit(std::strerror(EFBIG))},
+        {"a write the system refuses",
+         {},
+         QStringLiteral("تعذرت الكتابة في الملف :"),
+         QStringLiteral("Cannot write the file:"),
+         u'\n' + QString::fromLocal8Bit(std::strerror(EFBIG))},
     };
     for (const QString& language : {QStringLiteral("A"), QStringLiteral("E")}) {
-        platform::SettingsStore(SettingsName).setValue(QStringLiteral("Setting"), QStringLiteral("Language"), language);
+        platform::SettingsStore(SettingsName)
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), language);
         tools::context().langCnn.reset();
         if (language == QLatin1String("E"))
             ASSERT_TRUE(common::InitialLang(tools::context(), lang.file(QStringLiteral("ZELQUA.DRV"))));
@@ -326,7 +332,9 @@ TEST_F(FrmExportTest, FailuresAreToldInTheInterfacesLanguage)
                 cnn->execute(QStringLiteral("UPDATE SInvSData SET Description = 'ab' WHERE ID = 1"));
                 // Files may not grow past 1,000 bytes while the export runs; the signal that would
                 // end the process is ignored, so the write fails with EFBIG instead.
-                struct rlimit old {};
+                struct rlimit old
+                {
+                };
                 ::getrlimit(RLIMIT_FSIZE, &old);
                 const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
                 struct rlimit small = old;
@@ -335,7 +343,8 @@ TEST_F(FrmExportTest, FailuresAreToldInTheInterfacesLanguage)
                 f->cmdOK->fireClick();
                 ::setrlimit(RLIMIT_FSIZE, &old);
                 std::signal(SIGXFSZ, oldSignal);
-                cnn->execute(QStringLiteral("UPDATE SInvSData SET Description = 'a' || char(1) || 'b' WHERE ID = 1"));
+                cnn->execute(
+                    QStringLiteral("UPDATE SInvSData SET Description = 'a' || char(1) || 'b' WHERE ID = 1"));
             } else {
                 f->cmdOK->fireClick();
             }
