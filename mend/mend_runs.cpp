@@ -533,6 +533,14 @@ void MendRuns::UpgradeFile(const QString& path)
             }
         }
     }
+    // Another program's database is no company file: the steps would fail on tables it never had
+    // (the engine's "no such table"), or add ours to it.
+    if (!catalog->hasTable(QStringLiteral("SysInfo")) || !catalog->hasTable(QStringLiteral("CardAcc"))) {
+        box(path + kCrLf + QStringLiteral("الملف ليس ملف بيانات شركة."),
+            ui::vbOKOnly | ui::vbCritical, ui::vbOK, true);
+        finish();
+        return;
+    }
     auto run = [&](const std::function<void()>& op) {
         for (;;) {
             try {

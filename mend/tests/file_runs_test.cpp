@@ -277,6 +277,28 @@ TEST_F(FileRunsTest, AFileAnotherProgramIsUsingIsNotCompacted)
     }
 }
 
+// Another program's database under a data file's name is refused with our sentence, unchanged: no
+// step runs on it (each would fail with the engine's "no such table", or add our tables to it).
+TEST_F(FileRunsTest, AnotherProgramsDatabaseIsNoCompanyFileAndStaysAsItIs)
+{
+    testkit::TempDir dir;
+    const QString path = dir.file("X.MDB");
+    {
+        platform::OpenOptions o;
+        o.create = true;
+        Connection::open(path, o)->execute(QStringLiteral("CREATE TABLE Notes (T TEXT)"));
+    }
+    const QByteArray before = checksum(path);
+    RecordingWindow w;
+    mend::MendRuns runs(w);
+    TestDriver::queueAnswer(ui::vbOK);
+    runs.UpgradeFile(path);
+    ASSERT_EQ(TestDriver::shown().size(), 1);
+    EXPECT_EQ(prompts()[0], path + QStringLiteral("\r\nالملف ليس ملف بيانات شركة."));
+    EXPECT_EQ(checksum(path), before);
+    EXPECT_FALSE(runs.holds(path));
+}
+
 // From the copy of an archive file to its removal, no other program (the sqlite3 shell) reads or
 // writes it, so nothing it commits can be lost with the removed file.
 TEST_F(FileRunsTest, TheArchiveMoveKeepsOtherProgramsOutOfTheArchiveFile)
