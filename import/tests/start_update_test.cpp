@@ -154,7 +154,16 @@ TEST_F(StartUpdateTest, ACompanyFileThatCannotBeOpenedGivesTheCriticalMessage)
     ui::TestDriver::queueAnswer(ui::vbOK);
     start(QStringLiteral("DSN=") + Dsn);
     ASSERT_EQ(ui::TestDriver::shown().size(), 1);
-    EXPECT_TRUE(ui::TestDriver::shown()[0].prompt.startsWith(QStringLiteral("حدث الخطأ التالي:55\n")));
+    // Our sentence and the file, not the engine's English, in either language.
+    EXPECT_EQ(ui::TestDriver::shown()[0].prompt,
+              QStringLiteral("حدث الخطأ التالي:55\nالملف مستخدم حالياً : ") + company.path());
+    setSetting(QStringLiteral("Language"), QStringLiteral("E"));
+    ui::TestDriver::clearShown();
+    ui::TestDriver::queueAnswer(ui::vbOK);
+    start(QStringLiteral("DSN=") + Dsn);
+    ASSERT_EQ(ui::TestDriver::shown().size(), 1);
+    EXPECT_EQ(ui::TestDriver::shown()[0].prompt,
+              QStringLiteral("The following error occurred:55\nThe file is in use: ") + company.path());
 }
 
 TEST_F(StartUpdateTest, TheChooserOpensTheImportersAndStaysWithItsChoice)

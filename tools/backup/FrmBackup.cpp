@@ -54,8 +54,7 @@ QString errorBoxText(const QString& path, const platform::Error& e,
 {
     if (const auto* refused = dynamic_cast<const backup::ContainerRefused*>(&e))
         return backup::containerRefusalText(*refused, path, translate);
-    const QString description =
-        e.description().isEmpty() ? platform::standardDescription(e.number()) : e.description();
+    const QString description = common::ErrorWords(e, translate);
     return path + QLatin1Char('\n') + translate(ErrorLine) + QLatin1Char('\n') + QString::number(e.number()) +
            QLatin1Char('\t') + description;
 }
