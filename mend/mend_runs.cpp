@@ -238,7 +238,7 @@ QString copyBeside(const QString& source, const QString& target)
             const ssize_t w = ::write(out, buffer + done, size_t(n - done));
             if (w < 0) {
                 if (errno == EINTR) continue;
-                fail(kCannotWrite, tmp, errno);
+                fail(kCannotWrite, target, errno);
             }
             done += w;
         }
@@ -248,7 +248,7 @@ QString copyBeside(const QString& source, const QString& target)
     }
     // The archive file's permissions, less its read-only mark: the data folder's files are worked on.
     ::fchmod(out, (st.st_mode & 07777) | S_IWUSR);
-    if (::fsync(out) != 0) fail(kCannotWrite, tmp, errno);
+    if (::fsync(out) != 0) fail(kCannotWrite, target, errno);
     ::close(in);
     ::close(out);
     if (!platform::checkDatabase(tmp, false)) {

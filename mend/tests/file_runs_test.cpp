@@ -12,6 +12,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -324,6 +329,46 @@ TEST_F(FileRunsTest, TheArchiveMoveKeepsOtherProgramsOutOfTheArchiveFile)
         EXPECT_TRUE(answer.contains(QStringLiteral("locked"))) << answer.toStdString();
     EXPECT_FALSE(QFile::exists(archive + "/X.MDB"));
     EXPECT_EQ(ask(data + "/X.MDB", "SELECT IsArchive FROM SysInfo"), "-1");
+}
+
+// A copy the disk refuses part-way (a file-size limit standing in for a full disk): the box says
+// which file could not be written and the system's reason, and both files stay whole.
+TEST_F(FileRunsTest, TheArchiveMoveToldOfAFailedWriteLeavesBothFiles)
+{
+    TestDriver::reset();
+    answerLikeAUser();
+    testkit::ScopedSettingsRoot root;
+    testkit::TempDir dir;
+    const QString data = dir.file("data"), archive = dir.file("archive");
+    makeArchiveFolders(data, archive);
+    ASSERT_GT(QFileInfo(archive + "/X.MDB").size(), 20000);
+    const QByteArray dataBefore = checksum(data + "/X.MDB");
+    RecordingWindow w;
+    mend::MendRuns runs(w);
+    // From the replace answer on (the archive file compacted and upgraded by then), files may not
+    // grow past 20,000 bytes; the signal that would end the process is ignored, so the write fails.
+    struct rlimit old
+    {
+    };
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    runs.askReplace = [&](const QString&, QString&) {
+        struct rlimit small = old;
+        small.rlim_cur = 20000;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        return QStringLiteral("1");
+    };
+    runs.Copy_Files_From_Archive();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    const QString told = QStringLiteral("تعذرت الكتابة في الملف : ") + data + "/X.MDB\r\n" +
+                         QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_TRUE(std::any_of(prompts().begin(), prompts().end(), [&](const QString& p) {
+        return p.contains(told);
+    })) << prompts().join("\n---\n").toStdString();
+    EXPECT_EQ(checksum(data + "/X.MDB"), dataBefore);
+    EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("X.MDB")});
+    EXPECT_EQ(ask(archive + "/X.MDB", "SELECT IsArchive FROM SysInfo"), "-1");
 }
 
 namespace {
