@@ -4,8 +4,10 @@
 #include "window_fixture.h"
 
 #include "platform/ui/message_box.h"
+#include "testkit/sqlite_shell.h"
 
 #include <QDirIterator>
+#include <QMap>
 
 using namespace backuptest;
 using namespace platform::ui;
@@ -366,5 +368,39 @@ TEST_F(RestoreWindowTest, AStoredRowWithoutBytesIsRefusedInTheInterfacesLanguage
             EXPECT_EQ(restoredFiles(), QStringList{QStringLiteral("D.MDB")});
             EXPECT_FALSE(QFileInfo::exists(trashFiles()));
         }
+    }
+}
+
+// A restore over a file that another program (the sqlite3 shell) is writing: refused in the
+// interface's language, and the other program's commit lands in the file that stays.
+TEST_F(RestoreWindowTest, AFileAnotherProgramWritesIsRefusedInTheInterfacesLanguage)
+{
+    const QByteArray stored = makeDatabase(tmpDir() + QStringLiteral("/c"), 20000, 1);
+    QFile::remove(tmpDir() + QStringLiteral("/c"));
+    makeContainer(backupDir() + QStringLiteral("X.VQZ"), {{false, QStringLiteral("COMPANY.MDB"), stored}});
+    const QString t = restoreDir() + QStringLiteral("COMPANY.MDB");
+    const QMap<QString, QString> refusal = {
+        {QStringLiteral("A"), QStringLiteral("الملف مستخدم حالياً ولا يمكن استبداله : ")},
+        {QStringLiteral("E"), QStringLiteral("The file is in use and cannot be replaced: ")}};
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        SCOPED_TRACE(lang.toStdString());
+        useLanguage(lang);
+        makeDatabase(t, 12000, 9);
+        testkit::SqliteShell other(t);
+        EXPECT_EQ(other.beginWrite(QStringLiteral("CardAcc"), QStringLiteral("AccNo"), QStringLiteral("9")),
+                  QString());
+        auto f = opened(QStringLiteral("X.VQZ"));
+        selectAll(*f);
+        TestDriver::clearShown();
+        TestDriver::queueAnswer(vbYes); // replace it
+        TestDriver::queueAnswer(vbOK);
+        f->CmdStartRestore->fireClick();
+        EXPECT_FALSE(f->runActive());
+        ASSERT_EQ(TestDriver::shown().size(), 2);
+        EXPECT_EQ(TestDriver::shown()[1].prompt, t + u'\n' + refusal[lang] + t);
+        EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
+        EXPECT_EQ(other.run(QStringLiteral("SELECT count(*) FROM CardAcc WHERE AccNo = '9';")),
+                  QStringLiteral("1"));
+        EXPECT_FALSE(samePages(readAll(t), stored));
     }
 }
