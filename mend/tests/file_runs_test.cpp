@@ -14,9 +14,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -149,6 +147,22 @@ protected:
         s.setValue("Setting", "Path_Files", data + "/");
         s.setValue("Setting", "Path_Archive", archive + "/");
     }
+    // An archive move as a user meets it: answered like a user, with a data folder and an archive
+    // folder holding X.MDB each, named by fresh settings.
+    struct ArchiveMove
+    {
+        ArchiveMove()
+        {
+            TestDriver::reset();
+            answerLikeAUser();
+            makeArchiveFolders(data, archive);
+        }
+        testkit::ScopedSettingsRoot root;
+        testkit::TempDir dir;
+        const QString data = dir.file("data"), archive = dir.file("archive");
+        RecordingWindow w;
+        mend::MendRuns runs{w};
+    };
     InstantClock clock;
     static testkit::TempDir* s_dir;
     static QString s_template;
@@ -308,22 +322,16 @@ TEST_F(FileRunsTest, AnotherProgramsDatabaseIsNoCompanyFileAndStaysAsItIs)
 // writes it, so nothing it commits can be lost with the removed file.
 TEST_F(FileRunsTest, TheArchiveMoveKeepsOtherProgramsOutOfTheArchiveFile)
 {
-    TestDriver::reset();
-    answerLikeAUser();
-    testkit::ScopedSettingsRoot root;
-    testkit::TempDir dir;
-    const QString data = dir.file("data"), archive = dir.file("archive");
-    makeArchiveFolders(data, archive);
-    RecordingWindow w;
-    mend::MendRuns runs(w);
+    ArchiveMove m;
+    const QString &data = m.data, &archive = m.archive;
     QStringList seen;
-    runs.askReplace = [&](const QString&, QString&) {
+    m.runs.askReplace = [&](const QString&, QString&) {
         testkit::SqliteShell other(archive + "/X.MDB");
         seen << other.run(QStringLiteral("SELECT count(*) FROM sqlite_schema;"))
              << other.run(QStringLiteral("BEGIN IMMEDIATE;"));
         return QStringLiteral("1");
     };
-    runs.Copy_Files_From_Archive();
+    m.runs.Copy_Files_From_Archive();
     ASSERT_EQ(seen.size(), 2);
     for (const QString& answer : seen)
         EXPECT_TRUE(answer.contains(QStringLiteral("locked"))) << answer.toStdString();
@@ -335,32 +343,20 @@ TEST_F(FileRunsTest, TheArchiveMoveKeepsOtherProgramsOutOfTheArchiveFile)
 // which file could not be written and the system's reason, and both files stay whole.
 TEST_F(FileRunsTest, TheArchiveMoveToldOfAFailedWriteLeavesBothFiles)
 {
-    TestDriver::reset();
-    answerLikeAUser();
-    testkit::ScopedSettingsRoot root;
-    testkit::TempDir dir;
-    const QString data = dir.file("data"), archive = dir.file("archive");
-    makeArchiveFolders(data, archive);
+    ArchiveMove m;
+    const QString &data = m.data, &archive = m.archive;
     ASSERT_GT(QFileInfo(archive + "/X.MDB").size(), 20000);
     const QByteArray dataBefore = checksum(data + "/X.MDB");
-    RecordingWindow w;
-    mend::MendRuns runs(w);
     // From the replace answer on (the archive file compacted and upgraded by then), files may not
-    // grow past 20,000 bytes; the signal that would end the process is ignored, so the write fails.
-    struct rlimit old
+    // grow past 20,000 bytes.
     {
-    };
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    runs.askReplace = [&](const QString&, QString&) {
-        struct rlimit small = old;
-        small.rlim_cur = 20000;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        return QStringLiteral("1");
-    };
-    runs.Copy_Files_From_Archive();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+        testkit::FileSizeLimit limit;
+        m.runs.askReplace = [&](const QString&, QString&) {
+            limit.limit(20000);
+            return QStringLiteral("1");
+        };
+        m.runs.Copy_Files_From_Archive();
+    }
     const QString told = QStringLiteral("تعذرت الكتابة في الملف : ") + data + "/X.MDB\r\n" +
                          QString::fromLocal8Bit(std::strerror(EFBIG));
     EXPECT_TRUE(std::any_of(prompts().begin(), prompts().end(), [&](const QString& p) {

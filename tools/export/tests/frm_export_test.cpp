@@ -21,10 +21,8 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using platform::ui::TestDriver;
 using tools::FrmExport;
@@ -330,19 +328,11 @@ TEST_F(FrmExportTest, FailuresAreToldInTheInterfacesLanguage)
             TestDriver::queueAnswer(platform::ui::vbOK);
             if (c.folder.isEmpty()) {
                 cnn->execute(QStringLiteral("UPDATE SInvSData SET Description = 'ab' WHERE ID = 1"));
-                // Files may not grow past 1,000 bytes while the export runs; the signal that would
-                // end the process is ignored, so the write fails with EFBIG instead.
-                struct rlimit old
                 {
-                };
-                ::getrlimit(RLIMIT_FSIZE, &old);
-                const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-                struct rlimit small = old;
-                small.rlim_cur = 1000;
-                ::setrlimit(RLIMIT_FSIZE, &small);
-                f->cmdOK->fireClick();
-                ::setrlimit(RLIMIT_FSIZE, &old);
-                std::signal(SIGXFSZ, oldSignal);
+                    testkit::FileSizeLimit limit;
+                    limit.limit(1000);
+                    f->cmdOK->fireClick();
+                }
                 cnn->execute(
                     QStringLiteral("UPDATE SInvSData SET Description = 'a' || char(1) || 'b' WHERE ID = 1"));
             } else {
