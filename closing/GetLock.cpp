@@ -82,9 +82,13 @@ bool OpenClosingState(const QString& AppPath, const QString& INI_Path, const QSt
         s.CompanyConnection = platform::Connection::open(file);
     } catch (const platform::Error& e) {
         s.CompanyConnection.reset();
-        QString heading = QStringLiteral("حدث الخطأ التالي:");
-        passOver([&] { heading = common::GetLangMsg(ctx, heading, common::LearnRule::Always); });
-        ui::msgBox(heading + QString::number(e.number()) + u'\n' + e.description(),
+        auto tr = [&](const QString& text) {
+            QString shown = text;
+            passOver([&] { shown = common::GetLangMsg(ctx, text, common::LearnRule::Always); });
+            return shown;
+        };
+        ui::msgBox(tr(QStringLiteral("حدث الخطأ التالي:")) + QString::number(e.number()) + u'\n' +
+                       common::ErrorWords(e, tr),
                    ui::vbCritical + s.MsgRtlFlags, ctx.appTitle);
         return false;
     }

@@ -358,7 +358,7 @@ void Frm_Locked::ReadFiscalYear(const QString& filePath, dates::txtDate* start, 
             return;
         } catch (const platform::Error& e) {
             if (box(lang(QStringLiteral("خطأ رقم :")) + QString::number(e.number()) + u'\n' +
-                        e.description() + u'\n' + filePath,
+                        common::ErrorWords(e, lang) + u'\n' + filePath,
                     ui::vbRetryCancel + ui::vbInformation) != ui::vbRetry)
                 return;
         }

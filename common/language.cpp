@@ -208,6 +208,15 @@ QString GetLangMsg(const LibraryContext& ctx, const QString& text, LearnRule rul
     return wording.isEmpty() ? text : trimBlanks(wording);
 }
 
+QString ErrorWords(const platform::Error& e, const std::function<QString(const QString&)>& translate)
+{
+    if (const auto* inUse = dynamic_cast<const platform::FileInUseError*>(&e)) {
+        const QString sentence = QStringLiteral("الملف مستخدم حالياً :");
+        return (translate ? translate(sentence) : sentence) + u' ' + inUse->path();
+    }
+    return e.description().isEmpty() ? platform::standardDescription(e.number()) : e.description();
+}
+
 QString memberGetLangMsg(const LibraryContext& ctx, const QString& TXT)
 {
     if (TXT.isEmpty()) return {};

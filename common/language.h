@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/context.h"
+#include "platform/core/error.h"
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,11 @@ enum class LearnRule {
 // translation database raises error 91, a failing lookup the engine's error.
 QString GetLangMsg(const LibraryContext& ctx, const QString& text,
                    LearnRule rule = LearnRule::UnlessTallexKitExe);
+
+// The words of a failure for a box, in the interface's language where they are ours: for a file in
+// use our sentence (through `translate`) and the path; otherwise the error's own description (the
+// classic one when it has none), as the engine or the system gave it.
+QString ErrorWords(const platform::Error& e, const std::function<QString(const QString&)>& translate);
 
 // The tools library's member GetLangMsg: translates only when the language is exactly "E".
 QString memberGetLangMsg(const LibraryContext& ctx, const QString& TXT);

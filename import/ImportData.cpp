@@ -105,7 +105,7 @@ bool ImportData::StartUpdate(const QString& AppPath, const QString& INI_Path, co
     } catch (const Error& e) {
         ctx.cnn.reset();
         importMsgBox(GetLangMsg(OpenFailureHeading) + QString::number(e.number()) + QLatin1Char('\n') +
-                         e.description(),
+                         common::ErrorWords(e, [](const QString& t) { return GetLangMsg(t); }),
                      ui::vbCritical);
         return false;
     }

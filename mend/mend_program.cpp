@@ -32,7 +32,7 @@ int runCommandLine(const QString& commandLine, const ConversionOptions& options)
     const QString path = commandLine.mid(prefix.size());
     if (path.trimmed().isEmpty()) {
         showError(QString(), platform::err::FileNotFound,
-                  QStringLiteral("No data file was given to convert."));
+                  QStringLiteral("لم يتم تحديد ملف البيانات المطلوب تحويله"));
         return 1;
     }
     try {

@@ -41,6 +41,8 @@ namespace ui = platform::ui;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kCannotRead = QStringLiteral("تعذرت قراءة الملف :");
+const QString kCannotWrite = QStringLiteral("تعذرت الكتابة في الملف :");
 
 // The file's user version while a full run is under way ("MEND").
 constexpr int kFullRunMark = 0x4D454E44;
@@ -191,7 +193,8 @@ void syncFolder(const QString& folder)
 [[noreturn]] void raiseIo(const QString& what, const QString& path, int error)
 {
     const int number = (error == ENOSPC) ? 61 /* disk full */ : platform::err::PermissionDenied;
-    throw Error(number, QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(strerror(error))));
+    // Our sentence and the path, then the system's own reason ("No space left on device").
+    throw Error(number, what + u' ' + path + kCrLf + QString::fromLocal8Bit(strerror(error)));
 }
 
 // Copies `source` into a new temporary file beside `target` (created exclusively, never listed as
@@ -202,10 +205,9 @@ QString copyBeside(const QString& source, const QString& target)
     struct stat st
     {
     };
-    if (::stat(QFile::encodeName(source).constData(), &st) != 0)
-        raiseIo(QStringLiteral("Cannot read"), source, errno);
+    if (::stat(QFile::encodeName(source).constData(), &st) != 0) raiseIo(kCannotRead, source, errno);
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) raiseIo(QStringLiteral("Cannot read"), source, errno);
+    if (in < 0) raiseIo(kCannotRead, source, errno);
     QString tmp;
     int out = -1;
     for (;;) {
@@ -216,7 +218,7 @@ QString copyBeside(const QString& source, const QString& target)
     if (out < 0) {
         const int e = errno;
         ::close(in);
-        raiseIo(QStringLiteral("Cannot create a file beside"), target, e);
+        raiseIo(QStringLiteral("تعذر إنشاء ملف بجانب الملف :"), target, e);
     }
     auto fail = [&](const QString& what, const QString& path, int e) {
         ::close(in);
@@ -229,14 +231,14 @@ QString copyBeside(const QString& source, const QString& target)
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail(QStringLiteral("Cannot read"), source, errno);
+            fail(kCannotRead, source, errno);
         }
         if (n == 0) break;
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(out, buffer + done, size_t(n - done));
             if (w < 0) {
                 if (errno == EINTR) continue;
-                fail(QStringLiteral("Cannot write"), tmp, errno);
+                fail(kCannotWrite, target, errno);
             }
             done += w;
         }
@@ -246,12 +248,12 @@ QString copyBeside(const QString& source, const QString& target)
     }
     // The archive file's permissions, less its read-only mark: the data folder's files are worked on.
     ::fchmod(out, (st.st_mode & 07777) | S_IWUSR);
-    if (::fsync(out) != 0) fail(QStringLiteral("Cannot write"), tmp, errno);
+    if (::fsync(out) != 0) fail(kCannotWrite, target, errno);
     ::close(in);
     ::close(out);
     if (!platform::checkDatabase(tmp, false)) {
         QFile::remove(tmp);
-        throw Error(platform::err::DataEngine, QStringLiteral("The copy of %1 is damaged").arg(source),
+        throw Error(platform::err::DataEngine, QStringLiteral("الملف تالف ولا يمكن قراءته :") + u' ' + source,
                     QStringLiteral("SQLite"));
     }
     return tmp;
@@ -266,15 +268,15 @@ void renameNoReplace(const QString& from, const QString& to)
         return;
     if (errno != EINVAL && errno != ENOSYS) {
         if (errno == EEXIST)
-            throw Error(platform::err::FileExists, QStringLiteral("File already exists: %1").arg(to));
-        raiseIo(QStringLiteral("Cannot rename"), from, errno);
+            throw Error(platform::err::FileExists, QStringLiteral("الملف موجود مسبقاً :") + u' ' + to);
+        raiseIo(QStringLiteral("تعذرت إعادة تسمية الملف :"), from, errno);
     }
 #endif
     // A file system without the no-replace rename: a hard link fails on an existing name.
     if (::link(f.constData(), t.constData()) != 0) {
         if (errno == EEXIST)
-            throw Error(platform::err::FileExists, QStringLiteral("File already exists: %1").arg(to));
-        raiseIo(QStringLiteral("Cannot rename"), from, errno);
+            throw Error(platform::err::FileExists, QStringLiteral("الملف موجود مسبقاً :") + u' ' + to);
+        raiseIo(QStringLiteral("تعذرت إعادة تسمية الملف :"), from, errno);
     }
     ::unlink(f.constData());
 }
@@ -284,7 +286,7 @@ void removeArchiveFile(const QString& path)
 {
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     if (::unlink(QFile::encodeName(path).constData()) != 0)
-        raiseIo(QStringLiteral("Cannot delete"), path, errno);
+        raiseIo(QStringLiteral("تعذر حذف الملف :"), path, errno);
     syncFolder(QFileInfo(path).absolutePath());
 }
 
@@ -328,11 +330,15 @@ void MendRuns::reportRepeatedNumbers(const QString& path, const QStringList& num
     box(text, ui::vbOKOnly | ui::vbExclamation, ui::vbOK, false);
     // Nobody read the box: the numbers wait beside the file for the user to put right.
     QSaveFile report(repeatedNumbersReportPath(path));
+    errno = 0;
     if (report.open(QIODevice::WriteOnly)) {
         report.write((text + kCrLf).toUtf8());
         if (report.commit()) return;
     }
-    box(path + kCrLf + QStringLiteral("Cannot write ") + report.fileName() + kCrLf + report.errorString(),
+    // The system's reason as the failing call left it (a full disk), Qt's words only without one.
+    const int e = errno;
+    box(path + kCrLf + kCannotWrite + u' ' + report.fileName() + kCrLf +
+            (e ? QString::fromLocal8Bit(strerror(e)) : report.errorString()),
         ui::vbOKOnly | ui::vbExclamation, ui::vbOK, true);
 }
 
@@ -490,7 +496,7 @@ void MendRuns::CompactFile(const QString& path)
         } catch (const Error& e) {
             QString text;
             if (isInUseError(e))
-                text = path + kCrLf + e.description() + kCrLf + inUseText();
+                text = path + kCrLf + inUseText(); // the engine's English adds nothing to it
             else
                 text = path + kCrLf + QStringLiteral("خطأ رقم:") + QString::number(e.number()) +
                        QStringLiteral("\n") + e.description();
@@ -526,6 +532,14 @@ void MendRuns::UpgradeFile(const QString& path)
                 return;
             }
         }
+    }
+    // Another program's database is no company file: the steps would fail on tables it never had
+    // (the engine's "no such table"), or add ours to it.
+    if (!catalog->hasTable(QStringLiteral("SysInfo")) || !catalog->hasTable(QStringLiteral("CardAcc"))) {
+        box(path + kCrLf + QStringLiteral("الملف ليس ملف بيانات شركة."),
+            ui::vbOKOnly | ui::vbCritical, ui::vbOK, true);
+        finish();
+        return;
     }
     auto run = [&](const std::function<void()>& op) {
         for (;;) {

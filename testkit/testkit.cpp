@@ -1,10 +1,13 @@
 // Test helpers.
 #include "testkit/testkit.h"
+
 #include "platform/core/error.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace testkit {
 
@@ -50,6 +53,33 @@ ScopedSettingsRoot::ScopedSettingsRoot() : m_old(qgetenv("TALLEX_SETTINGS_ROOT")
 ScopedSettingsRoot::~ScopedSettingsRoot()
 {
     qputenv("TALLEX_SETTINGS_ROOT", m_old);
+}
+
+struct FileSizeLimit::Saved
+{
+    struct rlimit limit
+    {
+    };
+    void (*signal)(int) = SIG_DFL;
+};
+
+FileSizeLimit::FileSizeLimit() : m_saved(std::make_unique<Saved>())
+{
+    ::getrlimit(RLIMIT_FSIZE, &m_saved->limit);
+    m_saved->signal = std::signal(SIGXFSZ, SIG_IGN);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    ::setrlimit(RLIMIT_FSIZE, &m_saved->limit);
+    std::signal(SIGXFSZ, m_saved->signal);
+}
+
+void FileSizeLimit::limit(qint64 bytes)
+{
+    struct rlimit small = m_saved->limit;
+    small.rlim_cur = rlim_t(bytes);
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
 }
 
 } // namespace testkit

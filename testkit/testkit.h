@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -47,6 +48,23 @@ public:
 private:
     TempDir m_dir;
     QByteArray m_old;
+};
+
+// Lets no file of this process grow past `bytes` from limit() until the object goes: a write past it
+// fails with EFBIG (the signal that would end the process is ignored meanwhile), standing in for
+// a disk that fills in the middle of a run.
+class FileSizeLimit
+{
+public:
+    FileSizeLimit();
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    void limit(qint64 bytes);
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> m_saved;
 };
 
 } // namespace testkit

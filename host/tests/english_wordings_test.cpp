@@ -165,3 +165,23 @@ TEST_F(EnglishWordings, EveryTextTheWindowsAndMessagesShowHasAnEnglishWording)
     EXPECT_TRUE(report.isEmpty()) << "shown in Arabic in English, learnt without a wording:\n"
                                   << report.join(QLatin1Char('\n')).toStdString();
 }
+
+// The failures the users met in Arabic words inside English windows: each box says ours in English
+// (the script checks the whole text) and nothing new is learnt.
+TEST_F(EnglishWordings, FailuresSayOurEnglishWording)
+{
+    // A branch name holding a character XML cannot hold, for the export.
+    auto cnn = platform::Connection::open(files.data());
+    cnn->execute(QStringLiteral("UPDATE Branch SET EName = 'Main' || char(1) WHERE ID = (SELECT min(ID) FROM Branch)"));
+    cnn.reset();
+    const QList<HostCall> runs = {
+        {"export of a text XML cannot hold",
+         {QStringLiteral("ExportData")},
+         QStringLiteral("in FrmExport\nset txtExportPath %1\nclick cmdOK\nbox Yes\n"
+                        "box OK The column holds a character that XML cannot hold: EName (U+0001)\nclick cmdCancel\n")
+             .arg(dir.file(QStringLiteral("export")))},
+    };
+    for (const HostCall& r : runs)
+        run(r);
+    EXPECT_EQ(untranslated(), QStringList());
+}

@@ -147,14 +147,22 @@ TEST_F(StartUpdateTest, ACompanyFileThatCannotBeOpenedGivesTheCriticalMessage)
     }
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("GONE.MDB"))));
 
-    // A file another workstation holds exclusively: its own error number.
+    // A file another workstation holds exclusively: its own error number, then our sentence and the
+    // file, not the engine's English, in either language.
     auto held = platform::FileInUseLock::tryExclusive(company.path());
     ASSERT_NE(held, nullptr);
-    ui::TestDriver::clearShown();
-    ui::TestDriver::queueAnswer(ui::vbOK);
-    start(QStringLiteral("DSN=") + Dsn);
-    ASSERT_EQ(ui::TestDriver::shown().size(), 1);
-    EXPECT_TRUE(ui::TestDriver::shown()[0].prompt.startsWith(QStringLiteral("حدث الخطأ التالي:55\n")));
+    const QList<QPair<QString, QString>> inUse = {
+        {QStringLiteral("A"), QStringLiteral("حدث الخطأ التالي:55\nالملف مستخدم حالياً : ")},
+        {QStringLiteral("E"), QStringLiteral("The following error occurred:55\nThe file is in use: ")}};
+    for (const auto& [language, text] : inUse) {
+        SCOPED_TRACE(language.toStdString());
+        setSetting(QStringLiteral("Language"), language);
+        ui::TestDriver::clearShown();
+        ui::TestDriver::queueAnswer(ui::vbOK);
+        start(QStringLiteral("DSN=") + Dsn);
+        ASSERT_EQ(ui::TestDriver::shown().size(), 1);
+        EXPECT_EQ(ui::TestDriver::shown()[0].prompt, text + company.path());
+    }
 }
 
 TEST_F(StartUpdateTest, TheChooserOpensTheImportersAndStaysWithItsChoice)

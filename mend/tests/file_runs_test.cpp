@@ -12,6 +12,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -144,6 +147,22 @@ protected:
         s.setValue("Setting", "Path_Files", data + "/");
         s.setValue("Setting", "Path_Archive", archive + "/");
     }
+    // An archive move as a user meets it: answered like a user, with a data folder and an archive
+    // folder holding X.MDB each, named by fresh settings.
+    struct ArchiveMove
+    {
+        ArchiveMove()
+        {
+            TestDriver::reset();
+            answerLikeAUser();
+            makeArchiveFolders(data, archive);
+        }
+        testkit::ScopedSettingsRoot root;
+        testkit::TempDir dir;
+        const QString data = dir.file("data"), archive = dir.file("archive");
+        RecordingWindow w;
+        mend::MendRuns runs{w};
+    };
     InstantClock clock;
     static testkit::TempDir* s_dir;
     static QString s_template;
@@ -207,9 +226,8 @@ TEST_F(FileRunsTest, AFileHeldElsewhereIsRefusedUntilItsUserClosesIt)
     TestDriver::queueAnswer(ui::vbCancel);
     runs.CompactFile(path);
     ASSERT_EQ(TestDriver::shown().size(), 1);
-    EXPECT_TRUE(prompts()[0].startsWith(path + "\r\n")) << prompts()[0].toStdString();
-    EXPECT_TRUE(prompts()[0].endsWith("\r\n" + QString::fromUtf8(mend::kInUseText)))
-        << prompts()[0].toStdString();
+    // Our sentence alone after the path: the engine's English "File already in use" is not shown.
+    EXPECT_EQ(prompts()[0], path + "\r\n" + QString::fromUtf8(mend::kInUseText));
     EXPECT_FALSE(runs.holds(path));
 
     TestDriver::queueAnswer(ui::vbCancel);
@@ -266,8 +284,7 @@ TEST_F(FileRunsTest, AFileAnotherProgramIsUsingIsNotCompacted)
         TestDriver::queueAnswer(ui::vbCancel);
         runs.CompactFile(path);
         ASSERT_EQ(TestDriver::shown().size(), 1);
-        EXPECT_TRUE(prompts()[0].endsWith("\r\n" + QString::fromUtf8(mend::kInUseText)))
-            << prompts()[0].toStdString();
+        EXPECT_EQ(prompts()[0], path + "\r\n" + QString::fromUtf8(mend::kInUseText));
         EXPECT_FALSE(runs.holds(path));
         EXPECT_EQ(inode(path), firstInode);
         EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
@@ -279,31 +296,75 @@ TEST_F(FileRunsTest, AFileAnotherProgramIsUsingIsNotCompacted)
     }
 }
 
+// Another program's database under a data file's name is refused with our sentence, unchanged: no
+// step runs on it (each would fail with the engine's "no such table", or add our tables to it).
+TEST_F(FileRunsTest, AnotherProgramsDatabaseIsNoCompanyFileAndStaysAsItIs)
+{
+    testkit::TempDir dir;
+    const QString path = dir.file("X.MDB");
+    {
+        platform::OpenOptions o;
+        o.create = true;
+        Connection::open(path, o)->execute(QStringLiteral("CREATE TABLE Notes (T TEXT)"));
+    }
+    const QByteArray before = checksum(path);
+    RecordingWindow w;
+    mend::MendRuns runs(w);
+    TestDriver::queueAnswer(ui::vbOK);
+    runs.UpgradeFile(path);
+    ASSERT_EQ(TestDriver::shown().size(), 1);
+    EXPECT_EQ(prompts()[0], path + QStringLiteral("\r\nالملف ليس ملف بيانات شركة."));
+    EXPECT_EQ(checksum(path), before);
+    EXPECT_FALSE(runs.holds(path));
+}
+
 // From the copy of an archive file to its removal, no other program (the sqlite3 shell) reads or
 // writes it, so nothing it commits can be lost with the removed file.
 TEST_F(FileRunsTest, TheArchiveMoveKeepsOtherProgramsOutOfTheArchiveFile)
 {
-    TestDriver::reset();
-    answerLikeAUser();
-    testkit::ScopedSettingsRoot root;
-    testkit::TempDir dir;
-    const QString data = dir.file("data"), archive = dir.file("archive");
-    makeArchiveFolders(data, archive);
-    RecordingWindow w;
-    mend::MendRuns runs(w);
+    ArchiveMove m;
+    const QString &data = m.data, &archive = m.archive;
     QStringList seen;
-    runs.askReplace = [&](const QString&, QString&) {
+    m.runs.askReplace = [&](const QString&, QString&) {
         testkit::SqliteShell other(archive + "/X.MDB");
         seen << other.run(QStringLiteral("SELECT count(*) FROM sqlite_schema;"))
              << other.run(QStringLiteral("BEGIN IMMEDIATE;"));
         return QStringLiteral("1");
     };
-    runs.Copy_Files_From_Archive();
+    m.runs.Copy_Files_From_Archive();
     ASSERT_EQ(seen.size(), 2);
     for (const QString& answer : seen)
         EXPECT_TRUE(answer.contains(QStringLiteral("locked"))) << answer.toStdString();
     EXPECT_FALSE(QFile::exists(archive + "/X.MDB"));
     EXPECT_EQ(ask(data + "/X.MDB", "SELECT IsArchive FROM SysInfo"), "-1");
+}
+
+// A copy the disk refuses part-way (a file-size limit standing in for a full disk): the box says
+// which file could not be written and the system's reason, and both files stay whole.
+TEST_F(FileRunsTest, TheArchiveMoveToldOfAFailedWriteLeavesBothFiles)
+{
+    ArchiveMove m;
+    const QString &data = m.data, &archive = m.archive;
+    ASSERT_GT(QFileInfo(archive + "/X.MDB").size(), 20000);
+    const QByteArray dataBefore = checksum(data + "/X.MDB");
+    // From the replace answer on (the archive file compacted and upgraded by then), files may not
+    // grow past 20,000 bytes.
+    {
+        testkit::FileSizeLimit limit;
+        m.runs.askReplace = [&](const QString&, QString&) {
+            limit.limit(20000);
+            return QStringLiteral("1");
+        };
+        m.runs.Copy_Files_From_Archive();
+    }
+    const QString told = QStringLiteral("تعذرت الكتابة في الملف : ") + data + "/X.MDB\r\n" +
+                         QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_TRUE(std::any_of(prompts().begin(), prompts().end(), [&](const QString& p) {
+        return p.contains(told);
+    })) << prompts().join("\n---\n").toStdString();
+    EXPECT_EQ(checksum(data + "/X.MDB"), dataBefore);
+    EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("X.MDB")});
+    EXPECT_EQ(ask(archive + "/X.MDB", "SELECT IsArchive FROM SysInfo"), "-1");
 }
 
 namespace {

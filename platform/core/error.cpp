@@ -66,4 +66,10 @@ Error::Error(int number, QString description, QString source)
     m_what = (QString::number(m_number) + QStringLiteral(": ") + m_description).toStdString();
 }
 
+FileInUseError::FileInUseError(const QString& path, QString source)
+    : Error(err::FileAlreadyOpen, QStringLiteral("File already in use: %1").arg(path), std::move(source)),
+      m_path(path)
+{
+}
+
 } // namespace platform

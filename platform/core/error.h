@@ -52,4 +52,16 @@ private:
     std::string m_what;
 };
 
+// err::FileAlreadyOpen for a file that another connection or program holds ("File already in use:
+// <path>"), with the path kept apart so that a window can put its own sentence before it.
+class FileInUseError : public Error
+{
+public:
+    explicit FileInUseError(const QString& path, QString source = {});
+    const QString& path() const noexcept { return m_path; }
+
+private:
+    QString m_path;
+};
+
 } // namespace platform

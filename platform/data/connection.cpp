@@ -82,9 +82,7 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const OpenOpti
 
     if (options.lock == OpenOptions::Lock::Shared && !FileInUseLock::ownHoldCovers(path)) {
         c->m_lock = FileInUseLock::tryAcquire(path, FileInUseLock::Mode::Shared);
-        if (!c->m_lock)
-            throw Error(err::FileAlreadyOpen, QStringLiteral("File already in use: %1").arg(path),
-                        QStringLiteral("SQLite"));
+        if (!c->m_lock) throw FileInUseError(path, QStringLiteral("SQLite"));
     } else {
         c->m_inodeUser = detail::pinFile(path);
     }

@@ -68,7 +68,7 @@ std::unique_ptr<ExclusiveFileHold> ExclusiveFileHold::tryTake(const QString& pat
 std::unique_ptr<ExclusiveFileHold> ExclusiveFileHold::take(const QString& path, int busyTimeoutMs)
 {
     auto hold = tryTake(path, busyTimeoutMs);
-    if (!hold) throw Error(err::FileAlreadyOpen, QStringLiteral("File already in use: %1").arg(path));
+    if (!hold) throw FileInUseError(path);
     return hold;
 }
 

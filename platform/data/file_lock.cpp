@@ -263,7 +263,7 @@ std::unique_ptr<FileInUseLock> FileInUseLock::tryHoldAgainstOtherProcesses(const
 std::unique_ptr<FileInUseLock> FileInUseLock::exclusive(const QString& path)
 {
     auto l = tryAcquire(path, Mode::Exclusive);
-    if (!l) throw Error(err::FileAlreadyOpen, QStringLiteral("File already in use: %1").arg(path));
+    if (!l) throw FileInUseError(path);
     return l;
 }
 

@@ -257,7 +257,9 @@ TEST_F(WizardStartTest, AFailedOpeningShowsTheErrorAndLeavesNoFile)
     ASSERT_NE(holder, nullptr);
     const ShownBox* b = boxWith(QStringLiteral("حدث الخطأ التالي:"));
     ASSERT_NE(b, nullptr);
-    EXPECT_TRUE(b->prompt.startsWith(QStringLiteral("حدث الخطأ التالي:55\n"))) << b->prompt.toStdString();
+    EXPECT_TRUE(b->prompt.startsWith(QStringLiteral("حدث الخطأ التالي:55\nالملف مستخدم حالياً : ")))
+        << b->prompt.toStdString();
+    EXPECT_FALSE(b->prompt.contains(QStringLiteral("in use"))) << b->prompt.toStdString();
     EXPECT_EQ(b->buttons, vbCritical + vbMsgBoxRight + vbMsgBoxRtlReading);
     EXPECT_EQ(mdbFiles(dataFolder()), QStringList());
     EXPECT_EQ(wizard.NewFileCreated, QString());

@@ -1,6 +1,8 @@
 // The start page of the wizard and the making of the new data file.
 #include "setup/wizard/FrmWizStart.h"
 
+#include "common/language.h"
+
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/store/settings_store.h"
@@ -31,9 +33,10 @@ QString withSlash(QString path)
     return path;
 }
 
+// A file in use is told in the interface's language; other failures in the engine's own words.
 QString errorText(const platform::Error& e)
 {
-    return e.description().isEmpty() ? platform::standardDescription(e.number()) : e.description();
+    return common::ErrorWords(e, [](const QString& t) { return lang(t); });
 }
 
 } // namespace

@@ -14,9 +14,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStyle>
+#include <cerrno>
+#include <cstring>
 
 namespace tools {
 
@@ -44,12 +47,15 @@ void letEventsThrough()
     QCoreApplication::processEvents();
 }
 
-// The box of an unexpected error in a run: the path, the fixed Arabic line, number and description.
-QString errorBoxText(const QString& path, const platform::Error& e)
+// The box of an unexpected error in a run: the path, the fixed line, number and description; for a
+// refused container our own sentence instead of the engine's words.
+QString errorBoxText(const QString& path, const platform::Error& e,
+                     const std::function<QString(const QString&)>& translate)
 {
-    const QString description =
-        e.description().isEmpty() ? platform::standardDescription(e.number()) : e.description();
-    return path + QLatin1Char('\n') + ErrorLine + QLatin1Char('\n') + QString::number(e.number()) +
+    if (const auto* refused = dynamic_cast<const backup::ContainerRefused*>(&e))
+        return backup::containerRefusalText(*refused, path, translate);
+    const QString description = common::ErrorWords(e, translate);
+    return path + QLatin1Char('\n') + translate(ErrorLine) + QLatin1Char('\n') + QString::number(e.number()) +
            QLatin1Char('\t') + description;
 }
 
@@ -519,28 +525,37 @@ bool FrmBackup::attempt(const QString& target, const std::function<void()>& step
             step();
             return true;
         } catch (const platform::Error& e) {
-            if (msgBox(errorBoxText(target, e), vbRetryCancel + vbQuestion + rtl()) != vbRetry) return false;
+            if (msgBox(failureText(target, e), vbRetryCancel + vbQuestion + rtl()) != vbRetry) return false;
         }
     }
 }
 
 void FrmBackup::copyTemplate(const QString& workCopy)
 {
+    // Our sentence and the path first, then the system's reason taken at the failing call (a full
+    // disk says so, never Qt's "Unknown error").
+    auto failed = [this](int number, const QString& sentence, const QString& path, int error) {
+        throw platform::Error(number,
+                              msg(sentence) + u' ' + path +
+                                  (error ? u'\n' + QString::fromLocal8Bit(std::strerror(error)) : QString()));
+    };
+    const QString cannotWrite = QStringLiteral("تعذرت الكتابة في الملف :");
     const QString templ = m_ctx.appPath + backup::TemplateName;
     QFile in(templ);
     if (!in.open(QIODevice::ReadOnly))
-        throw platform::Error(platform::err::FileNotFound, QStringLiteral("File not found: %1").arg(templ));
+        failed(platform::err::FileNotFound, QStringLiteral("الملف غير موجود :"), templ, 0);
     QFile out(workCopy);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw platform::Error(platform::err::PermissionDenied,
-                              QStringLiteral("Cannot write %1: %2").arg(workCopy, out.errorString()));
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        failed(platform::err::PermissionDenied, cannotWrite, workCopy, errno);
     while (!in.atEnd()) {
+        errno = 0;
         const QByteArray block = in.read(1 << 20);
         if (block.isEmpty() && !in.atEnd())
-            throw platform::Error(platform::err::PathFileAccess, QStringLiteral("Cannot read %1").arg(templ));
+            failed(platform::err::PathFileAccess, QStringLiteral("تعذرت قراءة الملف :"), templ, errno);
+        errno = 0;
         if (out.write(block) != block.size())
-            throw platform::Error(platform::err::PathFileAccess,
-                                  QStringLiteral("Cannot write %1: %2").arg(workCopy, out.errorString()));
+            failed(platform::err::PathFileAccess, cannotWrite, workCopy, errno);
     }
 }
 
@@ -574,6 +589,22 @@ bool FrmBackup::packOrUnpack(bool pack, const QString& input, const QString& out
     return ZlibTool1.Status == backup::StatusSuccess;
 }
 
+QString FrmBackup::failureText(const QString& path, const platform::Error& e) const
+{
+    return errorBoxText(path, e, [this](const QString& t) { return msg(t); });
+}
+
+QString FrmBackup::containerOf(const QString& workCopy) const
+{
+    return ZlibTool1.OutputFile == workCopy ? ZlibTool1.InputFile : workCopy;
+}
+
+void FrmBackup::packFailureBox(const QString& heading)
+{
+    const QString why = backup::zlibFailureText(ZlibTool1, [this](const QString& t) { return msg(t); });
+    msgBox(msg(heading) + (why.isEmpty() ? QString() : QLatin1Char('\n') + why), vbCritical + rtl());
+}
+
 bool FrmBackup::CheckBackupPassword(const QString& vWorkCopy)
 {
     MousePointerGuard busy;
@@ -586,7 +617,7 @@ bool FrmBackup::CheckBackupPassword(const QString& vWorkCopy)
             break;
         } catch (const platform::Error& e) {
             cnn.reset();
-            if (msgBox(errorBoxText(vWorkCopy, e), vbRetryCancel + vbQuestion + rtl()) != vbRetry)
+            if (msgBox(failureText(containerOf(vWorkCopy), e), vbRetryCancel + vbQuestion + rtl()) != vbRetry)
                 return false;
         }
     }
@@ -631,7 +662,8 @@ bool FrmBackup::StoreFile(const QString& vWorkCopy, const QString& vFolder, cons
             if (!QFileInfo::exists(vWorkCopy)) copyTemplate(vWorkCopy);
             vBackupCnn = backup::openWorkingCopy(vWorkCopy);
         }
-    } catch (const platform::Error&) {
+    } catch (const platform::Error& e) {
+        msgBox(failureText(P, e), vbCritical + rtl());
         return false;
     }
     lblStatus[0]->setCaption(vFileName);
@@ -640,7 +672,9 @@ bool FrmBackup::StoreFile(const QString& vWorkCopy, const QString& vFolder, cons
     progress.percent = [this](int percent) { ProgressBar2[0]->setValue(percent); };
     progress.events = letEventsThrough;
     ProgressBar2[0]->setValue(0);
-    const backup::StoreResult r = backup::storeFileData(*vBackupCnn, P, vFileName, vIsArchive, progress);
+    QString error;
+    const backup::StoreResult r =
+        backup::storeFileData(*vBackupCnn, P, vFileName, vIsArchive, progress, &error);
     switch (r) {
     case backup::StoreResult::Added:
         ++vNewFilesCount;
@@ -653,8 +687,11 @@ bool FrmBackup::StoreFile(const QString& vWorkCopy, const QString& vFolder, cons
                    msg(QStringLiteral("حجم الملف أكبر من الحد الذي يمكن نسخه (1,000,000,000 بايت).")),
                vbCritical + rtl());
         return false;
-    case backup::StoreResult::Empty:
     case backup::StoreResult::Failed:
+        // The container is as it was; the engine's or system's words say why (a full disk).
+        msgBox(msg(QStringLiteral("تعذر نسخ الملف :")) + u' ' + P + u'\n' + error, vbCritical + rtl());
+        return false;
+    case backup::StoreResult::Empty:
         return false;
     }
     try {
@@ -760,9 +797,9 @@ void FrmBackup::CmdStartBackup_Click()
     if (!attempt(target, [&] {
             workCopy = common::GetTempFile();
             if (workCopy.isEmpty())
-                throw platform::Error(
-                    platform::err::PathNotFound,
-                    QStringLiteral("No temporary file can be made in %1").arg(QStringLiteral("TMPDIR")));
+                throw platform::Error(platform::err::PathNotFound,
+                                      msg(QStringLiteral("تعذر إنشاء ملف مؤقت في :")) + u' ' +
+                                          QDir::tempPath());
         })) {
         finish();
         return;
@@ -773,7 +810,7 @@ void FrmBackup::CmdStartBackup_Click()
             return;
         }
     } else if (!packOrUnpack(false, target, workCopy)) {
-        msgBox(msg(QStringLiteral("حدث خطأ أثناء فك ضغط الملفات")), vbCritical + rtl());
+        packFailureBox(QStringLiteral("حدث خطأ أثناء فك ضغط الملفات"));
         finish();
         return;
     }
@@ -813,7 +850,7 @@ void FrmBackup::CmdStartBackup_Click()
     }
     // The old container stays whole until the new one is complete on disk.
     if (!packOrUnpack(true, workCopy, target)) {
-        msgBox(msg(QStringLiteral("حدث خطأ أثناء ضغط الملفات")), vbCritical + rtl());
+        packFailureBox(QStringLiteral("حدث خطأ أثناء ضغط الملفات"));
         return; // the working copy goes with runEnd
     }
     // Done: the result box, unless nobody is there to read it.
@@ -882,7 +919,7 @@ void FrmBackup::CmdDialogB_Click(int index)
             }
             done = true;
         } catch (const platform::Error& e) {
-            if (msgBox(errorBoxText(chosen, e), vbRetryCancel + vbQuestion + rtl()) != vbRetry) {
+            if (msgBox(failureText(chosen, e), vbRetryCancel + vbQuestion + rtl()) != vbRetry) {
                 const QString to = platform::SettingsStore(m_ctx.iniPath)
                                        .value(Section, QStringLiteral("BackUpTo"),
                                               m_ctx.appPath + QStringLiteral("Backup/"));
@@ -955,8 +992,9 @@ bool FrmBackup::OpenBackupFile(const QString& vFileName)
     lstFiles[1]->clear();
     lstFileName[1]->clear();
     workCopy = common::GetTempFile();
+    ZlibTool1.Failure = backup::ZlibFailure::None;
     if (workCopy.isEmpty() || !packOrUnpack(false, container, workCopy)) {
-        msgBox(msg(QStringLiteral("حدث خطأ أثناء فك ضغط الملفات")), vbCritical + rtl());
+        packFailureBox(QStringLiteral("حدث خطأ أثناء فك ضغط الملفات"));
         return false;
     }
     MousePointerGuard busy;
@@ -988,7 +1026,7 @@ bool FrmBackup::OpenBackupFile(const QString& vFileName)
             cnn.reset();
             lstFiles[1]->clear();
             lstFileName[1]->clear();
-            if (msgBox(errorBoxText(vFileName, e), vbRetryCancel + vbQuestion + rtl()) != vbRetry)
+            if (msgBox(failureText(container, e), vbRetryCancel + vbQuestion + rtl()) != vbRetry)
                 return false;
         }
     }
@@ -1001,7 +1039,7 @@ void FrmBackup::ExtractFile(const QString& vWorkCopy, const QString& vTargetFold
     try {
         if (!vBackupCnn) vBackupCnn = backup::openWorkingCopy(vWorkCopy);
     } catch (const platform::Error& e) {
-        msgBox(errorBoxText(vFileName, e), vbCritical + rtl());
+        msgBox(failureText(containerOf(vWorkCopy), e), vbCritical + rtl());
         return;
     }
     backup::RestoreHooks hooks;
@@ -1080,9 +1118,10 @@ void FrmBackup::CmdStartRestore_Click()
     focus(CmdExit);
     const int chosen = FileRestore->listIndex();
     workCopy = common::GetTempFile();
+    ZlibTool1.Failure = backup::ZlibFailure::None;
     if (chosen < 0 || workCopy.isEmpty() ||
         !packOrUnpack(false, withSlash(txtRestoreFrom->text()) + FileRestore->list(chosen), workCopy)) {
-        msgBox(msg(QStringLiteral("حدث خطأ أثناء فك ضغط الملفات")), vbCritical + rtl());
+        packFailureBox(QStringLiteral("حدث خطأ أثناء فك ضغط الملفات"));
         return;
     }
     int k = 0;

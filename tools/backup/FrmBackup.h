@@ -129,6 +129,13 @@ private:
     void resetRun();
     void commonEnd();
     bool packOrUnpack(bool pack, const QString& input, const QString& output);
+    // The box of a failed pack or unpack: the heading, then what failed and why.
+    void packFailureBox(const QString& heading);
+    // The box text of a failed step on `path`, in the interface's language where the words are ours.
+    QString failureText(const QString& path, const platform::Error& e) const;
+    // The container a working copy was unpacked from (the user knows that one); the copy itself
+    // when it was not unpacked.
+    QString containerOf(const QString& workCopy) const;
     void copyTemplate(const QString& workCopy);
     // Runs a step of the run; an error shows the Retry/Cancel box. False when cancelled.
     bool attempt(const QString& target, const std::function<void()>& step);

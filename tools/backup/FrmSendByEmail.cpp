@@ -202,7 +202,9 @@ void FrmSendByEmail::run()
     ZlibTool1.Compress();
     lblZIP->setVisible(false);
     if (ZlibTool1.Status != backup::StatusSuccess) {
-        msgBox(msg(QStringLiteral("حدث خطأ أثناء ضغط الملفات")), vbCritical + rtl());
+        const QString why = backup::zlibFailureText(ZlibTool1, [this](const QString& t) { return msg(t); });
+        msgBox(msg(QStringLiteral("حدث خطأ أثناء ضغط الملفات")) + QLatin1Char('\n') + why,
+               vbCritical + rtl());
     } else {
         msgBox(msg(QStringLiteral("تم حفظ الملف بنجاح !")), vbInformation + rtl());
         Text1[0]->setText(vFile);

@@ -17,7 +17,9 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -72,18 +74,51 @@ struct Inflater
 
 struct PackFailure
 {
-    QString text;
+    ZlibFailure kind;
+    QString file;
+    QString reason;
 };
 
-[[noreturn]] void fail(const QString& text)
+[[noreturn]] void fail(ZlibFailure kind, const QString& file, const QString& reason = {})
 {
-    throw PackFailure{text};
+    throw PackFailure{kind, file, reason};
 }
 
-void writeAll(QFile& out, const char* data, qint64 size)
+// The system's words for a failed call: errno as the call left it, else what Qt kept of it.
+QString reasonOf(int error, const QFileDevice& f)
 {
-    if (out.write(data, size) != size)
-        fail(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+    if (error != 0) return QString::fromLocal8Bit(std::strerror(error));
+    return f.error() != QFileDevice::NoError ? f.errorString() : QString();
+}
+
+// The device is opened unbuffered, so a failing write fails here and errno is its own.
+void writeAll(QFile& out, const QString& shown, const char* data, qint64 size)
+{
+    errno = 0;
+    if (out.write(data, size) != size) fail(ZlibFailure::Write, shown, reasonOf(errno, out));
+}
+
+void readFrom(QFile& in, char* data, qint64 size, qint64& got)
+{
+    errno = 0;
+    got = in.read(data, size);
+    if (got < 0) fail(ZlibFailure::Read, in.fileName(), reasonOf(errno, in));
+}
+
+// The classic status text of a failure (the component's contract says only that it is not
+// "Success"); windows show zlibFailureText instead.
+QString statusOf(const PackFailure& f)
+{
+    switch (f.kind) {
+    case ZlibFailure::Read:
+        return QStringLiteral("Cannot read %1: %2").arg(f.file, f.reason);
+    case ZlibFailure::Write:
+        return QStringLiteral("Cannot write %1: %2").arg(f.file, f.reason);
+    case ZlibFailure::Damaged:
+    case ZlibFailure::None:
+        break;
+    }
+    return QStringLiteral("The backup file is damaged: %1").arg(f.file);
 }
 
 const QByteArray SqliteHeader("SQLite format 3\0", 16);
@@ -105,29 +140,39 @@ void checkpoint(const char* point)
 void ZlibTool::Compress()
 {
     Status = QStringLiteral("Compressing");
+    Failure = ZlibFailure::None;
+    FailedFile.clear();
+    FailureReason.clear();
     const QString output = QFileInfo(OutputFile).absoluteFilePath();
     QString tmp;
+    auto failed = [&](const PackFailure& f) {
+        Failure = f.kind;
+        FailedFile = f.file;
+        FailureReason = f.reason;
+        Status = statusOf(f);
+    };
     try {
         QFile in(InputFile);
-        if (!in.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("Cannot read %1: %2").arg(InputFile, in.errorString()));
+        errno = 0;
+        if (!in.open(QIODevice::ReadOnly)) fail(ZlibFailure::Read, InputFile, reasonOf(errno, in));
         const qint64 total = in.size();
         // The new container is written beside the old one and renamed over it at the end, so an
         // interrupted or failed pack never destroys the previous backup.
         tmp = platform::temporarySibling(output);
         QFile out(tmp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            fail(QStringLiteral("Cannot write %1: %2").arg(tmp, out.errorString()));
+        errno = 0;
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            fail(ZlibFailure::Write, output, reasonOf(errno, out));
         // Held while it is written: a later run's sweep of the folder removes only what no one holds.
         const auto tmpLock = platform::FileInUseLock::exclusive(tmp);
         Deflater d;
-        if (!d.ok) fail(QStringLiteral("zlib could not start"));
+        if (!d.ok) fail(ZlibFailure::Damaged, InputFile);
         std::vector<char> inBuf(StreamChunk), outBuf(StreamChunk + 1024);
         qint64 done = 0;
         int flush = Z_NO_FLUSH;
         do {
-            const qint64 n = in.read(inBuf.data(), StreamChunk);
-            if (n < 0) fail(QStringLiteral("Cannot read %1: %2").arg(InputFile, in.errorString()));
+            qint64 n = 0;
+            readFrom(in, inBuf.data(), StreamChunk, n);
             done += n;
             flush = in.atEnd() ? Z_FINISH : Z_NO_FLUSH;
             d.zs.next_in = reinterpret_cast<Bytef*>(inBuf.data());
@@ -136,26 +181,28 @@ void ZlibTool::Compress()
                 d.zs.next_out = reinterpret_cast<Bytef*>(outBuf.data());
                 d.zs.avail_out = uInt(outBuf.size());
                 const int rc = deflate(&d.zs, flush);
-                if (rc == Z_STREAM_ERROR) fail(QStringLiteral("zlib failed while packing"));
-                writeAll(out, outBuf.data(), qint64(outBuf.size()) - d.zs.avail_out);
+                if (rc == Z_STREAM_ERROR) fail(ZlibFailure::Damaged, InputFile);
+                writeAll(out, output, outBuf.data(), qint64(outBuf.size()) - d.zs.avail_out);
             } while (d.zs.avail_out == 0);
             if (onProgress) onProgress(done, total);
             checkpoint("pack-block");
         } while (flush != Z_FINISH);
-        if (!out.flush() || ::fsync(out.handle()) != 0)
-            fail(QStringLiteral("Cannot write %1: %2").arg(tmp, out.errorString()));
+        // A file system that allocates late reports a full disk only here.
+        errno = 0;
+        if (::fsync(out.handle()) != 0) fail(ZlibFailure::Write, output, reasonOf(errno, out));
         out.close();
         if (QFileInfo::exists(output)) QFile::setPermissions(tmp, QFile::permissions(output));
         checkpoint("pack-before-rename");
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(output).constData()) != 0)
-            fail(QStringLiteral("Cannot replace %1").arg(output));
+            fail(ZlibFailure::Write, output, QString::fromLocal8Bit(std::strerror(errno)));
         tmp.clear();
         syncFolder(QFileInfo(output).absolutePath());
         checkpoint("pack-after-rename");
         Status = StatusSuccess;
     } catch (const PackFailure& f) {
-        Status = f.text;
+        failed(f);
     } catch (const platform::Error& e) {
+        failed(PackFailure{ZlibFailure::Write, output, e.description()});
         Status = e.description();
     }
     if (!tmp.isEmpty()) QFile::remove(tmp);
@@ -166,26 +213,30 @@ void ZlibTool::Compress()
 void ZlibTool::Decompress()
 {
     Status = QStringLiteral("Decompressing");
+    Failure = ZlibFailure::None;
+    FailedFile.clear();
+    FailureReason.clear();
     try {
         QFile in(InputFile);
-        if (!in.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("Cannot read %1: %2").arg(InputFile, in.errorString()));
+        errno = 0;
+        if (!in.open(QIODevice::ReadOnly)) fail(ZlibFailure::Read, InputFile, reasonOf(errno, in));
         const qint64 total = in.size();
         QFile out(OutputFile);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fail(QStringLiteral("Cannot write %1: %2").arg(OutputFile, out.errorString()));
+        errno = 0;
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            fail(ZlibFailure::Write, OutputFile, reasonOf(errno, out));
         const QString outFolder = QFileInfo(OutputFile).absolutePath();
         const qint64 room = freeSpace ? freeSpace(outFolder) : QStorageInfo(outFolder).bytesAvailable();
         Inflater z;
-        if (!z.ok) fail(QStringLiteral("zlib could not start"));
+        if (!z.ok) fail(ZlibFailure::Damaged, InputFile);
         std::vector<char> inBuf(StreamChunk), outBuf(StreamChunk);
         qint64 done = 0, written = 0;
         QByteArray head;
         bool ended = false;
         while (!ended) {
-            const qint64 n = in.read(inBuf.data(), StreamChunk);
-            if (n < 0) fail(QStringLiteral("Cannot read %1: %2").arg(InputFile, in.errorString()));
-            if (n == 0) fail(QStringLiteral("The backup file is truncated: %1").arg(InputFile));
+            qint64 n = 0;
+            readFrom(in, inBuf.data(), StreamChunk, n);
+            if (n == 0) fail(ZlibFailure::Damaged, InputFile); // truncated
             done += n;
             z.zs.next_in = reinterpret_cast<Bytef*>(inBuf.data());
             z.zs.avail_in = uInt(n);
@@ -196,50 +247,107 @@ void ZlibTool::Decompress()
                 if (rc == Z_STREAM_END)
                     ended = true;
                 else if (rc != Z_OK && rc != Z_BUF_ERROR)
-                    fail(QStringLiteral("The backup file is damaged: %1").arg(InputFile));
+                    fail(ZlibFailure::Damaged, InputFile);
                 const qint64 got = qint64(outBuf.size()) - z.zs.avail_out;
+                // Stopped before the disk fills, with the reason the disk would give.
                 if (room >= 0 && written + got > room)
-                    fail(QStringLiteral("Not enough free space for %1").arg(OutputFile));
+                    fail(ZlibFailure::Write, OutputFile, QString::fromLocal8Bit(std::strerror(ENOSPC)));
                 if (head.size() < SqliteHeader.size())
                     head.append(outBuf.data(), std::min<qint64>(got, SqliteHeader.size() - head.size()));
-                writeAll(out, outBuf.data(), got);
+                writeAll(out, OutputFile, outBuf.data(), got);
                 written += got;
                 if (rc == Z_BUF_ERROR) break; // nothing more without more input
             } while (!ended && (z.zs.avail_in > 0 || z.zs.avail_out == 0));
-            if (ended && (z.zs.avail_in > 0 || !in.atEnd()))
-                fail(QStringLiteral("The backup file holds other bytes after its data: %1").arg(InputFile));
+            // Other bytes after the stream: not a container of ours.
+            if (ended && (z.zs.avail_in > 0 || !in.atEnd())) fail(ZlibFailure::Damaged, InputFile);
             if (onProgress) onProgress(done, total);
         }
-        if (head != SqliteHeader) fail(QStringLiteral("The backup file holds no backup: %1").arg(InputFile));
-        if (!out.flush()) fail(QStringLiteral("Cannot write %1: %2").arg(OutputFile, out.errorString()));
+        if (head != SqliteHeader) fail(ZlibFailure::Damaged, InputFile); // holds no backup
         Status = StatusSuccess;
     } catch (const PackFailure& f) {
-        Status = f.text;
+        Failure = f.kind;
+        FailedFile = f.file;
+        FailureReason = f.reason;
+        Status = statusOf(f);
     }
+}
+
+QString zlibFailureText(const ZlibTool& z, const std::function<QString(const QString&)>& translate)
+{
+    QString sentence;
+    switch (z.Failure) {
+    case ZlibFailure::None:
+        return {};
+    case ZlibFailure::Read:
+        sentence = QStringLiteral("تعذرت قراءة الملف :");
+        break;
+    case ZlibFailure::Write:
+        sentence = QStringLiteral("تعذرت الكتابة في الملف :");
+        break;
+    case ZlibFailure::Damaged:
+        sentence = QStringLiteral("الملف تالف ولا يمكن قراءته :");
+        break;
+    }
+    QString text = (translate ? translate(sentence) : sentence) + u' ' + z.FailedFile;
+    if (!z.FailureReason.isEmpty()) text += u'\n' + z.FailureReason;
+    return text;
 }
 
 // --- the working copy ---
 
+ContainerRefused::ContainerRefused(Why why, const QString& path, const QString& detail)
+    : platform::Error(platform::err::DataEngine,
+                      (why == Why::Damaged ? QStringLiteral("The backup file is damaged: %1")
+                                           : QStringLiteral("The file is not a backup file: %1"))
+                              .arg(path) +
+                          (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)),
+                      QStringLiteral("SQLite")),
+      m_why(why), m_path(path), m_detail(detail)
+{
+}
+
+QString containerRefusalText(const ContainerRefused& e, const QString& shownName,
+                             const std::function<QString(const QString&)>& translate)
+{
+    const QString sentence = e.why() == ContainerRefused::Why::Damaged
+                                 ? QStringLiteral("الملف تالف ولا يمكن قراءته :")
+                                 : QStringLiteral("الملف ليس ملف نسخ إحتياطي :");
+    QString text = (translate ? translate(sentence) : sentence) + u' ' + shownName;
+    if (!e.detail().isEmpty()) text += u'\n' + e.detail();
+    return text;
+}
+
 std::shared_ptr<platform::Connection> openWorkingCopy(const QString& path)
 {
-    auto cnn = platform::Connection::open(path);
-    // A container comes from outside: its schema may not run functions or change the engine.
-    sqlite3_db_config(cnn->handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(cnn->handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    cnn->execute(QStringLiteral("PRAGMA trusted_schema = OFF"));
-    const platform::Variant check = cnn->scalar(QStringLiteral("PRAGMA quick_check"));
-    if (!check.isString() || check.asString() != QLatin1String("ok"))
-        throw platform::Error(platform::err::DataEngine,
-                              QStringLiteral("The backup file is damaged: %1").arg(path),
-                              QStringLiteral("SQLite"));
+    std::shared_ptr<platform::Connection> cnn;
+    try {
+        cnn = platform::Connection::open(path);
+        // A container comes from outside: its schema may not run functions or change the engine.
+        sqlite3_db_config(cnn->handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(cnn->handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        cnn->execute(QStringLiteral("PRAGMA trusted_schema = OFF"));
+        const platform::Variant check = cnn->scalar(QStringLiteral("PRAGMA quick_check"));
+        if (!check.isString() || check.asString() != QLatin1String("ok"))
+            throw ContainerRefused(ContainerRefused::Why::Damaged, path);
+    } catch (const ContainerRefused&) {
+        throw;
+    } catch (const platform::Error& e) {
+        // Pages the engine cannot read: the engine's words go along.
+        throw ContainerRefused(ContainerRefused::Why::Damaged, path, e.description());
+    }
+    // Another SQLite file (a company data file, say) is no container, even with tables of these
+    // names: the runs read exactly these columns.
+    const int64_t columns =
+        cnn->scalar(QStringLiteral("SELECT (SELECT count(*) FROM pragma_table_info('TB1') "
+                                   "WHERE lower(name) IN ('isarchive', 'fname', 'fdata')) + "
+                                   "(SELECT count(*) FROM pragma_table_info('TB2') "
+                                   "WHERE lower(name) IN ('fpw', 'ffiles'))"))
+            .toLong();
     const int64_t tables =
         cnn->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' "
                                    "AND name IN ('TB1', 'TB2')"))
             .toLong();
-    if (tables != 2)
-        throw platform::Error(platform::err::DataEngine,
-                              QStringLiteral("The file is not a backup file: %1").arg(path),
-                              QStringLiteral("SQLite"));
+    if (tables != 2 || columns != 5) throw ContainerRefused(ContainerRefused::Why::NotAContainer, path);
     return cnn;
 }
 
@@ -394,8 +502,7 @@ StoreResult storeFileData(platform::Connection& cnn, const QString& dataFile, co
 
         ReadHold hold(dataFile);
         QFile in(dataFile);
-        if (!in.open(QIODevice::ReadOnly))
-            return failWith(QStringLiteral("Cannot read %1: %2").arg(dataFile, in.errorString()));
+        if (!in.open(QIODevice::ReadOnly)) return failWith(in.errorString());
         const qint64 L = in.size();
         if (L == 0) return StoreResult::Empty;
         if (L > MaxStoredFileSize) return StoreResult::TooLarge;
@@ -419,8 +526,7 @@ StoreResult storeFileData(platform::Connection& cnn, const QString& dataFile, co
         qint64 offset = 0;
         auto copy = [&](int size) {
             if (in.read(buf.data(), size) != size)
-                throw platform::Error(platform::err::PathFileAccess,
-                                      QStringLiteral("Cannot read %1: %2").arg(dataFile, in.errorString()));
+                throw platform::Error(platform::err::PathFileAccess, in.errorString());
             if (sqlite3_blob_write(h.blob, buf.data(), size, int(offset)) != SQLITE_OK) cnn.raiseLastError();
             offset += size;
         };

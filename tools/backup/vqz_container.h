@@ -7,6 +7,8 @@
 // files in it; its password guards the restore window only.
 #pragma once
 
+#include "platform/core/error.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,14 @@ inline const QString StatusSuccess = QStringLiteral("Success");
 
 // --- the compression component ---
 
+// What a pack or unpack stopped on.
+enum class ZlibFailure {
+    None,
+    Read,    // the input could not be read
+    Write,   // the output could not be written (a full disk among others)
+    Damaged, // the input is not a whole container
+};
+
 // Packs a working copy into a container and unpacks a container into a working copy, with the
 // contract of the product's compression component: InputFile and OutputFile are set, Compress()
 // or Decompress() is called, and Status reads exactly "Success" afterwards when the output is
@@ -48,6 +58,11 @@ public:
     QString InputFile;
     QString OutputFile;
     QString Status;
+    // After a failure: what failed, on which file, and the system's own reason where it gave one
+    // ("No space left on device"), taken at the failing call.
+    ZlibFailure Failure = ZlibFailure::None;
+    QString FailedFile;
+    QString FailureReason;
 
     // Called after each block with the bytes of the input read so far and the input's size.
     std::function<void(qint64 done, qint64 total)> onProgress;
@@ -58,11 +73,38 @@ public:
     void Decompress();
 };
 
+// The last pack's or unpack's failure as a window shows it: our sentence (through `translate`, the
+// window's translation) and the file, then the system's reason on a line of its own. "" when none.
+QString zlibFailureText(const ZlibTool& z, const std::function<QString(const QString&)>& translate);
+
 // --- the working copy ---
+
+// What openWorkingCopy raises for a file that is not a sound container: err::DataEngine, with the
+// path and the engine's own words (if any) kept apart, so that a window puts its sentence first.
+class ContainerRefused : public platform::Error
+{
+public:
+    enum class Why { Damaged, NotAContainer };
+    ContainerRefused(Why why, const QString& path, const QString& detail = {});
+    Why why() const { return m_why; }
+    const QString& path() const { return m_path; }
+    const QString& detail() const { return m_detail; }
+
+private:
+    Why m_why;
+    QString m_path;
+    QString m_detail;
+};
+
+// Our sentence for a refused container (through `translate`) and the name the user knows it by
+// (the container, not its working copy), then the engine's words on a line of their own if any.
+QString containerRefusalText(const ContainerRefused& e, const QString& shownName,
+                             const std::function<QString(const QString&)>& translate);
 
 // Opens a working copy (a copy of the template, or an unpacked container) for reading and
 // writing, with trusted_schema off and defensive mode on, checks it (quick_check) and checks that
-// TB1 and TB2 are tables. Raises platform::Error (err::DataEngine) when it is not a container.
+// TB1 and TB2 are tables with the columns the runs read. Raises ContainerRefused when it is not a
+// sound container.
 std::shared_ptr<platform::Connection> openWorkingCopy(const QString& path);
 
 // --- the password record (TB2.fPW) ---

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -109,7 +111,9 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
         // The row: name and flag compared here, as values, never as text of a query.
         int64_t rowid = -1;
         QString stored;
-        auto st = cnn.prepare(QStringLiteral("SELECT rowid, IsArchive, fName FROM TB1 ORDER BY rowid"));
+        QString dataType;
+        auto st = cnn.prepare(
+            QStringLiteral("SELECT rowid, IsArchive, fName, typeof(fData) FROM TB1 ORDER BY rowid"));
         while (st.step()) {
             const platform::Variant flag = st.column(1);
             const bool rowArchive = !flag.isNull() && flag.toDouble() != 0;
@@ -117,6 +121,7 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
             if (rowArchive == isArchive && name.compare(fName, Qt::CaseInsensitive) == 0) {
                 rowid = st.column(0).toLong();
                 stored = name;
+                dataType = st.column(3).toString();
                 break;
             }
         }
@@ -128,6 +133,12 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
                               QString(stored).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")),
                                                       QStringLiteral("?")) +
                               u'"');
+
+        // A damaged or hand-made container may hold no bytes for the name: refused before any
+        // question, nothing written.
+        if (dataType != QLatin1String("blob") && dataType != QLatin1String("text"))
+            return refuse(RestoreResult::Failed, QStringLiteral("الملف المحفوظ ليس ملف بيانات سليماً :"),
+                          stored);
 
         const QString folder = QDir(targetFolder).absolutePath();
         if (!QFileInfo(folder).isDir())
@@ -161,8 +172,16 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
 
         tmp = platform::temporarySibling(target);
         QFile out(tmp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return refuse(RestoreResult::Failed, cannotWrite, tmp + u'\n' + out.errorString());
+        // Unbuffered, so that a failing write fails here and its errno is its own (a full disk).
+        auto writeFailed = [&] {
+            const int e = errno;
+            return refuse(RestoreResult::Failed, cannotWrite,
+                          target + u'\n' +
+                              (e ? QString::fromLocal8Bit(std::strerror(e)) : out.errorString()));
+        };
+        errno = 0;
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return writeFailed();
         // Held while it is written, so that a sweep of the folder leaves it alone.
         const auto tmpLock = platform::FileInUseLock::exclusive(tmp);
         std::vector<char> buf(BlockSize);
@@ -170,16 +189,16 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
         while (done < size) {
             const int piece = int(std::min<qint64>(BlockSize, size - done));
             if (sqlite3_blob_read(h.blob, buf.data(), piece, int(done)) != SQLITE_OK) cnn.raiseLastError();
-            if (out.write(buf.data(), piece) != piece)
-                return refuse(RestoreResult::Failed, cannotWrite, tmp + u'\n' + out.errorString());
+            errno = 0;
+            if (out.write(buf.data(), piece) != piece) return writeFailed();
             done += piece;
             if (hooks.progress) hooks.progress(done, size);
             checkpoint("restore-piece");
         }
         sqlite3_blob_close(h.blob);
         h.blob = nullptr;
-        if (!out.flush() || ::fsync(out.handle()) != 0)
-            return refuse(RestoreResult::Failed, cannotWrite, tmp + u'\n' + out.errorString());
+        errno = 0;
+        if (::fsync(out.handle()) != 0) return writeFailed();
         out.close();
         if (QFileInfo(tmp).size() != size)
             return refuse(RestoreResult::Failed, QStringLiteral("الملف المسترجع غير مكتمل :"), target);

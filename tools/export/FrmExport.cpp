@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace tools {
@@ -210,6 +212,16 @@ bool FrmExport::PrepareExportFolder()
     return QFileInfo(txtExportPath->text()).isDir();
 }
 
+void FrmExport::cannotWrite(int number, const QString& path, int error, const QString& qtWords) const
+{
+    // The system's reason as the failing call left it in errno; Qt's words only when there is none.
+    const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : qtWords;
+    throw platform::Error(number,
+                          msg(QStringLiteral("تعذرت الكتابة في الملف :")) + u' ' + path +
+                              (reason.isEmpty() ? QString() : u'\n' + reason),
+                          QStringLiteral("ExportData"));
+}
+
 void FrmExport::ExportTable(int kind, const QString& target)
 {
     static const char* const tables[6] = {"Branch",   "JobOrder", "SInvSData",
@@ -239,14 +251,15 @@ void FrmExport::ExportTable(int kind, const QString& target)
         c.baseTable = table;
         c.baseColumn = c.name;
     }
+    // The user knows the file by the name it gets once the export is whole.
+    const QString shown = QFileInfo(target).absolutePath() + QLatin1Char('/') + fileOfKind(kind) + Ext;
     QFile out(target);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw platform::Error(75, target + QStringLiteral(": ") + out.errorString(),
-                              QStringLiteral("ExportData"));
+        cannotWrite(75, shown, errno, out.errorString());
     exportxml::writeRowsetXml(out, st, columns);
-    if (!out.flush() || out.error() != QFileDevice::NoError)
-        throw platform::Error(61, target + QStringLiteral(": ") + out.errorString(),
-                              QStringLiteral("ExportData"));
+    errno = 0;
+    if (!out.flush() || out.error() != QFileDevice::NoError) cannotWrite(61, shown, errno, out.errorString());
     out.close();
 }
 
@@ -270,9 +283,8 @@ void FrmExport::okClick()
         for (int kind : KindOrder) {
             QTemporaryFile t(folder + QLatin1Char('.') + fileOfKind(kind) + Ext + QStringLiteral(".XXXXXX"));
             t.setAutoRemove(false);
-            if (!t.open())
-                throw platform::Error(75, t.fileTemplate() + QStringLiteral(": ") + t.errorString(),
-                                      QStringLiteral("ExportData"));
+            errno = 0;
+            if (!t.open()) cannotWrite(75, folder + fileOfKind(kind) + Ext, errno, t.errorString());
             temps.append(t.fileName());
             t.close();
             ExportTable(kind, temps.last());
@@ -281,13 +293,22 @@ void FrmExport::okClick()
             std::error_code ec;
             std::filesystem::rename(temps[i].toStdString(),
                                     (folder + fileOfKind(KindOrder[i]) + Ext).toStdString(), ec);
-            if (ec)
-                throw platform::Error(75, QString::fromStdString(ec.message()), QStringLiteral("ExportData"));
+            if (ec) cannotWrite(75, folder + fileOfKind(KindOrder[i]) + Ext, ec.value(), {});
             temps[i].clear();
         }
+    } catch (const exportxml::UnwritableCharacter& e) {
+        dropTemps();
+        msgBox(msg(QStringLiteral("يحتوي العمود على حرف لا يمكن حفظه في ملف XML :")) + u' ' + e.column() +
+                   QStringLiteral(" (") + e.code() + u')',
+               vbOKOnly + vbCritical + rtl());
     } catch (const platform::Error& e) {
         dropTemps();
-        msgBox(e.description(), vbOKOnly + vbCritical + rtl());
+        // Write failures carry our sentence already; anything else is the engine's, after ours.
+        const bool ours = e.number() == 75 || e.number() == 61;
+        msgBox(ours ? e.description()
+                    : msg(QStringLiteral("حدث الخطأ التالي")) + u'\n' + QString::number(e.number()) + u'\t' +
+                          e.description(),
+               vbOKOnly + vbCritical + rtl());
     }
 }
 

@@ -31,6 +31,8 @@ public:
     bool PrepareExportFolder();
     // Writes the file of one kind (0 to 5) to `target`; raises platform::Error on failure.
     void ExportTable(int kind, const QString& target);
+    // Raises the failure to write `path`: our sentence, the path, the system's reason.
+    [[noreturn]] void cannotWrite(int number, const QString& path, int error, const QString& qtWords) const;
     // The file name of a kind without its extension: 0 "A00001", 3 "A00002", ... 2 "A00006".
     static QString fileOfKind(int kind);
 

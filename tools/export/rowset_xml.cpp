@@ -94,6 +94,21 @@ QString dateTimeText(const QString& stored)
 
 } // namespace
 
+UnwritableCharacter::UnwritableCharacter(const QString& column, char16_t character)
+    : platform::Error(platform::err::InvalidProcedureCall,
+                      QStringLiteral("The column %1 holds a character that XML cannot hold (U+%2)")
+                          .arg(column)
+                          .arg(int(character), 4, 16, QLatin1Char('0'))),
+      m_column(column), m_character(character)
+{
+}
+
+QString UnwritableCharacter::code() const
+{
+    return QStringLiteral("U+") +
+           QStringLiteral("%1").arg(int(m_character), 4, 16, QLatin1Char('0')).toUpper();
+}
+
 QList<RowsetColumn> columnsOf(platform::Statement& st)
 {
     QList<RowsetColumn> cols;
@@ -212,11 +227,7 @@ qint64 writeRowsetXml(QIODevice& out, platform::Statement& st, const QList<Rowse
                 break;
             }
             if (badCharAt(text) >= 0)
-                throw platform::Error(
-                    platform::err::InvalidProcedureCall,
-                    QStringLiteral("The column %1 holds a character that XML cannot hold (U+%2)")
-                        .arg(columns[i].name)
-                        .arg(int(text[badCharAt(text)].unicode()), 4, 16, QLatin1Char('0')));
+                throw UnwritableCharacter(columns[i].name, text[badCharAt(text)].unicode());
             w.writeAttribute(names[i], text);
         }
         w.writeEndElement();

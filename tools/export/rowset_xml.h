@@ -3,6 +3,8 @@
 // missing attribute.
 #pragma once
 
+#include "platform/core/error.h"
+
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -24,13 +26,28 @@ struct RowsetColumn
     bool autoIncrement = false;
 };
 
+// What writeRowsetXml raises for a text XML cannot hold (err::InvalidProcedureCall), with the column
+// and the character apart, for a window's own sentence.
+class UnwritableCharacter : public platform::Error
+{
+public:
+    UnwritableCharacter(const QString& column, char16_t character);
+    const QString& column() const { return m_column; }
+    char16_t character() const { return m_character; }
+    // "U+0001"
+    QString code() const;
+
+private:
+    QString m_column;
+    char16_t m_character;
+};
+
 // The columns of a prepared query, from its declared types.
 QList<RowsetColumn> columnsOf(platform::Statement& st);
 
 // Writes every row the statement gives (stepped from where it stands) to out. A text holding a
-// character that XML cannot hold raises platform::Error (err::InvalidProcedureCall) naming the
-// column; what was written until then is incomplete and is the caller's to discard.
-// Answers the number of rows written.
+// character that XML cannot hold raises UnwritableCharacter naming the column; what was written until then is
+// incomplete and is the caller's to discard. Answers the number of rows written.
 qint64 writeRowsetXml(QIODevice& out, platform::Statement& st, const QList<RowsetColumn>& columns);
 
 } // namespace tools::exportxml

@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "platform/data/compaction.h"
+#include "platform/data/file_hold.h"
 #include "platform/ui/message_box.h"
 #include "testkit/host_run.h"
 
@@ -11,6 +12,8 @@
 #include <QMap>
 #include <QProcess>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace backuptest;
@@ -192,4 +195,74 @@ TEST_F(BackupProcessTest, TheHostsAutomaticBackup)
     EXPECT_EQ(backupFolderFiles(), QStringList{todaysContainer()});
     EXPECT_EQ(unpackRows(backupDir() + todaysContainer(), top.path() + QStringLiteral("/w.db")).size(), 2);
     EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+// A disk that fills during the automatic backup: a small file system of its own (a tmpfs mounted
+// in a mount namespace of the host's own, so nothing outlives the run) under the backup folder or
+// under the temporary folder. The box names the file and gives the system's reason, in the
+// interface's language, and the run loses nothing.
+TEST_F(BackupProcessTest, AFullDiskIsToldInTheInterfacesLanguage)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no mount namespace can be made here (unshare -rm)";
+    ASSERT_TRUE(QFileInfo(testkit::outDir() + QStringLiteral("/TallexHost")).isExecutable());
+    testkit::HostFiles files(top);
+    ASSERT_TRUE(files.copyDemo());
+    // The host's product folder is the fixture's, with the build's files (the translation database
+    // among them) copied in.
+    ASSERT_TRUE(QFile::remove(productDir() + QStringLiteral("VQZ.dll")));
+    ASSERT_TRUE(files.copyProduct());
+    addCompany(QStringLiteral("A.MDB"));
+    platform::SettingsStore store(SettingsName);
+
+    struct Case
+    {
+        const char* what;
+        QString folder;          // the small file system's mount point
+        const char* size;        // its size
+        QString arabic, english; // the box in either language, after the path where one is given
+    };
+    const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const QList<Case> cases = {
+        {"the backup folder", backupDir(), "8k",
+         QStringLiteral("حدث خطأ أثناء ضغط الملفات\nتعذرت الكتابة في الملف : %1\n")
+                 .arg(backupDir() + todaysContainer()) +
+             full,
+         QStringLiteral("An error occurred while compressing the files\nCannot write the file: %1\n")
+                 .arg(backupDir() + todaysContainer()) +
+             full},
+        // The working copy fills it: the engine says so in its own words, after ours.
+        {"the temporary folder", tmpDir(), "200k",
+         QStringLiteral("تعذر نسخ الملف : %1\ndatabase or disk is full")
+             .arg(dataDir() + QStringLiteral("A.MDB")),
+         QStringLiteral("The file could not be backed up: %1\ndatabase or disk is full")
+             .arg(dataDir() + QStringLiteral("A.MDB"))},
+    };
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        store.setValue(QStringLiteral("Setting"), QStringLiteral("Language"), lang);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(lang.toStdString() + " " + c.what);
+            QProcess p;
+            p.setProcessEnvironment(testkit::hostEnvironment());
+            p.start(QStringLiteral("unshare"),
+                    {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("mount -t tmpfs -o size=%1 tmpfs \"$0\" && exec \"$@\"")
+                         .arg(QLatin1String(c.size)),
+                     c.folder, testkit::outDir() + QStringLiteral("/TallexHost"), QStringLiteral("--data"),
+                     files.data(), QStringLiteral("--product"), files.product() + QLatin1Char('/'),
+                     QStringLiteral("--call"), QStringLiteral("ShowBackup"), QStringLiteral("True")});
+            ASSERT_TRUE(p.waitForFinished(120000));
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+            const QString box = lang == QLatin1String("E") ? c.english : c.arabic;
+            EXPECT_TRUE(err.contains(QStringLiteral("message box closed unanswered: ") + box + u'\n'))
+                << err.toStdString();
+            EXPECT_FALSE(err.contains(QStringLiteral("Unknown error"))) << err.toStdString();
+            // Nothing left behind on the real folders, and the data file sound.
+            EXPECT_TRUE(backupFolderFiles().isEmpty());
+            EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(platform::checkDatabase(dataDir() + QStringLiteral("A.MDB"), false));
+            EXPECT_TRUE(platform::isCompanyDataFile(dataDir() + QStringLiteral("A.MDB")));
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/message_box.h"
 #include "testkit/sqlite_shell.h"
 
+#include <QMap>
 #include <QTimer>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,7 +211,10 @@ TEST_F(BackupWindowTest, APackingFailureKeepsTheOldContainerAndLeavesNoCopy)
     runBackup([&](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("KEEP.VQZ")); });
     if (!root) QFile::setPermissions(backupDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(TestDriver::shown().size(), 1);
-    EXPECT_EQ(TestDriver::shown()[0].prompt, QStringLiteral("حدث خطأ أثناء ضغط الملفات"));
+    // What failed and why follow the heading: the container the user named, the system's reason.
+    EXPECT_EQ(TestDriver::shown()[0].prompt,
+              QStringLiteral("حدث خطأ أثناء ضغط الملفات\nتعذرت الكتابة في الملف : ") + backupDir() +
+                  QStringLiteral("KEEP.VQZ\nPermission denied"));
     EXPECT_EQ(readAll(backupDir() + QStringLiteral("KEEP.VQZ")), before);
     EXPECT_EQ(backupFolderFiles(), QStringList{QStringLiteral("KEEP.VQZ")});
     EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(QLatin1Char(' ')).toStdString();
@@ -433,45 +437,56 @@ TEST_F(BackupWindowTest, AFileAnotherProgramIsUsingIsAskedAboutAndNeverReplaced)
         const char* name;
         bool writing;
     };
-    for (const Case c : {Case{"write transaction", true}, Case{"read transaction", false}}) {
-        SCOPED_TRACE(c.name);
-        TestDriver::clearShown();
-        const QString path = addCompany(QStringLiteral("A.MDB"));
-        const ino_t inode = [&] {
+    // The question in the interface's language, with none of the engine's English in it.
+    const QMap<QString, QString> question = {
+        {QStringLiteral("A"),
+         QStringLiteral("\nالملف مستخدم حالياً من برنامج آخر.\nتوجد مشكله في الملف الحالي.\n"
+                        "هل تريد الاستمرار؟")},
+        {QStringLiteral("E"),
+         QStringLiteral("\nThe file is in use by another program.\nThere is a problem with the "
+                        "current file.\nDo you want to continue?")}};
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        for (const Case c : {Case{"write transaction", true}, Case{"read transaction", false}}) {
+            SCOPED_TRACE(lang.toStdString() + " " + c.name);
+            useLanguage(lang);
+            TestDriver::clearShown();
+            const QString path = addCompany(QStringLiteral("A.MDB"));
+            const ino_t inode = [&] {
+                struct stat st
+                {
+                };
+                ::stat(QFile::encodeName(path).constData(), &st);
+                return st.st_ino;
+            }();
+            const QByteArray committed = readAll(path);
+            auto other = std::make_unique<testkit::SqliteShell>(path);
+            EXPECT_EQ(c.writing ? other->run(QStringLiteral(
+                                      "BEGIN IMMEDIATE; UPDATE SysInfo SET IsArchive = 0; "
+                                      "CREATE TABLE Other (V TEXT); INSERT INTO Other VALUES ('kept');"))
+                                : other->beginRead(),
+                      c.writing ? QString() : QStringLiteral("1"));
+            TestDriver::queueAnswer(vbYes);
+            runBackup([](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("USE.VQZ")); },
+                      [](frmBackupInfo&) {});
+            ASSERT_FALSE(TestDriver::shown().isEmpty());
+            EXPECT_EQ(TestDriver::shown()[0].prompt, path + question[lang]);
+            const QList<StoredRow> rows =
+                unpackRows(backupDir() + QStringLiteral("USE.VQZ"), top.path() + QStringLiteral("/w.db"));
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_TRUE(rows[0].data == committed);
+            EXPECT_EQ(other->run(QStringLiteral("COMMIT;")), QString());
             struct stat st
             {
             };
             ::stat(QFile::encodeName(path).constData(), &st);
-            return st.st_ino;
-        }();
-        const QByteArray committed = readAll(path);
-        auto other = std::make_unique<testkit::SqliteShell>(path);
-        EXPECT_EQ(c.writing ? other->run(QStringLiteral("BEGIN IMMEDIATE; UPDATE SysInfo SET IsArchive = 0; "
-                                                       "CREATE TABLE Other (V TEXT); INSERT INTO Other VALUES ('kept');"))
-                            : other->beginRead(),
-                  c.writing ? QString() : QStringLiteral("1"));
-        TestDriver::queueAnswer(vbYes);
-        runBackup([](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("USE.VQZ")); },
-                  [](frmBackupInfo&) {});
-        ASSERT_FALSE(TestDriver::shown().isEmpty());
-        EXPECT_TRUE(TestDriver::shown()[0].prompt.contains(QStringLiteral("الملف مستخدم حالياً من برنامج آخر.")))
-            << TestDriver::shown()[0].prompt.toStdString();
-        const QList<StoredRow> rows =
-            unpackRows(backupDir() + QStringLiteral("USE.VQZ"), top.path() + QStringLiteral("/w.db"));
-        ASSERT_EQ(rows.size(), 1);
-        EXPECT_TRUE(rows[0].data == committed);
-        EXPECT_EQ(other->run(QStringLiteral("COMMIT;")), QString());
-        struct stat st
-        {
-        };
-        ::stat(QFile::encodeName(path).constData(), &st);
-        EXPECT_EQ(st.st_ino, inode);
-        if (c.writing) {
-            EXPECT_EQ(other->run(QStringLiteral("SELECT V FROM Other;")), QStringLiteral("kept"));
+            EXPECT_EQ(st.st_ino, inode);
+            if (c.writing) {
+                EXPECT_EQ(other->run(QStringLiteral("SELECT V FROM Other;")), QStringLiteral("kept"));
+            }
+            other.reset();
+            QFile::remove(path);
+            QFile::remove(backupDir() + QStringLiteral("USE.VQZ"));
         }
-        other.reset();
-        QFile::remove(path);
-        QFile::remove(backupDir() + QStringLiteral("USE.VQZ"));
     }
 }
 

@@ -4,8 +4,10 @@
 #include "window_fixture.h"
 
 #include "platform/ui/message_box.h"
+#include "testkit/sqlite_shell.h"
 
 #include <QDirIterator>
+#include <QMap>
 
 using namespace backuptest;
 using namespace platform::ui;
@@ -210,35 +212,74 @@ TEST_F(RestoreWindowTest, DamagedOrHostileContainersWriteNothing)
     writeAll(backupDir() + QStringLiteral("EMPTY.VQZ"), QByteArray());
     writeAll(backupDir() + QStringLiteral("BIG.VQZ"), packed);
 
-    const auto before = snapshot(top.path());
-    for (const char* name :
-         {"HALF.VQZ", "CHANGED.VQZ", "TRAIL.VQZ", "EMPTY.VQZ", "TEXT.VQZ", "VIEW.VQZ", "BIG.VQZ"}) {
-        SCOPED_TRACE(name);
-        TestDriver::clearShown();
-        TestDriver::setMessageBoxHandler(
-            [](const ShownBox& b) { return (b.buttons & 0x7) == vbRetryCancel ? vbCancel : vbOK; });
-        auto f = std::make_unique<FrmBackup>(tools::context());
-        f->load();
-        f->txtFilesPath->setText(restoreDir());
-        if (QByteArray(name) == "BIG.VQZ")
-            f->ZlibTool1.freeSpace = [](const QString&) { return qint64(10000); };
-        f->FileRestore->setListIndex(int(listed(f->FileRestore).indexOf(QString::fromLatin1(name))));
-        EXPECT_FALSE(f->OpenBackupFile(QString::fromLatin1(name)));
-        EXPECT_EQ(f->lstFiles[1]->listCount(), 0);
-        ASSERT_FALSE(TestDriver::shown().isEmpty());
-        const QString shown = TestDriver::lastShown().prompt;
-        EXPECT_TRUE(shown == QStringLiteral("حدث خطأ أثناء فك ضغط الملفات") ||
-                    shown.contains(QStringLiteral("حدث الخطأ التالي")))
-            << shown.toStdString();
-        // The run unpacks again and refuses the same way.
-        f->lstFiles[1]->addItem(QStringLiteral("D"));
-        f->lstFileName[1]->addItem(QStringLiteral("D.MDB"));
-        f->lstFiles[1]->setSelected(0, true);
-        f->CmdStartRestore->fireClick();
-        EXPECT_FALSE(f->runActive());
-        TestDriver::setMessageBoxHandler({});
+    // Each refusal speaks the interface's language: our sentence in it, none of ours in the other.
+    const QString damaged = QStringLiteral("الملف تالف ولا يمكن قراءته :");
+    const QString damagedE = QStringLiteral("The file is damaged and cannot be read:");
+    struct Case
+    {
+        const char* name;
+        QString sentence, english; // ours, besides the unpacking's heading
+        QString then;              // what follows the sentence and the name
+    };
+    const QList<Case> cases = {
+        {"HALF.VQZ", damaged, damagedE, {}},
+        {"CHANGED.VQZ", damaged, damagedE, {}},
+        {"TRAIL.VQZ", damaged, damagedE, {}},
+        {"EMPTY.VQZ", damaged, damagedE, {}},
+        {"TEXT.VQZ", damaged, damagedE, {}},
+        // Another SQLite file: no engine words ("no such table"), our sentence.
+        {"VIEW.VQZ",
+         QStringLiteral("الملف ليس ملف نسخ إحتياطي :"),
+         QStringLiteral("The file is not a backup file:"),
+         {}},
+        // The unpacking would fill the disk: the system's reason, never "Unknown error".
+        {"BIG.VQZ", QStringLiteral("تعذرت الكتابة في الملف :"), QStringLiteral("Cannot write the file:"),
+         QStringLiteral("\nNo space left on device")},
+    };
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        useLanguage(lang);
+        const auto before = snapshot(top.path());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(lang.toStdString() + " " + c.name);
+            TestDriver::clearShown();
+            TestDriver::setMessageBoxHandler(
+                [](const ShownBox& b) { return (b.buttons & 0x7) == vbRetryCancel ? vbCancel : vbOK; });
+            auto f = std::make_unique<FrmBackup>(tools::context());
+            f->load();
+            f->txtFilesPath->setText(restoreDir());
+            if (QByteArray(c.name) == "BIG.VQZ")
+                f->ZlibTool1.freeSpace = [](const QString&) { return qint64(10000); };
+            f->FileRestore->setListIndex(int(listed(f->FileRestore).indexOf(QString::fromLatin1(c.name))));
+            EXPECT_FALSE(f->OpenBackupFile(QString::fromLatin1(c.name)));
+            EXPECT_EQ(f->lstFiles[1]->listCount(), 0);
+            ASSERT_FALSE(TestDriver::shown().isEmpty());
+            const QString shown = TestDriver::lastShown().prompt;
+            const QString ours = lang == QLatin1String("E") ? c.english : c.sentence;
+            const QString other = lang == QLatin1String("E") ? c.sentence : c.english;
+            const bool view = QByteArray(c.name) == "VIEW.VQZ";
+            // The unpacking failed (with its heading) or the unpacked copy was refused (after the
+            // container's name).
+            const QString heading = lang == QLatin1String("E")
+                                        ? QStringLiteral("An error occurred while decompressing the files\n")
+                                        : QStringLiteral("حدث خطأ أثناء فك ضغط الملفات\n");
+            const QString where = c.then.isEmpty() ? backupDir() + c.name : QString();
+            EXPECT_TRUE(shown.startsWith(view ? QString() : heading)) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(ours + u' ' + where)) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(c.then)) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(other)) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("no such"))) << shown.toStdString();
+            // The run unpacks again and refuses the same way.
+            f->lstFiles[1]->addItem(QStringLiteral("D"));
+            f->lstFileName[1]->addItem(QStringLiteral("D.MDB"));
+            f->lstFiles[1]->setSelected(0, true);
+            f->CmdStartRestore->fireClick();
+            EXPECT_FALSE(f->runActive());
+            const QString again = TestDriver::lastShown().prompt;
+            EXPECT_TRUE(again.contains(ours + u' ' + where) && again.endsWith(c.then)) << again.toStdString();
+            TestDriver::setMessageBoxHandler({});
+        }
+        EXPECT_EQ(snapshot(top.path()), before);
     }
-    EXPECT_EQ(snapshot(top.path()), before);
 }
 
 TEST_F(RestoreWindowTest, HostileNamesAreRefusedWithAMessageNamingThem)
@@ -277,4 +318,89 @@ TEST_F(RestoreWindowTest, HostileNamesAreRefusedWithAMessageNamingThem)
     EXPECT_EQ(snapshot(top.path()), before);
     EXPECT_EQ(snapshot(QDir::homePath() + QStringLiteral("/.local/share/Trash")), home);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/x.MDB")));
+}
+
+TEST_F(RestoreWindowTest, AStoredRowWithoutBytesIsRefusedInTheInterfacesLanguage)
+{
+    // A damaged or hand-made container: the row names a data file but holds no bytes for it.
+    struct Case
+    {
+        const char* container;
+        const char* fData; // the SQL value stored
+    };
+    const QList<Case> cases = {{"NULL.VQZ", "NULL"}, {"NUMBER.VQZ", "7"}};
+    for (const Case& c : cases) {
+        const QString work = tmpDir() + QStringLiteral("/hand.db");
+        newWorkingCopy(work);
+        platform::Connection::open(work)->execute(
+            QStringLiteral("INSERT INTO TB1 (IsArchive, fName, fData) VALUES (0, 'D.MDB', %1)")
+                .arg(QLatin1String(c.fData)));
+        tools::backup::ZlibTool z;
+        z.InputFile = work;
+        z.OutputFile = backupDir() + QString::fromLatin1(c.container);
+        z.Compress();
+        ASSERT_EQ(z.Status, tools::backup::StatusSuccess);
+        QFile::remove(work);
+    }
+    const QByteArray older = makeDatabase(restoreDir() + QStringLiteral("D.MDB"), 12000, 3);
+    const QString ar = QStringLiteral("الملف المحفوظ ليس ملف بيانات سليماً :");
+    const QString en = QStringLiteral("The stored file is not a sound data file:");
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        useLanguage(lang);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(lang.toStdString() + " " + c.container);
+            TestDriver::clearShown();
+            bool ok = false;
+            auto f = opened(QString::fromLatin1(c.container), {}, &ok);
+            ASSERT_TRUE(ok);
+            selectAll(*f);
+            TestDriver::queueAnswer(vbOK);
+            f->CmdStartRestore->fireClick();
+            EXPECT_FALSE(f->runActive());
+            // No replace question: the refusal comes before it, and is the only box.
+            ASSERT_EQ(TestDriver::shown().size(), 1);
+            const QString shown = TestDriver::shown()[0].prompt;
+            const QString ours = lang == QLatin1String("E") ? en : ar;
+            EXPECT_EQ(shown, QStringLiteral("D.MDB\n") + ours + QStringLiteral(" D.MDB"))
+                << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("null"), Qt::CaseInsensitive)) << shown.toStdString();
+            EXPECT_EQ(readAll(restoreDir() + QStringLiteral("D.MDB")), older);
+            EXPECT_EQ(restoredFiles(), QStringList{QStringLiteral("D.MDB")});
+            EXPECT_FALSE(QFileInfo::exists(trashFiles()));
+        }
+    }
+}
+
+// A restore over a file that another program (the sqlite3 shell) is writing: refused in the
+// interface's language, and the other program's commit lands in the file that stays.
+TEST_F(RestoreWindowTest, AFileAnotherProgramWritesIsRefusedInTheInterfacesLanguage)
+{
+    const QByteArray stored = makeDatabase(tmpDir() + QStringLiteral("/c"), 20000, 1);
+    QFile::remove(tmpDir() + QStringLiteral("/c"));
+    makeContainer(backupDir() + QStringLiteral("X.VQZ"), {{false, QStringLiteral("COMPANY.MDB"), stored}});
+    const QString t = restoreDir() + QStringLiteral("COMPANY.MDB");
+    const QMap<QString, QString> refusal = {
+        {QStringLiteral("A"), QStringLiteral("الملف مستخدم حالياً ولا يمكن استبداله : ")},
+        {QStringLiteral("E"), QStringLiteral("The file is in use and cannot be replaced: ")}};
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        SCOPED_TRACE(lang.toStdString());
+        useLanguage(lang);
+        makeDatabase(t, 12000, 9);
+        testkit::SqliteShell other(t);
+        EXPECT_EQ(other.beginWrite(QStringLiteral("CardAcc"), QStringLiteral("AccNo"), QStringLiteral("9")),
+                  QString());
+        auto f = opened(QStringLiteral("X.VQZ"));
+        selectAll(*f);
+        TestDriver::clearShown();
+        TestDriver::queueAnswer(vbYes); // replace it
+        TestDriver::queueAnswer(vbOK);
+        f->CmdStartRestore->fireClick();
+        EXPECT_FALSE(f->runActive());
+        ASSERT_EQ(TestDriver::shown().size(), 2);
+        EXPECT_EQ(TestDriver::shown()[1].prompt, t + u'\n' + refusal[lang] + t);
+        EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
+        EXPECT_EQ(other.run(QStringLiteral("SELECT count(*) FROM CardAcc WHERE AccNo = '9';")),
+                  QStringLiteral("1"));
+        EXPECT_FALSE(samePages(readAll(t), stored));
+    }
 }

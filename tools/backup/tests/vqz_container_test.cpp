@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 using namespace tools::backup;
@@ -177,6 +179,9 @@ TEST_F(VqzContainer, UnpackingRefusesWhatIsNoWholeContainer)
         u.Decompress();
         EXPECT_NE(u.Status, StatusSuccess);
         EXPECT_FALSE(u.Status.isEmpty());
+        // The window's sentence names the container, not the half-written copy.
+        EXPECT_EQ(u.Failure, ZlibFailure::Damaged);
+        EXPECT_EQ(u.FailedFile, c);
     }
     // Output that would pass the free space of the folder stops the unpacking.
     {
@@ -188,12 +193,70 @@ TEST_F(VqzContainer, UnpackingRefusesWhatIsNoWholeContainer)
             return qint64(1000);
         };
         u.Decompress();
-        EXPECT_TRUE(u.Status.startsWith(QStringLiteral("Not enough free space"))) << u.Status.toStdString();
+        EXPECT_NE(u.Status, StatusSuccess);
+        EXPECT_EQ(u.Failure, ZlibFailure::Write);
+        EXPECT_EQ(u.FailedFile, u.OutputFile);
+        EXPECT_EQ(u.FailureReason, QString::fromLocal8Bit(std::strerror(ENOSPC)));
         EXPECT_LE(QFileInfo(u.OutputFile).size(), 1000);
+    }
+    // A write the disk refuses: the reason is the system's own, taken at the write (Qt alone would
+    // say "Unknown error" where the failure comes late).
+    if (QFileInfo(QStringLiteral("/dev/full")).exists()) {
+        ZlibTool u;
+        u.InputFile = good;
+        u.OutputFile = QStringLiteral("/dev/full");
+        u.freeSpace = [](const QString&) { return qint64(-1); };
+        u.Decompress();
+        EXPECT_EQ(u.Failure, ZlibFailure::Write);
+        EXPECT_EQ(u.FailedFile, QStringLiteral("/dev/full"));
+        EXPECT_EQ(u.FailureReason, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        EXPECT_EQ(zlibFailureText(u, {}), QStringLiteral("تعذرت الكتابة في الملف : /dev/full\n") +
+                                              QString::fromLocal8Bit(std::strerror(ENOSPC)));
     }
     // A database that is no container is refused when opened as a working copy.
     fixtures::CompanyFile company;
     EXPECT_EQ(testkit::errorOf([&] { openWorkingCopy(company.path()); }), platform::err::DataEngine);
+
+    // Files of another shape are refused as no container, before any run reads a missing table or
+    // column; the refusal carries no engine words for the window to show.
+    struct Shape
+    {
+        const char* what;
+        QString sql; // run on a fresh working copy
+        ContainerRefused::Why why;
+    };
+    const QList<Shape> shapes = {
+        {"TB1 without fData",
+         QStringLiteral("DROP TABLE TB1; CREATE TABLE TB1 (IsArchive INTEGER, fName TEXT)"),
+         ContainerRefused::Why::NotAContainer},
+        {"no TB2", QStringLiteral("DROP TABLE TB2"), ContainerRefused::Why::NotAContainer},
+        {"TB2 without fPW", QStringLiteral("DROP TABLE TB2; CREATE TABLE TB2 (fFiles TEXT)"),
+         ContainerRefused::Why::NotAContainer},
+    };
+    for (const Shape& sh : shapes) {
+        SCOPED_TRACE(sh.what);
+        const QString w = newWorkingCopy(file(QStringLiteral("shape.db")));
+        {
+            auto cnn = platform::Connection::open(w);
+            cnn->executeScript(sh.sql);
+        }
+        try {
+            openWorkingCopy(w);
+            ADD_FAILURE() << "opened";
+        } catch (const ContainerRefused& e) {
+            EXPECT_EQ(e.why(), sh.why);
+            EXPECT_EQ(e.number(), platform::err::DataEngine);
+            EXPECT_TRUE(e.detail().isEmpty()) << e.detail().toStdString();
+            EXPECT_EQ(containerRefusalText(e, QStringLiteral("X.VQZ"), {}),
+                      QStringLiteral("الملف ليس ملف نسخ إحتياطي : X.VQZ"));
+        }
+        QFile::remove(w);
+    }
+    // Column names in other cases are the same columns to SQLite and to the runs' queries.
+    const QString upper = newWorkingCopy(file(QStringLiteral("upper.db")));
+    platform::Connection::open(upper)->executeScript(
+        QStringLiteral("DROP TABLE TB1; CREATE TABLE TB1 (ISARCHIVE INTEGER, FNAME TEXT, FDATA BLOB)"));
+    EXPECT_NO_THROW(openWorkingCopy(upper));
 }
 
 TEST_F(VqzContainer, PackingReplacesTheContainerWholeOrNotAtAll)

@@ -4,6 +4,7 @@
 
 #include "backup_fixture.h"
 
+#include "common/language.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/test_driver.h"
@@ -76,6 +77,26 @@ protected:
         common::LibraryContext& c = tools::context();
         c.appPath.clear();
         c.iniPath.clear();
+        c.langCnn.reset();
+        c.langPath.clear();
+    }
+
+    // The interface language of the windows that open next: "A", or "E" with a copy of the built
+    // translation database in the product folder.
+    void useLanguage(const QString& lang)
+    {
+        platform::SettingsStore(SettingsName)
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), lang);
+        common::LibraryContext& c = tools::context();
+        c.langCnn.reset();
+        c.langPath.clear();
+        if (lang != QLatin1String("E")) return;
+        const QString copy = productDir() + QStringLiteral("ZELQUA.DRV");
+        if (!QFileInfo::exists(copy)) {
+            ASSERT_TRUE(QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"), copy));
+            QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        ASSERT_TRUE(common::InitialLang(c, copy));
     }
 
     QString productDir() const { return top.path() + QStringLiteral("/product/"); }

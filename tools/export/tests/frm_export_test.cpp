@@ -1,6 +1,6 @@
 // FrmExport: the filter, the six files read back, the folder's other files, a second export, a
 // failing export that leaves the previous one whole, and the folder button.
-#include "testkit/layout_check.h"
+#include "common/language.h"
 #include "controls/dates/HijriCalendar.h"
 #include "controls/dates/txtDate.h"
 #include "platform/data/connection.h"
@@ -9,6 +9,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
 #include "product/fixtures.h"
+#include "testkit/layout_check.h"
 #include "testkit/testkit.h"
 #include "tools/export/FrmExport.h"
 #include "tools/tools_context.h"
@@ -19,6 +20,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using platform::ui::TestDriver;
@@ -281,6 +284,70 @@ TEST_F(FrmExportTest, OtherFilesSurviveAndAFailureLeavesThePreviousExportWhole)
     for (int n = 1; n <= 6; ++n)
         EXPECT_EQ(bytesOf(file(n)), before[n - 1]) << n;
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 7); // the six and mine.txt
+}
+
+TEST_F(FrmExportTest, FailuresAreToldInTheInterfacesLanguage)
+{
+    testkit::TempDir lang;
+    ASSERT_TRUE(QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"),
+                            lang.file(QStringLiteral("ZELQUA.DRV"))));
+    QFile::setPermissions(lang.file(QStringLiteral("ZELQUA.DRV")), QFile::ReadOwner | QFile::WriteOwner);
+    cnn->execute(QStringLiteral("UPDATE SInvSData SET Description = 'a' || char(1) || 'b' WHERE ID = 1"));
+    QDir().mkpath(out);
+    struct Case
+    {
+        const char* what;
+        QString folder;          // empty: the export runs under a file-size limit
+        QString arabic, english; // our sentence and its English wording
+        QString then;            // what follows it
+    };
+    const QList<Case> cases = {
+        {"a character XML cannot hold", out, QStringLiteral("يحتوي العمود على حرف لا يمكن حفظه في ملف XML :"),
+         QStringLiteral("The column holds a character that XML cannot hold:"),
+         QStringLiteral(" Description (U+0001)")},
+        // A write the system refuses (a file-size limit standing in for a full disk): the system's
+        // reason, never Qt's "Unknown error".
+        {"a write the system refuses",
+         {},
+         QStringLiteral("تعذرت الكتابة في الملف :"),
+         QStringLiteral("Cannot write the file:"),
+         u'\n' + QString::fromLocal8Bit(std::strerror(EFBIG))},
+    };
+    for (const QString& language : {QStringLiteral("A"), QStringLiteral("E")}) {
+        platform::SettingsStore(SettingsName)
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), language);
+        tools::context().langCnn.reset();
+        if (language == QLatin1String("E"))
+            ASSERT_TRUE(common::InitialLang(tools::context(), lang.file(QStringLiteral("ZELQUA.DRV"))));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(language.toStdString() + " " + c.what);
+            auto f = window();
+            f->txtExportPath->setText(out);
+            choose(*f, 0, "", "");
+            TestDriver::clearShown();
+            TestDriver::queueAnswer(platform::ui::vbOK);
+            if (c.folder.isEmpty()) {
+                cnn->execute(QStringLiteral("UPDATE SInvSData SET Description = 'ab' WHERE ID = 1"));
+                {
+                    testkit::FileSizeLimit limit;
+                    limit.limit(1000);
+                    f->cmdOK->fireClick();
+                }
+                cnn->execute(
+                    QStringLiteral("UPDATE SInvSData SET Description = 'a' || char(1) || 'b' WHERE ID = 1"));
+            } else {
+                f->cmdOK->fireClick();
+            }
+            ASSERT_EQ(TestDriver::shown().size(), 1);
+            const QString shown = TestDriver::shown()[0].prompt;
+            const bool english = language == QLatin1String("E");
+            EXPECT_TRUE(shown.startsWith(english ? c.english : c.arabic)) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(english ? c.arabic : c.english)) << shown.toStdString();
+            if (!c.then.isEmpty()) EXPECT_TRUE(shown.endsWith(c.then)) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("Unknown error"))) << shown.toStdString();
+        }
+    }
+    tools::context().langCnn.reset();
 }
 
 TEST_F(FrmExportTest, EmptyOrMissingFolderAndTheFolderButton)
