@@ -7,8 +7,8 @@
 #include "mend/upgrade_steps.h"
 #include "platform/data/catalog.h"
 #include "platform/data/compaction.h"
-#include "platform/data/file_hold.h"
 #include "platform/data/connection.h"
+#include "platform/data/file_hold.h"
 #include "platform/data/file_lock.h"
 #include "platform/data/kill_hook.h"
 #include "platform/store/settings_store.h"
@@ -60,6 +60,17 @@ QString errorText(const QString& path, const Error& e)
 bool isInUseError(const Error& e)
 {
     return e.number() == platform::err::PermissionDenied || e.number() == platform::err::FileAlreadyOpen;
+}
+
+// True when another connection, of any program, keeps the engine's exclusive hold from us within
+// the usual wait. A file that is no database is not held: the opening after says what it is.
+bool anotherProgramHolds(const QString& path)
+{
+    try {
+        return platform::ExclusiveFileHold::tryTake(path) == nullptr;
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 // Default fills: each raises to the box (Retry, Cancel).
@@ -469,6 +480,11 @@ bool MendRuns::ensureHold(const QString& path)
         try {
             auto lock = FileInUseLock::tryExclusive(path);
             if (!lock) throw Error(platform::err::PermissionDenied, inUseText());
+            // Another program that reads or writes the file (SQLite's own locks, which know
+            // nothing of ours) would stop the steps half way with "database is locked": such a
+            // file is in use as well. Taking the engine's hold for a moment also rolls back what a
+            // killed writer left unfinished.
+            if (anotherProgramHolds(path)) throw Error(platform::err::PermissionDenied, inUseText());
             lock->shareWithOwnConnections(true);
             m_hold = std::move(lock);
             m_holdPath = path;

@@ -287,6 +287,15 @@ TEST_F(FileRunsTest, AFileAnotherProgramIsUsingIsNotCompacted)
         EXPECT_EQ(prompts()[0], path + "\r\n" + QString::fromUtf8(mend::kInUseText));
         EXPECT_FALSE(runs.holds(path));
         EXPECT_EQ(inode(path), firstInode);
+        // The upgrade that follows in a run refuses the file the same way, before any step: no
+        // step half done, and no engine's "database is locked".
+        TestDriver::queueAnswer(ui::vbCancel);
+        runs.UpgradeFile(path);
+        ASSERT_EQ(TestDriver::shown().size(), 2);
+        EXPECT_TRUE(prompts()[1].startsWith(path + "\r\n")) << prompts()[1].toStdString();
+        EXPECT_TRUE(prompts()[1].endsWith(QString::fromUtf8(mend::kInUseText))) << prompts()[1].toStdString();
+        EXPECT_FALSE(prompts()[1].contains(QStringLiteral("locked")));
+        EXPECT_FALSE(runs.holds(path));
         EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
         if (c.answer[0] == 0) {
             EXPECT_EQ(other.run(QStringLiteral("SELECT V FROM Other;")), QStringLiteral("kept"));
