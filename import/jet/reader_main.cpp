@@ -372,7 +372,7 @@ int run(int argc, char** argv)
     };
     if (::stat(source.c_str(), &st) != 0)
         fail("cannot read the file " + source + ": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) fail("not a Jet database file: " + source);
+    if (!S_ISREG(st.st_mode)) failDamaged("not a Jet database file: " + source);
     {
         // Page 0 names the engine; anything else is refused before the library reads on.
         FILE* f = std::fopen(source.c_str(), "rb");
@@ -382,11 +382,11 @@ int run(int argc, char** argv)
         std::fclose(f);
         if (got < sizeof head || (std::memcmp(head + 4, "Standard Jet DB", 15) != 0 &&
                                   std::memcmp(head + 4, "Standard ACE DB", 15) != 0))
-            fail("not a Jet database file: " + source);
+            failDamaged("not a Jet database file: " + source);
     }
     // Read-only: the reader never writes a byte of the user's file.
     MdbHandle* mdb = mdb_open(source.c_str(), MDB_NOFLAGS);
-    if (!mdb) fail("not a Jet database file: " + source);
+    if (!mdb) failDamaged("not a Jet database file: " + source);
     struct MdbGuard
     {
         MdbHandle* m;

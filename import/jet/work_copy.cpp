@@ -153,8 +153,8 @@ QString WorkCopyFolder::makeWorkCopy(const QString& source, const QStringList& t
         m_running = nullptr;
         if (outcome == JetConversion::Outcome::Cancelled) return {};
         if (outcome != JetConversion::Outcome::Complete) {
-            // A damaged file is named by its path alone: the window says in its own language what
-            // is wrong with it.
+            // A damaged file, or one that is no old database at all, is named by its path alone:
+            // the window says in its own language that it cannot be read.
             if (conversion.sourceDamaged())
                 throw platform::Error(kDamagedFileError, QDir::toNativeSeparators(source),
                                       QStringLiteral("TallexJetReader"));

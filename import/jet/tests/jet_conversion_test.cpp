@@ -104,7 +104,7 @@ TEST(JetConversion, HostileSourcesEndInAClearMessageWithNothingLeft)
         QFile f(p);
         f.open(QIODevice::WriteOnly);
         f.write("this is no database\n");
-        cases << Case{QStringLiteral("text file"), p, {}, QStringLiteral("not a Jet database")};
+        cases << Case{QStringLiteral("text file"), p, {}, QStringLiteral("damaged")};
     }
     {
         const QString p = sources.file(QStringLiteral("sqlite.mdb"));
@@ -114,12 +114,12 @@ TEST(JetConversion, HostileSourcesEndInAClearMessageWithNothingLeft)
         cases << Case{QStringLiteral("SQLite file"),
                       p,
                       {QStringLiteral("Customers")},
-                      QStringLiteral("not a Jet database")};
+                      QStringLiteral("damaged")};
     }
     {
         const QString p = sources.file(QStringLiteral("folder.mdb"));
         QDir().mkpath(p);
-        cases << Case{QStringLiteral("folder"), p, {}, QStringLiteral("not a Jet database")};
+        cases << Case{QStringLiteral("folder"), p, {}, QStringLiteral("damaged")};
     }
     cases << Case{QStringLiteral("missing file"),
                   sources.file(QStringLiteral("nothing.mdb")),
