@@ -101,6 +101,12 @@ QString tr(const QString& text)
     return text;
 }
 
+// The current file held by another program, as the user reads it.
+QString heldByAnother(const QString& path)
+{
+    return tr(QStringLiteral("الملف الحالي مستخدم من برنامج آخر :")) + u' ' + path;
+}
+
 QString describe(const platform::Error& e)
 {
     return QString::number(e.number()) + u' ' + e.description();
@@ -261,8 +267,8 @@ bool ClosingRun::PrepareWorkCopy(const QString& start, const QString& end)
     // The archive mark at the end needs the file to itself: a program that reads or writes it now
     // (an open transaction of any program) keeps the closing from starting, rather than letting it
     // make a whole new year only to find the old file still held. A moment's exclusive hold tells.
-    const QString inUse = QString::number(platform::err::FileAlreadyOpen) + u' ' +
-                          tr(QStringLiteral("الملف الحالي مستخدم من برنامج آخر :")) + u' ' + m_company->path();
+    const QString inUse =
+        QString::number(platform::err::FileAlreadyOpen) + u' ' + heldByAnother(m_company->path());
     try {
         if (!platform::ExclusiveFileHold::tryTake(m_company->path(), m_company->busyTimeout())) {
             m_hold.reset();
@@ -484,10 +490,7 @@ ClosingOutcome ClosingRun::run(const QList<ClosingBranch>& branches, bool keepTr
     addLog(QFileInfo(m_company->path()).fileName());
     try {
         // Inside the write hold taken before the snapshot: the file is as it was copied.
-        if (!m_guard)
-            throw platform::Error(platform::err::FileAlreadyOpen,
-                                  tr(QStringLiteral("الملف الحالي مستخدم من برنامج آخر :")) + u' ' +
-                                      m_company->path());
+        if (!m_guard) throw platform::Error(platform::err::FileAlreadyOpen, heldByAnother(m_company->path()));
         m_guard->execute(QStringLiteral("UPDATE SysInfo SET IsArchive = -1"));
         m_guard->commit();
         m_guard.reset();
@@ -496,10 +499,10 @@ ClosingOutcome ClosingRun::run(const QList<ClosingBranch>& branches, bool keepTr
         // old file then stays current, so the new one goes: left in place it would be a second
         // "new year" beside a current file that may still change, and would block the next try.
         if (undoAfterFailedMark(newFilePath, movedFrom)) {
-            m_error = tr(QStringLiteral("الملف الحالي مستخدم من برنامج آخر :")) + u' ' + m_company->path() +
-                      u'\n' + tr(QStringLiteral("تم التراجع عن الإقفال وحذف الملف الجديد:")) + u' ' +
-                      newFilePath + u'\n' + tr(QStringLiteral("الملف الحالي لم يتغير وما زال الملف الحالي.")) +
-                      u'\n' + tr(QStringLiteral("أغلق البرنامج الآخر ثم أعد الإقفال."));
+            m_error = heldByAnother(m_company->path()) + u'\n' +
+                      tr(QStringLiteral("تم التراجع عن الإقفال وحذف الملف الجديد:")) + u' ' + newFilePath +
+                      u'\n' + tr(QStringLiteral("الملف الحالي لم يتغير وما زال الملف الحالي.")) + u'\n' +
+                      tr(QStringLiteral("أغلق البرنامج الآخر ثم أعد الإقفال."));
             addLog(m_error);
             return ClosingOutcome::Undone;
         }

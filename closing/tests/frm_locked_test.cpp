@@ -455,7 +455,8 @@ TEST_P(FrmLockedPictures, AReaderOnTheAccountPageEndsInAnUndoAndTheFirstPageAgai
     if (english)
         EXPECT_FALSE(closingtest::hasArabic(said)) << said.toStdString();
     else
-        EXPECT_TRUE(said.contains(QStringLiteral("تم التراجع عن الإقفال وحذف الملف الجديد:"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("تم التراجع عن الإقفال وحذف الملف الجديد:")))
+            << said.toStdString();
     EXPECT_EQ(w.page(), 0);
     EXPECT_EQ(w.txtNewFile->text(), proposed);
     EXPECT_FALSE(QFileInfo::exists(newFile));
@@ -468,7 +469,8 @@ TEST_P(FrmLockedPictures, AReaderOnTheAccountPageEndsInAnUndoAndTheFirstPageAgai
     w.CmdOk_NewFile->onClick();
     EXPECT_TRUE(TestDriver::shown().isEmpty()) << TestDriver::lastShown().prompt.toStdString();
     closeBranchOne(false);
-    ASSERT_EQ(w.lastOutcome(), closing::ClosingOutcome::Done) << (w.run() ? w.run()->error().toStdString() : "");
+    ASSERT_EQ(w.lastOutcome(), closing::ClosingOutcome::Done)
+        << (w.run() ? w.run()->error().toStdString() : "");
     EXPECT_EQ(platform::DataSources::dataFile(QStringLiteral("HOSTDSN")), newFile);
 }
 

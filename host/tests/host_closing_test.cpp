@@ -192,29 +192,33 @@ TEST_F(HostClosingTest, ASemicolonInTheNewFileOrItsFolderReachesTheDataSourceWho
             current = folder + QStringLiteral("DEMO.MDB");
             ASSERT_TRUE(QFile::copy(data, current));
         }
-        platform::SettingsStore(SettingsName).setValue(QStringLiteral("Setting"), QStringLiteral("Path_Files"), folder);
+        platform::SettingsStore(SettingsName)
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Path_Files"), folder);
         platform::DataSources::remove(ClosingDsn);
-        const QString target =
-            folder + (*c.name ? QString::fromUtf8(c.name) : QStringLiteral("DEMO_1")) + QStringLiteral(".MDB");
+        const QString target = folder + (*c.name ? QString::fromUtf8(c.name) : QStringLiteral("DEMO_1")) +
+                               QStringLiteral(".MDB");
         QString script = QStringLiteral("in Frm_Locked\n");
         if (*c.name) script += QStringLiteral("set txtNewFile ") + QString::fromUtf8(c.name) + u'\n';
         script += QStringLiteral("click CmdOk_NewFile\nbox OK\nclick chkMoveTrdeAcc\nbox OK\n"
                                  "click CmdBrnchOK\nclick CmdCancel\n");
-        const HostRun r = testkit::runHost(QStringList{QStringLiteral("--dsn"), ClosingDsn, QStringLiteral("--fallback"),
-                                                       current, QStringLiteral("--product"), product} +
-                                               files.scriptArgs(script) +
-                                               QStringList{QStringLiteral("--call"), QStringLiteral("StartLock"),
-                                                           QStringLiteral("--then"), QStringLiteral("DataFile")},
-                                           120000);
+        const HostRun r =
+            testkit::runHost(QStringList{QStringLiteral("--dsn"), ClosingDsn, QStringLiteral("--fallback"),
+                                         current, QStringLiteral("--product"), product} +
+                                 files.scriptArgs(script) +
+                                 QStringList{QStringLiteral("--call"), QStringLiteral("StartLock"),
+                                             QStringLiteral("--then"), QStringLiteral("DataFile")},
+                             120000);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
         ASSERT_TRUE(QFileInfo(target).isFile());
         EXPECT_EQ(text(current, QStringLiteral("SELECT IsArchive FROM SysInfo")), QStringLiteral("-1"));
         EXPECT_EQ(platform::DataSources::dataFile(ClosingDsn), target);
-        EXPECT_EQ(platform::SettingsStore(SettingsName).value(QStringLiteral("Setting"), QStringLiteral("DataBaseFile")),
+        EXPECT_EQ(platform::SettingsStore(SettingsName)
+                      .value(QStringLiteral("Setting"), QStringLiteral("DataBaseFile")),
                   target);
         // A later start through the data source alone (no fallback) works on the new file.
-        const HostRun next = testkit::runHost({QStringLiteral("--dsn"), ClosingDsn, QStringLiteral("--product"), product,
-                                               QStringLiteral("--call"), QStringLiteral("DataFile")});
+        const HostRun next =
+            testkit::runHost({QStringLiteral("--dsn"), ClosingDsn, QStringLiteral("--product"), product,
+                              QStringLiteral("--call"), QStringLiteral("DataFile")});
         ASSERT_EQ(next.exitCode, 0) << next.err.toStdString() << next.out.toStdString();
         EXPECT_EQ(next.out.split(u'\n').last().trimmed(), target);
         QFile::remove(target);

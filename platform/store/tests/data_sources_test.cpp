@@ -111,15 +111,16 @@ TEST_F(DataSourcesTest, APathSurvivesTheAttributeTextWhole)
         const QString value = DataSources::attributeValue(c.path);
         EXPECT_EQ(value, c.written.isEmpty() ? c.path : c.written);
         // Fields on both sides, as the wizard and the closing write them.
-        const QString text = "Driver={" + kDriver + "};Extended Properties= DSN=X;DBQ=" + value +
-                             ";Exclusive = 1;UID=SA";
+        const QString text =
+            "Driver={" + kDriver + "};Extended Properties= DSN=X;DBQ=" + value + ";Exclusive = 1;UID=SA";
         DataSources::registerFromAttributeText("X", "", text);
         const auto ds = DataSources::find("X");
         ASSERT_TRUE(ds);
         EXPECT_EQ(ds->dataFile, c.path);
         EXPECT_EQ(ds->driver, kDriver);
-        EXPECT_EQ(ds->attributes,
-                  (platform::KeyValueList{{"Extended Properties", " DSN=X"}, {"Exclusive", " 1"}, {"UID", "SA"}}));
+        EXPECT_EQ(
+            ds->attributes,
+            (platform::KeyValueList{{"Extended Properties", " DSN=X"}, {"Exclusive", " 1"}, {"UID", "SA"}}));
         // parseAttributes reads the same fields.
         const platform::KeyValueList fields = DataSources::parseAttributes(text);
         ASSERT_EQ(fields.size(), 5);
