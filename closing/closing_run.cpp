@@ -9,6 +9,7 @@
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
 #include "platform/data/connection.h"
+#include "platform/data/file_hold.h"
 #include "platform/data/file_lock.h"
 #include "platform/data/statement.h"
 #include "platform/store/data_sources.h"
@@ -98,6 +99,12 @@ QString tr(const QString& text)
     } catch (const platform::Error&) {
     }
     return text;
+}
+
+// The current file held by another program, as the user reads it.
+QString heldByAnother(const QString& path)
+{
+    return tr(QStringLiteral("الملف الحالي مستخدم من برنامج آخر :")) + u' ' + path;
 }
 
 QString describe(const platform::Error& e)
@@ -257,20 +264,35 @@ bool ClosingRun::PrepareWorkCopy(const QString& start, const QString& end)
                   tr(QStringLiteral("الملف قيد الإستخدام من قبل مستخدم آخر")) + u' ' + m_company->path();
         return false;
     }
+    // The archive mark at the end needs the file to itself: a program that reads or writes it now
+    // (an open transaction of any program) keeps the closing from starting, rather than letting it
+    // make a whole new year only to find the old file still held. A moment's exclusive hold tells.
+    const QString inUse =
+        QString::number(platform::err::FileAlreadyOpen) + u' ' + heldByAnother(m_company->path());
+    try {
+        if (!platform::ExclusiveFileHold::tryTake(m_company->path(), m_company->busyTimeout())) {
+            m_hold.reset();
+            m_error = inUse;
+            return false;
+        }
+    } catch (const platform::Error& e) {
+        m_hold.reset();
+        m_error = describe(e);
+        return false;
+    }
     // Other programs (not only ours) are kept from writing the current file until its archive
-    // mark: an entry committed after the snapshot would be in the archive only. A program that is
-    // writing it now keeps the closing from starting.
+    // mark: an entry committed after the snapshot would be in the archive only.
     try {
         platform::OpenOptions o;
         o.lock = platform::OpenOptions::Lock::None; // held above
         m_guard = platform::Connection::open(m_company->path(), o);
         m_guard->beginImmediate();
-    } catch (const platform::Error& e) {
+    } catch (const platform::Error&) {
         m_guard.reset();
         m_hold.reset();
         m_error = QString::number(platform::err::FileAlreadyOpen) + u' ' +
                   tr(QStringLiteral("برنامج آخر يكتب في الملف الحالي، لا يمكن بدء الإقفال :")) + u' ' +
-                  m_company->path() + u'\n' + e.description();
+                  m_company->path();
         return false;
     }
     // A new name of our own, reserved by creating the file (owner only) before the copy fills it.
@@ -393,6 +415,29 @@ void ClosingRun::closeBranch(const ClosingBranch& b, bool keepTrading, bool& can
     addLog(QString());
 }
 
+bool ClosingRun::undoAfterFailedMark(const QString& newFilePath, const QString& movedFrom)
+{
+    bool unmarked = false;
+    try {
+        // The mark's transaction still holds the file: undone, it leaves the file as it was.
+        if (m_guard) {
+            if (m_guard->inTransaction()) m_guard->rollback();
+            const Variant mark = m_guard->scalar(QStringLiteral("SELECT IsArchive FROM SysInfo"));
+            unmarked = mark.isNull() || mark.asLong() == 0;
+        }
+    } catch (const platform::Error&) {
+        // Whether the mark holds cannot be told: the new file stays, as the report says.
+    }
+    m_guard.reset();
+    m_hold.reset();
+    if (!unmarked) return false;
+    const QString work = platform::DataSources::dataFile(WorkDataSource);
+    if (!work.isEmpty() && QFileInfo(work).absoluteFilePath() == QFileInfo(movedFrom).absoluteFilePath())
+        platform::DataSources::remove(WorkDataSource);
+    QFile::remove(newFilePath + QStringLiteral("-journal"));
+    return QFile::remove(newFilePath) || !QFileInfo::exists(newFilePath);
+}
+
 ClosingOutcome ClosingRun::run(const QList<ClosingBranch>& branches, bool keepTradingBalances,
                                const QString& newFilePath, const QString& dataSource, const QString& iniPath)
 {
@@ -436,6 +481,7 @@ ClosingOutcome ClosingRun::run(const QList<ClosingBranch>& branches, bool keepTr
         m_work = platform::Connection::open(m_workPath);
         return ClosingOutcome::MoveFailed;
     }
+    const QString movedFrom = m_workPath;
     m_workPath.clear();
     reach("move");
 
@@ -444,15 +490,22 @@ ClosingOutcome ClosingRun::run(const QList<ClosingBranch>& branches, bool keepTr
     addLog(QFileInfo(m_company->path()).fileName());
     try {
         // Inside the write hold taken before the snapshot: the file is as it was copied.
-        if (!m_guard)
-            throw platform::Error(platform::err::FileAlreadyOpen,
-                                  tr(QStringLiteral("الملف الحالي مستخدم من برنامج آخر :")) + u' ' +
-                                      m_company->path());
+        if (!m_guard) throw platform::Error(platform::err::FileAlreadyOpen, heldByAnother(m_company->path()));
         m_guard->execute(QStringLiteral("UPDATE SysInfo SET IsArchive = -1"));
         m_guard->commit();
         m_guard.reset();
     } catch (const platform::Error& e) {
-        m_guard.reset();
+        // Mostly a program that began reading the file during the run and still reads it. The
+        // old file then stays current, so the new one goes: left in place it would be a second
+        // "new year" beside a current file that may still change, and would block the next try.
+        if (undoAfterFailedMark(newFilePath, movedFrom)) {
+            m_error = heldByAnother(m_company->path()) + u'\n' +
+                      tr(QStringLiteral("تم التراجع عن الإقفال وحذف الملف الجديد:")) + u' ' + newFilePath +
+                      u'\n' + tr(QStringLiteral("الملف الحالي لم يتغير وما زال الملف الحالي.")) + u'\n' +
+                      tr(QStringLiteral("أغلق البرنامج الآخر ثم أعد الإقفال."));
+            addLog(m_error);
+            return ClosingOutcome::Undone;
+        }
         m_error = describe(e) + u'\n' + tr(QStringLiteral("الملف الجديد:")) + u' ' + newFilePath + u'\n' +
                   tr(QStringLiteral("الملف الحالي لم يعلم كأرشيف وما زال الملف الحالي.")) + u' ' +
                   m_company->path();

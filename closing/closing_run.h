@@ -82,6 +82,8 @@ enum class ClosingOutcome {
     Cancelled,     // Cancel at "هل أنت متأكد ؟": the work copy is as prepared
     RunFailed,     // a write to the work copy failed: rolled back, the work copy is as prepared
     MoveFailed,    // the new file could not be put in place: the old file is current and unmarked
+    Undone,        // the old file could not be marked (another program held it): the new file
+                   // was removed again, the old file is current and unchanged
     MarkFailed,    // the new file is in place, the old file is not marked and still current
     RepointFailed, // the new file is in place and the old one marked; the data source was not moved
 };
@@ -125,6 +127,10 @@ public:
 private:
     void addLog(const QString& text);
     void reach(const char* point);
+    // After the archive mark failed: when the old file is surely unmarked, removes what the run
+    // made (the new file, the closing's own data source) and lets go of the old file. False (the
+    // new file left in place) when the mark's state cannot be told or the file cannot be removed.
+    bool undoAfterFailedMark(const QString& newFilePath, const QString& movedFrom);
     void closeBranch(const ClosingBranch& b, bool keepTrading, bool& cancelled);
 
     std::shared_ptr<platform::Connection> m_company;

@@ -31,7 +31,8 @@ bool RegisterAccessDsn(const QString& name, const QString& path)
 {
     // The work name's registration stops after the file; the host's own name keeps its user. No
     // password goes into either: the store keeps none.
-    QString attributes = QStringLiteral("Driver={%1};Dbq=%2").arg(AccessDriver, path);
+    QString attributes =
+        QStringLiteral("Driver={%1};Dbq=%2").arg(AccessDriver, platform::DataSources::attributeValue(path));
     if (name.compare(WorkDataSource, Qt::CaseInsensitive) != 0) attributes += QStringLiteral(";Uid=Admin");
     try {
         platform::DataSources::registerFromAttributeText(name, AccessDriver, attributes);

@@ -481,6 +481,11 @@ void Frm_Locked::CmdBrnchOK_Click()
         if (m_outcome == ClosingOutcome::RepointFailed || m_outcome == ClosingOutcome::MarkFailed) {
             m_run.reset();
             showPage(3);
+        } else if (m_outcome == ClosingOutcome::Undone) {
+            // Nothing of the run is left: the first page again, to start over once the other
+            // program has let go of the file.
+            m_run.reset();
+            showPage(0);
         } else {
             showPage(1);
         }

@@ -25,11 +25,8 @@ QString dataFileOfSource(const QString& vODBC)
     // "DSN=<name>" among other attributes reads the same as the bare name.
     if (name.contains(QLatin1Char('='))) {
         QString dsn;
-        for (const QString& field : name.split(QLatin1Char(';'))) {
-            const qsizetype eq = field.indexOf(QLatin1Char('='));
-            if (eq > 0 && field.left(eq).trimmed().compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0)
-                dsn = field.mid(eq + 1).trimmed();
-        }
+        for (const auto& kv : platform::DataSources::parseAttributes(name))
+            if (kv.first.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0) dsn = kv.second.trimmed();
         name = dsn;
     }
     if (name.isEmpty()) return {};

@@ -408,9 +408,9 @@ TEST(ClosingRun, AFileAnotherProcessHoldsIsRefusedAsInUseBeforeAnyCopy)
     EXPECT_EQ(datatest::peer({QStringLiteral("open"), f.file.path()}), QStringLiteral("opened"));
 }
 
-// Another program (the sqlite3 shell) beside the closing: one writing when the closing starts keeps
-// it from starting; a reader does not; from the snapshot to the archive mark no program writes the
-// current file, so nothing lands in the archive only; afterwards it may write again.
+// Another program (the sqlite3 shell) beside the closing: one writing or reading when the closing
+// starts keeps it from starting, with nothing made; from the snapshot to the archive mark no program
+// writes the current file, so nothing lands in the archive only; afterwards it may write again.
 TEST(ClosingRun, NoOtherProgramWritesTheCurrentFileFromTheSnapshotToTheMark)
 {
     Closing f;
@@ -428,12 +428,21 @@ TEST(ClosingRun, NoOtherProgramWritesTheCurrentFileFromTheSnapshotToTheMark)
         EXPECT_EQ(writer.run(QStringLiteral("COMMIT;")), QString());
     }
     const qint64 marks = count(f.file.path(), QStringLiteral("SELECT count(*) FROM BookMark"));
+    const QByteArray hash = fileHash(f.file.path());
 
     testkit::SqliteShell other(f.file.path());
     EXPECT_EQ(other.beginRead(), QStringLiteral("1"));
+    EXPECT_FALSE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")));
+    EXPECT_TRUE(run.error().startsWith(QString::number(platform::err::FileAlreadyOpen)))
+        << run.error().toStdString();
+    EXPECT_TRUE(run.error().contains(f.file.path()));
+    EXPECT_FALSE(run.error().contains(QStringLiteral("locked"))) << run.error().toStdString();
+    EXPECT_TRUE(QDir(f.folder).entryList({QStringLiteral("QV~*")}, QDir::Files).isEmpty());
+    EXPECT_EQ(fileHash(f.file.path()), hash);
+    EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
+
     ASSERT_TRUE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")))
         << run.error().toStdString();
-    EXPECT_EQ(other.run(QStringLiteral("COMMIT;")), QString());
     EXPECT_TRUE(other.run(QStringLiteral("INSERT INTO BookMark (InvType) VALUES (8);")).contains(
         QStringLiteral("locked")));
     const ClosingOutcome out = run.run({{1, QStringLiteral("الفرع الأول")}}, false, f.newPath,
@@ -442,6 +451,77 @@ TEST(ClosingRun, NoOtherProgramWritesTheCurrentFileFromTheSnapshotToTheMark)
     EXPECT_EQ(count(f.file.path(), QStringLiteral("SELECT IsArchive FROM SysInfo")), -1);
     EXPECT_EQ(count(f.file.path(), QStringLiteral("SELECT count(*) FROM BookMark")), marks);
     EXPECT_EQ(other.run(QStringLiteral("INSERT INTO BookMark (InvType) VALUES (9);")), QString());
+}
+
+// A program that begins reading the current file during the run (here on the account page) and
+// still reads it at the end keeps the archive mark from being made: the run undoes itself - no new
+// file, no closing data source, the old file current, unmarked and byte for byte as before - and
+// says so; once the reader is gone a second closing to the same name goes through.
+TEST(ClosingRun, AReaderThatCameDuringTheRunTurnsTheEndIntoAnUndo)
+{
+    Closing f;
+    ASSERT_TRUE(closing::RegisterAccessDsn(QStringLiteral("HOSTDSN"), f.file.path()));
+    closing::state().CompanyConnection.reset();
+    const QByteArray hash = fileHash(f.file.path());
+    closing::state().CompanyConnection = platform::Connection::open(f.file.path());
+    std::unique_ptr<testkit::SqliteShell> reader;
+    struct ReaderOnAccountPage : Script
+    {
+        std::function<void()> onPlace;
+        std::optional<QString> placeResult(int32_t b, Currency r) override
+        {
+            if (onPlace) onPlace();
+            return Script::placeResult(b, r);
+        }
+    } s;
+    s.onPlace = [&] {
+        if (reader) return;
+        reader = std::make_unique<testkit::SqliteShell>(f.file.path());
+        EXPECT_EQ(reader->beginRead(), QStringLiteral("1"));
+    };
+    {
+        closing::ClosingRun run(closing::state().CompanyConnection, f.folder, s);
+        run.checkpoint = [&](const char* at) {
+            // The new file is in place when the mark is tried.
+            if (qstrcmp(at, "move") == 0) EXPECT_TRUE(QFileInfo::exists(f.newPath));
+        };
+        ASSERT_TRUE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")))
+            << run.error().toStdString();
+        const ClosingOutcome out = run.run({{1, QStringLiteral("الفرع الأول")}}, false, f.newPath,
+                                           QStringLiteral("HOSTDSN"), QStringLiteral("ClosingTest"));
+        ASSERT_TRUE(reader) << "the account page was not reached";
+        EXPECT_EQ(out, ClosingOutcome::Undone) << run.error().toStdString();
+        EXPECT_TRUE(run.error().contains(f.newPath)) << run.error().toStdString();
+        EXPECT_TRUE(run.error().contains(QStringLiteral("الملف الحالي لم يتغير وما زال الملف الحالي.")));
+        EXPECT_FALSE(run.error().contains(QStringLiteral("locked"))) << run.error().toStdString();
+        EXPECT_EQ(run.log().last(), run.error());
+        EXPECT_FALSE(QFileInfo::exists(f.newPath));
+        EXPECT_FALSE(QFileInfo::exists(f.newPath + QStringLiteral("-journal")));
+        EXPECT_TRUE(QDir(f.folder).entryList({QStringLiteral("QV~*")}, QDir::Files).isEmpty());
+        EXPECT_TRUE(platform::DataSources::dataFile(closing::WorkDataSource).isEmpty());
+        EXPECT_EQ(f.source(), f.file.path());
+        // The reader still reads the file as it was, and the file is free for it and for others.
+        EXPECT_EQ(reader->run(QStringLiteral("SELECT IsArchive FROM SysInfo;")), QStringLiteral("0"));
+        EXPECT_EQ(reader->run(QStringLiteral("COMMIT;")), QString());
+        reader.reset();
+    }
+    closing::state().CompanyConnection.reset();
+    EXPECT_EQ(fileHash(f.file.path()), hash);
+    EXPECT_EQ(count(f.file.path(), QStringLiteral("SELECT IsArchive FROM SysInfo")), 0);
+
+    // The second closing, to the same name, with nobody else on the file.
+    closing::state().CompanyConnection = platform::Connection::open(f.file.path());
+    Script again;
+    closing::ClosingRun run(closing::state().CompanyConnection, f.folder, again);
+    ASSERT_TRUE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")))
+        << run.error().toStdString();
+    ASSERT_EQ(run.run({{1, QStringLiteral("الفرع الأول")}}, false, f.newPath, QStringLiteral("HOSTDSN"),
+                      QStringLiteral("ClosingTest")),
+              ClosingOutcome::Done)
+        << run.error().toStdString();
+    EXPECT_EQ(count(f.file.path(), QStringLiteral("SELECT IsArchive FROM SysInfo")), -1);
+    EXPECT_EQ(count(f.newPath, QStringLiteral("SELECT IsArchive FROM SysInfo")), 0);
+    EXPECT_EQ(f.source(), f.newPath);
 }
 
 // The child of the kill test: runs a closing of branch 1 and ends itself with SIGKILL at the point

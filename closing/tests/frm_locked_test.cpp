@@ -15,6 +15,7 @@
 #include "platform/ui/tree_view.h"
 #include "platform/ui/ui.h"
 #include "testkit/layout_check.h"
+#include "testkit/sqlite_shell.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 namespace ui = platform::ui;
 using platform::ui::TestDriver;
@@ -407,6 +409,69 @@ TEST_P(FrmLockedPictures, AWholeClosingThroughThePages)
     TestDriver::clearShown();
     w.CmdCancel->onClick();
     EXPECT_TRUE(TestDriver::shown().isEmpty());
+}
+
+// A program that starts reading the current file while the window waits on its account page: at
+// the end the closing undoes itself and says so in the window's language, the first page comes
+// back with the same name, and OK there starts a closing that goes through once the reader is gone.
+TEST_P(FrmLockedPictures, AReaderOnTheAccountPageEndsInAnUndoAndTheFirstPageAgain)
+{
+    Window f(GetParam());
+    const bool english = QString::fromLatin1(GetParam()) == QLatin1String("E");
+    const QString newFile = f.dataFolder + QStringLiteral("Co1445_1.MDB");
+    closing::Frm_Locked w;
+    w.load();
+    const QString proposed = w.txtNewFile->text();
+    std::unique_ptr<testkit::SqliteShell> reader;
+    auto closeBranchOne = [&](bool withReader) {
+        ASSERT_EQ(w.page(), 1);
+        TestDriver::queueAnswer(ui::vbOK);  // start
+        TestDriver::queueAnswer(ui::vbYes); // carry the result
+        std::function<void()> onPage2 = [&] {
+            if (w.page() != 2) {
+                QTimer::singleShot(10, onPage2);
+                return;
+            }
+            if (withReader) {
+                reader = std::make_unique<testkit::SqliteShell>(f.current);
+                EXPECT_EQ(reader->beginRead(), QStringLiteral("1"));
+            }
+            w.TV_AccTradAndProft->setSelectedItem(w.TV_AccTradAndProft->find(QStringLiteral("R211")));
+            TestDriver::queueAnswer(ui::vbYes);
+            if (withReader) TestDriver::queueAnswer(ui::vbOK); // the undo's report
+            w.OK_Balance->onClick();
+        };
+        QTimer::singleShot(0, onPage2);
+        for (int i = 0; i < w.lstBranch->listCount(); ++i)
+            w.lstBranch->setSelected(i, w.lstBranch->itemData(i) == 1);
+        w.CmdBrnchOK->onClick();
+    };
+    w.CmdOk_NewFile->onClick();
+    closeBranchOne(true);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(w.lastOutcome(), closing::ClosingOutcome::Undone);
+    const QString said = TestDriver::lastShown().prompt;
+    EXPECT_TRUE(said.contains(newFile)) << said.toStdString();
+    if (english)
+        EXPECT_FALSE(closingtest::hasArabic(said)) << said.toStdString();
+    else
+        EXPECT_TRUE(said.contains(QStringLiteral("تم التراجع عن الإقفال وحذف الملف الجديد:")))
+            << said.toStdString();
+    EXPECT_EQ(w.page(), 0);
+    EXPECT_EQ(w.txtNewFile->text(), proposed);
+    EXPECT_FALSE(QFileInfo::exists(newFile));
+    EXPECT_EQ(f.workCopies(), QStringList());
+    EXPECT_EQ(platform::DataSources::dataFile(QStringLiteral("HOSTDSN")), f.current);
+    EXPECT_EQ(reader->run(QStringLiteral("SELECT IsArchive FROM SysInfo;")), QStringLiteral("0"));
+    reader.reset();
+
+    TestDriver::clearShown();
+    w.CmdOk_NewFile->onClick();
+    EXPECT_TRUE(TestDriver::shown().isEmpty()) << TestDriver::lastShown().prompt.toStdString();
+    closeBranchOne(false);
+    ASSERT_EQ(w.lastOutcome(), closing::ClosingOutcome::Done)
+        << (w.run() ? w.run()->error().toStdString() : "");
+    EXPECT_EQ(platform::DataSources::dataFile(QStringLiteral("HOSTDSN")), newFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrmLockedPictures, ::testing::Values("A", "E"));

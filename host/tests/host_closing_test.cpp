@@ -8,6 +8,7 @@
 #include "testkit/testkit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -169,4 +170,57 @@ TEST_F(HostClosingTest, FromOutsideALongNameIsRefusedOnTheFirstPageAndExitTakesT
     EXPECT_TRUE(platform::DataSources::dataFile(QStringLiteral("TALLEX2-LCK")).isEmpty());
     EXPECT_EQ(QFileInfo(platform::DataSources::dataFile(ClosingDsn)).absoluteFilePath(), QFileInfo(data).absoluteFilePath());
     EXPECT_EQ(snapshot(data), before);
+}
+
+// A ';' in the new file's name or in its folder: the data source names the whole path afterwards,
+// and a later host run through it opens the new year's file.
+TEST_F(HostClosingTest, ASemicolonInTheNewFileOrItsFolderReachesTheDataSourceWhole)
+{
+    struct Case
+    {
+        const char* name;   // typed on the first page; empty for the proposed one
+        const char* folder; // the data folder below the test's folder; empty for the product's
+    };
+    // The folder first: its copy of the demo company is made before the other case marks it.
+    for (const Case c : {Case{"", "semi;colon"}, Case{"Y;Z", ""}}) {
+        SCOPED_TRACE(std::string(c.name) + "|" + c.folder);
+        QString current = data;
+        QString folder = product + QStringLiteral("/Files/");
+        if (*c.folder) {
+            folder = dir.file(QString::fromUtf8(c.folder)) + u'/';
+            ASSERT_TRUE(QDir().mkpath(folder));
+            current = folder + QStringLiteral("DEMO.MDB");
+            ASSERT_TRUE(QFile::copy(data, current));
+        }
+        platform::SettingsStore(SettingsName)
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Path_Files"), folder);
+        platform::DataSources::remove(ClosingDsn);
+        const QString target = folder + (*c.name ? QString::fromUtf8(c.name) : QStringLiteral("DEMO_1")) +
+                               QStringLiteral(".MDB");
+        QString script = QStringLiteral("in Frm_Locked\n");
+        if (*c.name) script += QStringLiteral("set txtNewFile ") + QString::fromUtf8(c.name) + u'\n';
+        script += QStringLiteral("click CmdOk_NewFile\nbox OK\nclick chkMoveTrdeAcc\nbox OK\n"
+                                 "click CmdBrnchOK\nclick CmdCancel\n");
+        const HostRun r =
+            testkit::runHost(QStringList{QStringLiteral("--dsn"), ClosingDsn, QStringLiteral("--fallback"),
+                                         current, QStringLiteral("--product"), product} +
+                                 files.scriptArgs(script) +
+                                 QStringList{QStringLiteral("--call"), QStringLiteral("StartLock"),
+                                             QStringLiteral("--then"), QStringLiteral("DataFile")},
+                             120000);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+        ASSERT_TRUE(QFileInfo(target).isFile());
+        EXPECT_EQ(text(current, QStringLiteral("SELECT IsArchive FROM SysInfo")), QStringLiteral("-1"));
+        EXPECT_EQ(platform::DataSources::dataFile(ClosingDsn), target);
+        EXPECT_EQ(platform::SettingsStore(SettingsName)
+                      .value(QStringLiteral("Setting"), QStringLiteral("DataBaseFile")),
+                  target);
+        // A later start through the data source alone (no fallback) works on the new file.
+        const HostRun next =
+            testkit::runHost({QStringLiteral("--dsn"), ClosingDsn, QStringLiteral("--product"), product,
+                              QStringLiteral("--call"), QStringLiteral("DataFile")});
+        ASSERT_EQ(next.exitCode, 0) << next.err.toStdString() << next.out.toStdString();
+        EXPECT_EQ(next.out.split(u'\n').last().trimmed(), target);
+        QFile::remove(target);
+    }
 }

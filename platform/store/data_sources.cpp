@@ -47,20 +47,92 @@ bool DataSources::isPasswordKey(const QString& key)
     return is(k, QStringLiteral("PWD")) || k.contains(QLatin1String("password"), Qt::CaseInsensitive);
 }
 
+namespace {
+
+struct Field
+{
+    QString key, value;
+    bool braced = false; // the value was written in braces and is taken exactly as it stands
+};
+
+// Splits "key=value" fields at ';' (or line feeds). A value that starts with '{' runs to the
+// matching '}', "}}" inside standing for one '}', so that it may hold ';', '=', braces, line
+// breaks and outer blanks; an opening brace never closed is read as a plain value.
+QList<Field> splitFields(const QString& text)
+{
+    QList<Field> out;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto isBreak = [](QChar c) { return c == u';' || c == u'\n'; };
+    while (i < n) {
+        // The key: up to the '=' (a field without one, up to the break, is passed over).
+        qsizetype j = i;
+        while (j < n && text.at(j) != u'=' && !isBreak(text.at(j)))
+            ++j;
+        if (j >= n || text.at(j) != u'=') {
+            i = j + 1;
+            continue;
+        }
+        Field f;
+        f.key = text.mid(i, j - i).trimmed();
+        qsizetype v = j + 1;
+        if (v < n && text.at(v) == u'{') {
+            QString value;
+            qsizetype k = v + 1;
+            bool closed = false;
+            while (k < n) {
+                if (text.at(k) == u'}') {
+                    if (k + 1 < n && text.at(k + 1) == u'}') {
+                        value += u'}';
+                        k += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                value += text.at(k++);
+            }
+            if (closed) {
+                // Whatever follows the closing brace up to the next break belongs to no value.
+                k += 1;
+                while (k < n && !isBreak(text.at(k)))
+                    ++k;
+                f.value = value;
+                f.braced = true;
+                if (!f.key.isEmpty()) out.append(f);
+                i = k + 1;
+                continue;
+            }
+        }
+        qsizetype e = v;
+        while (e < n && !isBreak(text.at(e)))
+            ++e;
+        f.value = text.mid(v, e - v);
+        f.value.remove(QLatin1Char('\r'));
+        if (!f.key.isEmpty()) out.append(f);
+        i = e + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+QString DataSources::attributeValue(const QString& value)
+{
+    bool plain = !value.startsWith(u' ') && !value.endsWith(u' ');
+    for (const QChar c : value)
+        if (c == u';' || c == u'=' || c == u'{' || c == u'}' || c == u'\n' || c == u'\r') plain = false;
+    if (plain) return value;
+    QString out = value;
+    out.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return u'{' + out + u'}';
+}
+
 KeyValueList DataSources::parseAttributes(const QString& attributeText)
 {
     KeyValueList out;
-    QString text = attributeText;
-    text.replace(QLatin1Char('\n'), QLatin1Char(';'));
-    for (const QString& field : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype eq = field.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        const QString key = field.left(eq).trimmed();
-        if (key.isEmpty()) continue;
-        QString value = field.mid(eq + 1);
-        value.remove(QLatin1Char('\r'));
-        out.append({key, value});
-    }
+    for (const Field& f : splitFields(attributeText))
+        out.append({f.key, f.value});
     return out;
 }
 
@@ -91,14 +163,15 @@ void DataSources::registerSource(const QString& name, const QString& driver, con
 void DataSources::registerFromAttributeText(const QString& name, const QString& driver,
                                             const QString& attributeText)
 {
-    const KeyValueList attributes = parseAttributes(attributeText);
+    KeyValueList attributes;
     QString theDriver = driver;
     QString dataFile;
-    for (const auto& kv : attributes) {
-        if (is(kv.first, kDbq))
-            dataFile = kv.second.trimmed();
-        else if (is(kv.first, kDriver) && theDriver.isEmpty())
-            theDriver = kv.second;
+    for (const Field& f : splitFields(attributeText)) {
+        attributes.append({f.key, f.value});
+        if (is(f.key, kDbq))
+            dataFile = f.braced ? f.value : f.value.trimmed(); // a braced path keeps its blanks
+        else if (is(f.key, kDriver) && theDriver.isEmpty())
+            theDriver = f.value;
     }
     registerSource(name, theDriver, dataFile, attributes);
 }

@@ -33,8 +33,10 @@ public:
                                const KeyValueList& attributes = {});
     // Registers from a classic attribute text: "key=value" fields joined by ";" (or line feeds;
     // a field without "=" is ignored). The value is everything after the first "=", kept as it
-    // stands ("Extended Properties= DSN=X" keeps " DSN=X"); keys lose their outer blanks. "DBQ"
-    // gives the data file and "Driver" (braces removed) the driver unless one is passed.
+    // stands ("Extended Properties= DSN=X" keeps " DSN=X"); keys lose their outer blanks. A value
+    // in braces ("DBQ={/a;b/c.MDB}", "}}" for a '}' inside) is read whole, without its braces,
+    // whatever it holds. "DBQ" gives the data file (outer blanks dropped unless braced) and
+    // "Driver" the driver unless one is passed.
     static void registerFromAttributeText(const QString& name, const QString& driver,
                                           const QString& attributeText);
 
@@ -44,6 +46,10 @@ public:
     static QStringList names();
     static bool remove(const QString& name);
 
+    // A value as it goes into an attribute text: as it stands when it holds nothing the reading
+    // would split or trim (';', '=', braces, line breaks, outer blanks), else in braces with each
+    // '}' doubled. parseAttributes gives back the value whole.
+    static QString attributeValue(const QString& value);
     // Splits a classic attribute text as registerFromAttributeText does (passwords not yet dropped).
     static KeyValueList parseAttributes(const QString& attributeText);
     static bool isPasswordKey(const QString& key);

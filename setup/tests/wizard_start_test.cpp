@@ -332,4 +332,36 @@ TEST_F(WizardStartTest, ASuccessfulNextMakesTheFileWithItsYearAndOpensTheWizardO
               "1");
 }
 
+// A name holding what an attribute text uses as its own marks (';', '=', braces) is a file name
+// like any other: the work data source names that whole file, no field of it becomes an attribute
+// of its own, and the wizard goes on with the file, asking nothing.
+TEST_F(WizardStartTest, ANameWithSemicolonsAndBracesIsRegisteredWhole)
+{
+    const QString name = QStringLiteral("Q;UID=evil;Extra=1 {x}}");
+    const QString file = dataFolder() + name + QStringLiteral(".MDB");
+    QString registered, wizardOn;
+    platform::KeyValueList attributes;
+    queueNewFile(name, QStringLiteral("2025/01/01"), QStringLiteral("2025/12/31"));
+    TestDriver::clearShown();
+    TestDriver::onModal(QStringLiteral("FrmStandInMiddle"), [&](Form& f) {
+        const auto source = platform::DataSources::find(QStringLiteral("TALLEX2-LCK"));
+        registered = source ? source->dataFile : QString();
+        if (source) attributes = source->attributes;
+        wizardOn = setup::WizardConnection()->path();
+        click(static_cast<StandInPage&>(f).CmdNextStep);
+    });
+    TestDriver::onModal(QStringLiteral("FrmStandInLast"),
+                        [](Form& f) { click(static_cast<StandInPage&>(f).CmdFinish); });
+    wizard.StartWizard();
+    EXPECT_TRUE(TestDriver::shown().isEmpty()) << TestDriver::lastShown().prompt.toStdString();
+    EXPECT_EQ(registered, file);
+    EXPECT_EQ(wizardOn, file);
+    EXPECT_EQ(wizard.NewFileCreated, file);
+    for (const auto& kv : attributes) {
+        EXPECT_NE(kv.first, QStringLiteral("Extra")) << kv.second.toStdString();
+        EXPECT_NE(kv.second, QStringLiteral("evil"));
+    }
+    EXPECT_EQ(mdbFiles(dataFolder()), QStringList({name + QStringLiteral(".MDB")}));
+}
+
 } // namespace

@@ -19,7 +19,7 @@ QString workAttributeText(const QString& DSNname, const QString& vPath, bool vEx
         QStringLiteral("Data Source=") + DSNname,
         QStringLiteral("Connect Timeout=15"),
         QStringLiteral("Extended Properties= DSN=") + DSNname,
-        QStringLiteral("DBQ=") + vPath,
+        QStringLiteral("DBQ=") + platform::DataSources::attributeValue(vPath),
         QStringLiteral("DriverId=25"),
         QStringLiteral("FIL=MS Access"),
         QStringLiteral("MaxBufferSize=1024"),

@@ -83,6 +83,55 @@ TEST_F(DataSourcesTest, TheClassicAttributeTextsAreRead)
     EXPECT_EQ(ds->attribute("Pwd"), "");
 }
 
+// A path goes into an attribute text and comes out whole, whatever it holds; a plain path is
+// written as it stands, so texts made before read the same.
+TEST_F(DataSourcesTest, APathSurvivesTheAttributeTextWhole)
+{
+    struct Case
+    {
+        QString path;
+        QString written; // "" when the path is written as it stands
+    };
+    const Case cases[] = {
+        {"/data/Co2026.MDB", ""},
+        {"/data/My Files/شركة النور 2026.MDB", ""},
+        {"/data/Y;Z.MDB", "{/data/Y;Z.MDB}"},
+        {"/data/semi;colon/DEMO_1.MDB", "{/data/semi;colon/DEMO_1.MDB}"},
+        {"/data/Q;UID=evil;Extra=1.MDB", "{/data/Q;UID=evil;Extra=1.MDB}"},
+        {"/data/a=b.MDB", "{/data/a=b.MDB}"},
+        {"/data/{x.MDB", "{/data/{x.MDB}"},
+        {"/data/x}.MDB", "{/data/x}}.MDB}"},
+        {"/data/}};{a}}.MDB", "{/data/}}}};{a}}}}.MDB}"},
+        {"/data/trailing blank.MDB ", "{/data/trailing blank.MDB }"},
+        {"/data/line\nbreak.MDB", "{/data/line\nbreak.MDB}"},
+        {"/بيانات;الشركة/{ملف}.MDB", "{/بيانات;الشركة/{ملف}}.MDB}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QString value = DataSources::attributeValue(c.path);
+        EXPECT_EQ(value, c.written.isEmpty() ? c.path : c.written);
+        // Fields on both sides, as the wizard and the closing write them.
+        const QString text =
+            "Driver={" + kDriver + "};Extended Properties= DSN=X;DBQ=" + value + ";Exclusive = 1;UID=SA";
+        DataSources::registerFromAttributeText("X", "", text);
+        const auto ds = DataSources::find("X");
+        ASSERT_TRUE(ds);
+        EXPECT_EQ(ds->dataFile, c.path);
+        EXPECT_EQ(ds->driver, kDriver);
+        EXPECT_EQ(
+            ds->attributes,
+            (platform::KeyValueList{{"Extended Properties", " DSN=X"}, {"Exclusive", " 1"}, {"UID", "SA"}}));
+        // parseAttributes reads the same fields.
+        const platform::KeyValueList fields = DataSources::parseAttributes(text);
+        ASSERT_EQ(fields.size(), 5);
+        EXPECT_EQ(fields.at(2), (std::pair<QString, QString>{"DBQ", c.path}));
+    }
+    // A brace never closed is read as before: the value runs to the next ';'.
+    DataSources::registerFromAttributeText("X", kDriver, "DBQ={/a.MDB;UID=SA");
+    EXPECT_EQ(DataSources::dataFile("X"), "{/a.MDB");
+    EXPECT_EQ(DataSources::find("X")->attribute("UID"), "SA");
+}
+
 TEST_F(DataSourcesTest, NoPasswordIsEverStored)
 {
     DataSources::registerSource("A", kDriver, "/a.MDB",
