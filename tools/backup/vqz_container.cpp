@@ -17,7 +17,9 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -116,8 +118,14 @@ void ZlibTool::Compress()
         // interrupted or failed pack never destroys the previous backup.
         tmp = platform::temporarySibling(output);
         QFile out(tmp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            fail(QStringLiteral("Cannot write %1: %2").arg(tmp, out.errorString()));
+        // Readable by its owner only from its first byte, whatever the umask: it holds every stored
+        // file. A container it replaces passes on its own mode at the rename.
+        const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : out.errorString();
+            if (fd >= 0) ::close(fd);
+            fail(QStringLiteral("Cannot write %1: %2").arg(tmp, reason));
+        }
         // Held while it is written: a later run's sweep of the folder removes only what no one holds.
         const auto tmpLock = platform::FileInUseLock::exclusive(tmp);
         Deflater d;
