@@ -318,41 +318,34 @@ TEST_F(FileRunsTest, FilesThatAreNoCompanyFilesAreRefusedAndLeftAsTheyAre)
         }
         EXPECT_EQ(QFileInfo(empty).size(), 0);
     };
+    // Runs a plan afresh; answers the exit code.
+    auto run = [](mend::StartPlan::Mode mode, const QString& path, bool compact, bool unattended) {
+        TestDriver::clearShown();
+        RecordingWindow w;
+        mend::MendRuns runs(w);
+        runs.setUnattended(unattended);
+        mend::StartPlan plan;
+        plan.mode = mode;
+        plan.path = path;
+        plan.compact = compact;
+        return runs.start(plan);
+    };
     answerLikeAUser();
     for (const bool compact : {true, false}) {
         SCOPED_TRACE(compact ? "folder run" : "folder run without compaction");
         ask(good, "UPDATE SysInfo SET LastCompact = ''");
-        TestDriver::clearShown();
-        RecordingWindow w;
-        mend::MendRuns runs(w);
-        mend::StartPlan plan;
-        plan.mode = mend::StartPlan::Mode::Folder;
-        plan.path = folder + "/";
-        plan.compact = compact;
-        runs.start(plan);
+        run(mend::StartPlan::Mode::Folder, folder + "/", compact, false);
         expectRefusedUnchanged(foreign);
         EXPECT_NE(ask(good, "SELECT LastCompact FROM SysInfo"), QString()); // the company file was done
     }
     for (const QString& f : foreign) {
         SCOPED_TRACE("run on one file");
-        TestDriver::clearShown();
-        RecordingWindow w;
-        mend::MendRuns runs(w);
-        mend::StartPlan plan;
-        plan.mode = mend::StartPlan::Mode::File;
-        plan.path = f;
-        runs.start(plan);
+        run(mend::StartPlan::Mode::File, f, true, false);
         expectRefusedUnchanged({f});
     }
     // Unattended, the refusal is a skip and the exit code says so.
-    TestDriver::clearShown();
-    RecordingWindow w;
-    mend::MendRuns runs(w);
-    runs.setUnattended(true);
-    mend::StartPlan plan;
-    plan.mode = mend::StartPlan::Mode::File;
-    plan.path = empty;
-    EXPECT_EQ(runs.start(plan), 1);
+    EXPECT_EQ(run(mend::StartPlan::Mode::File, empty, true, true), 1);
+    EXPECT_TRUE(TestDriver::shown().isEmpty());
     EXPECT_EQ(QFileInfo(empty).size(), 0);
 }
 
