@@ -26,8 +26,9 @@ QString GetTempFile();
 // sweep below leaves it alone; nullptr when path is empty or the file is gone.
 std::unique_ptr<platform::FileInUseLock> holdWorkCopy(const QString& path);
 // Removes the work copies that killed runs left in the temporary folder (or `folder`): files of
-// this user named as GetTempFile names them, holding a database (empty files and other contents
-// are the host's own temporary files), that no live process holds. Answers how many went.
+// this user named as GetTempFile names them, holding a database, that no live process holds. An
+// empty file is left alone: the host's own temporary file, or a copy just made whose run holds it
+// before it writes a byte. Answers how many went.
 int removeStaleWorkCopies(const QString& folder = {});
 
 // Moves a file to the user's trash without asking. 0 when done, not 0 when it was not.
