@@ -3,6 +3,7 @@
 #include "common/system_services.h"
 
 #include "platform/core/error.h"
+#include "platform/data/file_lock.h"
 #include "platform/store/registry.h"
 #include "platform/sys/file_ops.h"
 #include "platform/sys/help.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <unistd.h>
 
 namespace common {
 
@@ -33,6 +36,44 @@ QString GetTempFile()
     } catch (...) {
         return {};
     }
+}
+
+std::unique_ptr<platform::FileInUseLock> holdWorkCopy(const QString& path)
+{
+    if (path.isEmpty()) return nullptr;
+    try {
+        return platform::FileInUseLock::tryAcquire(path, platform::FileInUseLock::Mode::Shared);
+    } catch (const platform::Error&) {
+        return nullptr;
+    }
+}
+
+int removeStaleWorkCopies(const QString& folder)
+{
+    const QString dir = folder.isEmpty() ? platform::tempFolder() : folder;
+    if (dir.isEmpty()) return 0;
+    static const QRegularExpression name(QStringLiteral("^QV~[0-9A-F]{1,4}\\.tmp$"));
+    static const QByteArray header("SQLite format 3", 16);
+    int removed = 0;
+    const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& fi : entries) {
+        if (!name.match(fi.fileName()).hasMatch() || fi.isSymLink() || fi.ownerId() != ::geteuid()) continue;
+        const QString path = fi.absoluteFilePath();
+        {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly) || f.read(header.size()) != header) continue;
+        }
+        try {
+            // A run that is alive holds its copy; a killed one held nothing any more.
+            const auto lock = platform::FileInUseLock::tryExclusive(path);
+            if (!lock) continue;
+            QFile::remove(path + QStringLiteral("-journal"));
+            if (QFile::remove(path)) ++removed;
+        } catch (const platform::Error&) {
+            // Gone meanwhile, or not ours to remove.
+        }
+    }
+    return removed;
 }
 
 int32_t DelFile(const QString& vFile)

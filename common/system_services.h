@@ -7,8 +7,12 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QWidget;
+namespace platform {
+class FileInUseLock;
+}
 namespace platform::ui {
 class Control;
 }
@@ -17,6 +21,15 @@ namespace common {
 
 // A new, empty file "QV~<hex>.tmp" in the user's temporary folder; "" when it cannot be made.
 QString GetTempFile();
+
+// Holds a work copy made by GetTempFile while it is in use (a shared in-use lock), so that the
+// sweep below leaves it alone; nullptr when path is empty or the file is gone.
+std::unique_ptr<platform::FileInUseLock> holdWorkCopy(const QString& path);
+// Removes the work copies that killed runs left in the temporary folder (or `folder`): files of
+// this user named as GetTempFile names them, holding a database, that no live process holds. An
+// empty file is left alone: the host's own temporary file, or a copy just made whose run holds it
+// before it writes a byte. Answers how many went.
+int removeStaleWorkCopies(const QString& folder = {});
 
 // Moves a file to the user's trash without asking. 0 when done, not 0 when it was not.
 int32_t DelFile(const QString& vFile);

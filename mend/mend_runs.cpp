@@ -378,9 +378,11 @@ int MendRuns::start(const StartPlan& plan)
         case StartPlan::Mode::File:
             m_window.setCaption(plan.path);
             m_stepProgress = true;
-            CompactFile(plan.path);
-            m_window.processEvents();
-            UpgradeFile(plan.path);
+            if (!refusedAsNoCompanyFile(plan.path)) {
+                CompactFile(plan.path);
+                m_window.processEvents();
+                UpgradeFile(plan.path);
+            }
             releaseHold();
             m_stepProgress = false;
             Copy_Files_From_Archive();
@@ -409,9 +411,11 @@ void MendRuns::runFolder(const QString& folder, bool compact)
         m_window.processEvents();
         const QString path = joinPath(folder, files[i]);
         m_window.setCaption(path);
-        if (compact) CompactFile(path);
-        m_window.processEvents();
-        UpgradeFile(path);
+        if (!refusedAsNoCompanyFile(path)) {
+            if (compact) CompactFile(path);
+            m_window.processEvents();
+            UpgradeFile(path);
+        }
         releaseHold();
         if (m_window.stopRequested()) throw EndProgram{};
     }
@@ -427,9 +431,11 @@ void MendRuns::scanFolder(const QString& folder)
         m_window.processEvents();
         const QString path = joinPath(folder, files[i]);
         m_window.setCaption(path);
-        CompactFile(path);
-        m_window.processEvents();
-        UpgradeFile(path);
+        if (!refusedAsNoCompanyFile(path)) {
+            CompactFile(path);
+            m_window.processEvents();
+            UpgradeFile(path);
+        }
         releaseHold();
         if (m_window.stopRequested()) throw EndProgram{};
     }
@@ -470,6 +476,18 @@ void MendRuns::releaseHold()
 {
     m_hold.reset();
     m_holdPath.clear();
+}
+
+bool MendRuns::refusedAsNoCompanyFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) return false;
+    try {
+        if (platform::hasCompanyFileShape(path)) return false;
+    } catch (const Error&) {
+        return false;
+    }
+    box(path + kCrLf + QStringLiteral("الملف ليس ملف بيانات شركة."), ui::vbOKOnly | ui::vbCritical, ui::vbOK, true);
+    return true;
 }
 
 bool MendRuns::ensureHold(const QString& path)
@@ -690,10 +708,12 @@ void MendRuns::Copy_Files_From_Archive()
         const QString path = joinPath(archive, files[i]);
         m_window.setCaption(path);
         m_keepHold = true;
-        CompactFile(path);
-        m_window.processEvents();
-        UpgradeFile(path);
-        if (Add_ArchiveMode_To_File(path)) moveIntoDataFolder(path, data, files[i]);
+        if (!refusedAsNoCompanyFile(path)) {
+            CompactFile(path);
+            m_window.processEvents();
+            UpgradeFile(path);
+            if (Add_ArchiveMode_To_File(path)) moveIntoDataFolder(path, data, files[i]);
+        }
         m_keepHold = false;
         releaseHold();
         if (m_window.stopRequested()) throw EndProgram{};

@@ -116,6 +116,10 @@ private:
     bool retry(const QString& path, const platform::Error& error);
     void reportRepeatedNumbers(const QString& path, const QStringList& numbers);
     bool ensureHold(const QString& path);
+    // A file that is no company data file (empty, not a database, another program's database) is
+    // told as such and left as it is: true when it was refused. A file that cannot be read is
+    // left to the compaction and the upgrade, which tell why.
+    bool refusedAsNoCompanyFile(const QString& path);
     void scanFolder(const QString& folder);
     void moveIntoDataFolder(const QString& source, const QString& dataFolder, const QString& name);
     bool moveOnce(const QString& source, const QString& dataFolder, const QString& name, QString& about);

@@ -1,5 +1,7 @@
 #include "import/entry/entry_numbers.h"
 
+#include "common/checked_numbers.h"
+#include "import/import_context.h"
 #include "import/import_module.h"
 #include "platform/core/conversions.h"
 #include "platform/core/currency.h"
@@ -52,9 +54,7 @@ QString amountText(double value, const QString& amountFormat)
 
 void raiseOverflow(const QString& what, const QString& text)
 {
-    throw platform::Error(platform::err::Overflow,
-                          import::GetLangMsg(QStringLiteral("قيمة خارج الحدود المسموح بها")) + QLatin1Char('\n') +
-                              what + QStringLiteral(" = ") + text.trimmed());
+    common::raiseOverflow(import::context(), what, text, common::LearnRule::Always);
 }
 
 double checkedAmount(double value, const QString& what, const QString& text)
@@ -76,16 +76,12 @@ double checkedAmount(const QString& text, const QString& what)
 
 double checkedNumber(const QString& text, const QString& what)
 {
-    const double v = readNumber(text);
-    if (!std::isfinite(v)) raiseOverflow(what, text);
-    return v;
+    return common::checkedNumber(import::context(), readNumber(text), what, text, common::LearnRule::Always);
 }
 
 int32_t checkedLong(double value, const QString& what, const QString& text)
 {
-    const double r = std::isfinite(value) ? platform::roundHalfEven(value) : value;
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) raiseOverflow(what, text);
-    return static_cast<int32_t>(r);
+    return common::checkedLong(import::context(), value, what, text, common::LearnRule::Always);
 }
 
 int32_t checkedLong(const QString& text, const QString& what)

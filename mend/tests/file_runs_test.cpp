@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -190,9 +191,9 @@ TEST_F(FileRunsTest, TheScanTakesEachFolderOnceHoweverItIsNamed)
     for (const QString& f : {d, a, r, upper})
         QDir().mkpath(f);
     ASSERT_TRUE(QFile::link(d, dir.file("link")));
-    for (const QString& f :
-         {d + "/d1.MDB", a + "/a1.mdb", r + "/r1.MDB", r + "/r2.MDB", upper + "/u1.MDB", r + "/x.txt"})
-        QFile(f).open(QIODevice::WriteOnly);
+    for (const QString& f : {d + "/d1.MDB", a + "/a1.mdb", r + "/r1.MDB", r + "/r2.MDB", upper + "/u1.MDB"})
+        copyTo(f);
+    QFile(r + "/x.txt").open(QIODevice::WriteOnly);
     SettingsStore s(QString::fromUtf8(mend::kSettingsApp));
     s.setValue("Setting", "Path_Files", d + "/");
     s.setValue("Setting", "Path_Archive", a); // without its slash: one is put between
@@ -325,6 +326,75 @@ TEST_F(FileRunsTest, AnotherProgramsDatabaseIsNoCompanyFileAndStaysAsItIs)
     EXPECT_EQ(prompts()[0], path + QStringLiteral("\r\nالملف ليس ملف بيانات شركة."));
     EXPECT_EQ(checksum(path), before);
     EXPECT_FALSE(runs.holds(path));
+}
+
+// A file under a data file's name that is no company data file (empty, text, another program's
+// database) is refused with our sentence and stays byte for byte as it was, in a folder run, with
+// or without compaction, and in a run on the one file; the company file beside it is done.
+TEST_F(FileRunsTest, FilesThatAreNoCompanyFilesAreRefusedAndLeftAsTheyAre)
+{
+    testkit::ScopedSettingsRoot root;
+    testkit::TempDir dir;
+    const QString folder = dir.file("data");
+    QDir().mkpath(folder);
+    const QString empty = folder + "/EMPTY.MDB", text = folder + "/TEXT.MDB", other = folder + "/OTHER.MDB";
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database at all, but long enough to have a header's worth of bytes\n");
+    }
+    {
+        platform::OpenOptions o;
+        o.create = true;
+        Connection::open(other, o)->executeScript(
+            QStringLiteral("CREATE TABLE SysInfo (IsArchive INTEGER); CREATE TABLE CardAcc (AccNo TEXT)"));
+    }
+    const QString good = copyTo(folder + "/X.MDB");
+    const QStringList foreign = {empty, other, text};
+    QMap<QString, QByteArray> before;
+    for (const QString& f : foreign)
+        before[f] = checksum(f);
+    auto expectRefusedUnchanged = [&](const QStringList& files) {
+        QStringList want;
+        for (const QString& f : files)
+            want << f + QStringLiteral("\r\nالملف ليس ملف بيانات شركة.");
+        EXPECT_EQ(prompts(), want);
+        for (const QString& f : foreign) {
+            EXPECT_EQ(checksum(f), before[f]) << f.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(f + "-journal")) << f.toStdString();
+        }
+        EXPECT_EQ(QFileInfo(empty).size(), 0);
+    };
+    // Runs a plan afresh; answers the exit code.
+    auto run = [](mend::StartPlan::Mode mode, const QString& path, bool compact, bool unattended) {
+        TestDriver::clearShown();
+        RecordingWindow w;
+        mend::MendRuns runs(w);
+        runs.setUnattended(unattended);
+        mend::StartPlan plan;
+        plan.mode = mode;
+        plan.path = path;
+        plan.compact = compact;
+        return runs.start(plan);
+    };
+    answerLikeAUser();
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact ? "folder run" : "folder run without compaction");
+        ask(good, "UPDATE SysInfo SET LastCompact = ''");
+        run(mend::StartPlan::Mode::Folder, folder + "/", compact, false);
+        expectRefusedUnchanged(foreign);
+        EXPECT_NE(ask(good, "SELECT LastCompact FROM SysInfo"), QString()); // the company file was done
+    }
+    for (const QString& f : foreign) {
+        SCOPED_TRACE("run on one file");
+        run(mend::StartPlan::Mode::File, f, true, false);
+        expectRefusedUnchanged({f});
+    }
+    // Unattended, the refusal is a skip and the exit code says so.
+    EXPECT_EQ(run(mend::StartPlan::Mode::File, empty, true, true), 1);
+    EXPECT_TRUE(TestDriver::shown().isEmpty());
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
 }
 
 // From the copy of an archive file to its removal, no other program (the sqlite3 shell) reads or
@@ -488,7 +558,10 @@ TEST_F(FileRunsTest, TheArchiveMoveLeavesFilesWhereTheyAreWhenItMayNotMove)
         SCOPED_TRACE("the marking cancelled");
         TestDriver::reset();
         answerLikeAUser();
-        Connection::open(archive + "/A.MDB")->executeScript("DROP TABLE SysInfo");
+        // A company file whose archive mark the engine refuses.
+        Connection::open(archive + "/A.MDB")
+            ->executeScript("CREATE TRIGGER NoMark BEFORE UPDATE OF IsArchive ON SysInfo "
+                            "BEGIN SELECT RAISE(ABORT, 'the mark is refused'); END");
         RecordingWindow w;
         mend::MendRuns(w).Copy_Files_From_Archive();
         EXPECT_TRUE(QFile::exists(archive + "/A.MDB"));

@@ -1,6 +1,7 @@
 // TallexMend's command line: the mode it picks and the calls it makes, recorded by fakes.
 #include "mend/mend_runs.h"
 #include "mend/start_plan.h"
+#include "product/fixtures.h"
 #include "testkit/testkit.h"
 #include <QDir>
 #include <QFile>
@@ -55,12 +56,13 @@ TEST(StartPlanTest, EachCommandLinePicksItsModeAndCalls)
     const QString dir = tmp.path();
     // A folder of two data files (letter case of the extension aside) and a text file, and a
     // folder whose path holds the option's text.
-    for (const char* f : {"a.MDB", "b.mdb", "notes.txt"}) {
-        QFile file(dir + QStringLiteral("/") + QLatin1String(f));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    // The data files are company files: anything else is refused before it is compacted.
+    const fixtures::CompanyFile company;
+    for (const char* f : {"a.MDB", "b.mdb"})
+        ASSERT_TRUE(QFile::copy(company.path(), dir + QStringLiteral("/") + QLatin1String(f)));
+    ASSERT_TRUE(QFile(dir + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly));
     ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/NoCompact/data")));
-    QFile(dir + QStringLiteral("/NoCompact/data/c.MDB")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::copy(company.path(), dir + QStringLiteral("/NoCompact/data/c.MDB")));
 
     const QList<Case> cases = {
         {"empty", {}, false, {"scan", "archive"}},

@@ -117,16 +117,64 @@ bool hasJournal(const QString& path)
     return journal.exists() && journal.size() > 0;
 }
 
+const QList<std::pair<QString, QStringList>>& companyFileCore()
+{
+    // Tables and columns that the template had before any upgrade added to it, so that a backup
+    // of an old file still counts; each is one the programs cannot work without.
+    static const QList<std::pair<QString, QStringList>> core = {
+        {QStringLiteral("SysInfo"), {QStringLiteral("Name"), QStringLiteral("StartYear"), QStringLiteral("EndYear"),
+                                     QStringLiteral("CalndrType")}},
+        {QStringLiteral("CardAcc"), {QStringLiteral("ID"), QStringLiteral("BranchID"), QStringLiteral("AccNo"),
+                                     QStringLiteral("AccNameA"), QStringLiteral("fFather"), QStringLiteral("fType")}},
+        {QStringLiteral("Branch"), {QStringLiteral("ID")}},
+        {QStringLiteral("Gaid"), {QStringLiteral("ID"), QStringLiteral("GaidNo"), QStringLiteral("BranchID")}},
+        {QStringLiteral("GaidDetails"), {QStringLiteral("GaidID"), QStringLiteral("AccNoID")}},
+        {QStringLiteral("Category"), {QStringLiteral("CategoryID"), QStringLiteral("CategoryNo")}},
+        {QStringLiteral("SaleInvoice"), {QStringLiteral("ID"), QStringLiteral("InvoiceNo")}},
+        {QStringLiteral("BuyInvoice"), {QStringLiteral("ID"), QStringLiteral("InvoiceNo")}},
+        {QStringLiteral("LockTables"), {QStringLiteral("TableName")}},
+        {QStringLiteral("Report_D"), {}},
+        {QStringLiteral("Report_H"), {}},
+    };
+    return core;
+}
+
+bool hasCompanyFileShape(const QString& path)
+{
+    // An empty file would open as an empty database; it is no company file, and nothing here may
+    // give it a header. Nor is a file that does not start as a database does.
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Error(err::PermissionDenied, QStringLiteral("Permission denied: %1").arg(path));
+        if (f.read(16) != QByteArray("SQLite format 3", 16)) return false;
+    }
+    OpenOptions o;
+    // A hot journal needs a read-write opening to read the file as last committed.
+    o.readOnly = !hasJournal(path);
+    o.lock = OpenOptions::Lock::None; // a read that disturbs no one
+    auto cnn = Connection::open(path, o);
+    for (const auto& [table, columns] : companyFileCore()) {
+        // Tables only: a view of that name does not hold the rows.
+        if (cnn->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' "
+                                       "AND name = ? COLLATE NOCASE"),
+                        {table})
+                .toLong() != 1)
+            return false;
+        for (const QString& column : columns)
+            if (cnn->scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ? "
+                                           "COLLATE NOCASE"),
+                            {table, column})
+                    .toLong() != 1)
+                return false;
+    }
+    return true;
+}
+
 bool isCompanyDataFile(const QString& path)
 {
     try {
-        OpenOptions o;
-        o.readOnly = true;
-        o.lock = OpenOptions::Lock::None; // a read that disturbs no one
-        auto cnn = Connection::open(path, o);
-        const Variant n = cnn->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' "
-                                                     "AND name IN ('SysInfo', 'CardAcc') COLLATE NOCASE"));
-        return n.toLong() == 2;
+        return QFileInfo(path).isFile() && hasCompanyFileShape(path);
     } catch (const Error&) {
         return false;
     }

@@ -1,8 +1,11 @@
 // platform::ExclusiveFileHold: SQLite's own exclusive lock on a data file, for work that replaces it.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -53,8 +56,17 @@ void syncPath(const QString& path, bool directory);
 // needs a read-write opening to read as last committed.
 bool hasJournal(const QString& path);
 
-// True when path is a company data file of this product: a database holding the tables that every
-// company file has (SysInfo, CardAcc). Reads without writing.
+// The tables, each with the columns, that every company data file of this product has, whatever
+// its age: those of the structure before any upgrade.
+const QList<std::pair<QString, QStringList>>& companyFileCore();
+
+// True when path is a company data file of this product: a non-empty database holding every table
+// and column of companyFileCore(). Reads without writing (a file with a hot journal is rolled back
+// as any opening does).
 bool isCompanyDataFile(const QString& path);
+// The same answer for a file that can be read; a file that cannot (missing, no permission, locked
+// by a writer, damaged past its header) raises the engine's or the system's error instead of
+// counting as another kind of file.
+bool hasCompanyFileShape(const QString& path);
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "common/form_setup.h"
 #include "common/language.h"
 #include "common/system_services.h"
+#include "platform/data/file_lock.h"
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
 #include "platform/data/connection.h"
@@ -792,10 +793,14 @@ void FrmBackup::CmdStartBackup_Click()
     // The working copy: the template for a new container, the unpacked container otherwise.
     QString backupFolder = txtBackupTo->text();
     common::CreateDir(backupFolder);
-    // Containers that killed runs left half written go, once no run writes them.
+    // Containers that killed runs left half written go, once no run writes them; so do the work
+    // copies that killed runs left in the temporary folder.
     platform::removeStaleTemporariesIn(backupFolder);
+    common::removeStaleWorkCopies();
+    std::unique_ptr<platform::FileInUseLock> workHold;
     if (!attempt(target, [&] {
             workCopy = common::GetTempFile();
+            workHold = common::holdWorkCopy(workCopy);
             if (workCopy.isEmpty())
                 throw platform::Error(platform::err::PathNotFound,
                                       msg(QStringLiteral("تعذر إنشاء ملف مؤقت في :")) + u' ' +
@@ -992,6 +997,7 @@ bool FrmBackup::OpenBackupFile(const QString& vFileName)
     lstFiles[1]->clear();
     lstFileName[1]->clear();
     workCopy = common::GetTempFile();
+    const auto workHold = common::holdWorkCopy(workCopy);
     ZlibTool1.Failure = backup::ZlibFailure::None;
     if (workCopy.isEmpty() || !packOrUnpack(false, container, workCopy)) {
         packFailureBox(QStringLiteral("حدث خطأ أثناء فك ضغط الملفات"));
@@ -1117,7 +1123,9 @@ void FrmBackup::CmdStartRestore_Click()
     ProgressBar2[1]->setVisible(true);
     focus(CmdExit);
     const int chosen = FileRestore->listIndex();
+    common::removeStaleWorkCopies();
     workCopy = common::GetTempFile();
+    const auto workHold = common::holdWorkCopy(workCopy);
     ZlibTool1.Failure = backup::ZlibFailure::None;
     if (chosen < 0 || workCopy.isEmpty() ||
         !packOrUnpack(false, withSlash(txtRestoreFrom->text()) + FileRestore->list(chosen), workCopy)) {

@@ -4,6 +4,7 @@
 #include "common/form_setup.h"
 #include "common/language.h"
 #include "common/system_services.h"
+#include "platform/data/file_lock.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/ui/message_box.h"
@@ -176,6 +177,7 @@ void FrmSendByEmail::run()
             if (!w.isEmpty()) QFile::remove(w);
         }
     } dropWork{W};
+    const auto workHold = common::holdWorkCopy(W);
     bool stored = false;
     if (!W.isEmpty() && StorePackageFile(W, vFilePath, vFile, vIsFileArchive)) {
         QCoreApplication::processEvents();

@@ -160,9 +160,15 @@ void ZlibTool::Compress()
         // interrupted or failed pack never destroys the previous backup.
         tmp = platform::temporarySibling(output);
         QFile out(tmp);
+        // Readable by its owner only from its first byte, whatever the umask: it holds every stored
+        // file. A container it replaces passes on its own mode at the rename.
         errno = 0;
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            fail(ZlibFailure::Write, output, reasonOf(errno, out));
+        const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || !out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            const int error = errno;
+            if (fd >= 0) ::close(fd);
+            fail(ZlibFailure::Write, output, reasonOf(error, out));
+        }
         // Held while it is written: a later run's sweep of the folder removes only what no one holds.
         const auto tmpLock = platform::FileInUseLock::exclusive(tmp);
         Deflater d;

@@ -1,6 +1,7 @@
 // FrmOptions: the pages and their controls, loading, saving and the followers of check boxes.
 #include "tools/options/FrmOptions.h"
 
+#include "common/checked_numbers.h"
 #include "common/data_helpers.h"
 #include "common/form_setup.h"
 #include "common/language.h"
@@ -697,7 +698,11 @@ void FrmOptions::onLoad()
             common::sharedConnection(m_ctx, QStringLiteral("FrmOptions")),
             QStringLiteral("SELECT * FROM SysInfo"));
         const bool hasRow = loadCompanyRow(
-            *m_rs, [this](const QString& column, const QString& v) { m_columns[column].set(v); },
+            *m_rs,
+            [this](const QString& column, const QString& v) {
+                m_columns[column].set(v);
+                m_loadedShown[column] = v;
+            },
             m_loadedColumns);
         if (hasRow) {
             for (int i = 0; i < 4; ++i)
@@ -890,8 +895,37 @@ void FrmOptions::storeLogo(const QString& column)
     common::LogoPicture(m_ctx, mode, PicLogo, file, column);
 }
 
+bool FrmOptions::numbersFit(const QMap<QString, QString>& shown)
+{
+    const QString column = firstNumberOutOfRange(shown, m_loadedColumns, m_loadedShown);
+    if (column.isEmpty()) return true;
+    struct NumberBox
+    {
+        const char* column;
+        ui::TextBox* box;
+        int page;
+    };
+    const NumberBox boxes[] = {{"AutoGaidLines", txtAutoGaidLines, 3}, {"DueValue", txtDueValue, 1},
+                               {"ReSale", txtReSale, 1}};
+    for (const NumberBox& b : boxes) {
+        if (column != QLatin1String(b.column)) continue;
+        ui::msgBox(common::overflowText(m_ctx, b.box->name(), shown.value(column)),
+                   ui::vbExclamation + common::MsgRtlFlags(m_ctx));
+        SSTab2->setTab(b.page);
+        if (b.box->enabled()) b.box->setFocus();
+        return false;
+    }
+    return false;
+}
+
 bool FrmOptions::SaveOptions()
 {
+    // The company row's numbers are checked before anything is stored, so that a refused value
+    // leaves the settings and the row as they were.
+    QMap<QString, QString> shownColumns;
+    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
+        shownColumns[it.key()] = it.value().get();
+    if (m_rs && m_rs->isOpen() && !numbersFit(shownColumns)) return false;
     try {
         const OptionSettings s(m_ctx);
         auto check = [](ui::CheckBox* b) { return checkText(b->value()); };
@@ -919,12 +953,7 @@ bool FrmOptions::SaveOptions()
         put(QStringLiteral("DrawVoucher"), check(ChkDrawVoucher));
         put(QStringLiteral("InvSize"), OptInvSize[0]->value() ? QStringLiteral("1") : QStringLiteral("2"));
         // 3. The company row, in one write.
-        if (m_rs && m_rs->isOpen()) {
-            QMap<QString, QString> shown;
-            for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
-                shown[it.key()] = it.value().get();
-            writeCompanyRow(*m_rs, shown, m_loadedColumns);
-        }
+        if (m_rs && m_rs->isOpen()) writeCompanyRow(*m_rs, shownColumns, m_loadedColumns);
         // 4.
         put(QStringLiteral("DueDate"), QString::number(common::GetComboID(CboDueDate)));
         // 5. The logo.

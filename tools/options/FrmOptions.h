@@ -134,6 +134,9 @@ private:
 
     bool quantityNeedsConversion() const;
     QString langMsg(const QString& text) const;
+    // Refuses a typed number that its column cannot hold, naming its box and turning to it; true
+    // when every number may be stored.
+    bool numbersFit(const QMap<QString, QString>& shown);
     void put(const QString& key, const QString& value);
     // Saves PicLogo's picture into column through a private temporary file.
     void storeLogo(const QString& column);
@@ -148,6 +151,7 @@ private:
     std::unique_ptr<platform::Recordset> m_rs;
     QMap<QString, Binding> m_columns;
     QSet<QString> m_loadedColumns;
+    QMap<QString, QString> m_loadedShown; // the company columns' values as loading showed them
     QSet<QString> m_loadedKeys;
     QStringList m_installed;
     QColor m_hintBack;

@@ -1,6 +1,7 @@
 // The options dialog's loading and saving rules.
 #include "tools/options/options_model.h"
 
+#include "common/checked_numbers.h"
 #include "common/data_helpers.h"
 #include "platform/core/conversions.h"
 #include "platform/core/error.h"
@@ -106,7 +107,7 @@ const QList<ColumnSpec>& companyColumnsWriteOrder()
         {QStringLiteral("NoSaleIfZero"), K::NonZeroUnlessNull},
         {QStringLiteral("DueInv"), K::YesNoNullNo},
         {QStringLiteral("DueValue"), K::ValNumText},
-        {QStringLiteral("ReSale"), K::ValNumText},
+        {QStringLiteral("ReSale"), K::ValNumLong},
         {QStringLiteral("CatgAdd"), K::CheckStateNullZero},
         {QStringLiteral("CatgDel"), K::CheckStateNullZero},
         {QStringLiteral("CatgEdit"), K::CheckStateNullZero},
@@ -200,6 +201,7 @@ QString showColumn(ColumnKind kind, const Variant& stored)
     case K::AutoGaidOpt:
         return wholeValue(stored) == 1 ? QStringLiteral("0") : QStringLiteral("1");
     case K::ValNumText:
+    case K::ValNumLong:
         if (stored.isNull()) invalidNull();
         return platform::CStr(stored);
     case K::ComboId:
@@ -238,13 +240,34 @@ Variant writeColumn(ColumnKind kind, const QString& shown)
         return Variant(shown == QLatin1String("1") ? -1 : 0);
     case K::AutoGaidOpt:
         return Variant(shown == QLatin1String("0") ? 1 : 2);
-    case K::ValNumText:
-        return Variant(common::ValNum(shown));
+    case K::ValNumText: {
+        const double v = common::ValNum(shown);
+        if (!common::fitsDouble(v)) throw platform::Error(platform::err::Overflow, QStringLiteral("Overflow"));
+        return Variant(v);
+    }
+    case K::ValNumLong:
+        // CLng rounds half to even and refuses what a Long cannot hold.
+        return Variant(platform::CLng(Variant(common::ValNum(shown))));
     case K::CheckState:
     case K::CheckStateNullZero:
         return Variant(int(platform::roundHalfEven(common::ValNum(shown))));
     case K::CashrShowAsPrcnt:
         return Variant(shown == QLatin1String("0") ? 1 : 0);
+    }
+    return {};
+}
+
+QString firstNumberOutOfRange(const QMap<QString, QString>& shown, const QSet<QString>& loaded,
+                              const QMap<QString, QString>& loadedShown)
+{
+    for (const ColumnSpec& c : companyColumnsWriteOrder()) {
+        if (c.kind != ColumnKind::ValNumText && c.kind != ColumnKind::ValNumLong) continue;
+        if (!loaded.contains(c.column)) continue;
+        const QString value = shown.value(c.column);
+        const auto was = loadedShown.constFind(c.column);
+        if (was != loadedShown.cend() && *was == value) continue;
+        const double v = common::ValNum(value);
+        if (!(c.kind == ColumnKind::ValNumLong ? common::fitsLong(v) : common::fitsDouble(v))) return c.column;
     }
     return {};
 }
@@ -294,8 +317,8 @@ void writeCompanyRow(platform::Recordset& rs, const QMap<QString, QString>& show
             // A text or number shown as it was loaded is left as stored: its text may not give the
             // stored value back exactly (a number of more than 15 digits). Options and lists still
             // store the state they show.
-            const bool typed =
-                c.kind == ColumnKind::Text || c.kind == ColumnKind::Currency || c.kind == ColumnKind::ValNumText;
+            const bool typed = c.kind == ColumnKind::Text || c.kind == ColumnKind::Currency ||
+                               c.kind == ColumnKind::ValNumText || c.kind == ColumnKind::ValNumLong;
             if (!adding && typed) {
                 std::optional<QString> was;
                 try {

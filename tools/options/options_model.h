@@ -64,7 +64,8 @@ enum class ColumnKind {
     YesNoNullNo,       // as YesNo, Null counting as no
     NonZeroUnlessNull, // checked when not 0; Null leaves it clear; written -1/0
     AutoGaidOpt,       // 1 selects option 0, anything else option 1; written 1/2
-    ValNumText,        // the number as text; written as ValNum of the text
+    ValNumText,        // the number as text; written as ValNum of the text (a Double column)
+    ValNumLong,        // as ValNumText, into a Long column: the nearest whole number
     ComboId,           // the entry carrying the ID; written as the chosen ID, 0 for none
     CheckState,        // check state = value (0 to 2); Null is a failure
     CheckStateNullZero,
@@ -86,8 +87,14 @@ ColumnKind companyColumnKind(const QString& column);
 // The shown value of a stored one. Raises platform::Error (94 for a Null where a number is
 // needed, 380 for a check state outside 0 to 2).
 QString showColumn(ColumnKind kind, const platform::Variant& stored);
-// What OK stores for a shown value.
+// What OK stores for a shown value. A typed number that its column cannot hold raises error 6.
 platform::Variant writeColumn(ColumnKind kind, const QString& shown);
+
+// The first typed number column (in OK's order) whose shown text reads as a number that its
+// column's type cannot hold, or an empty text. A column shown as it was loaded (`loadedShown`) is
+// not checked: OK leaves it as stored.
+QString firstNumberOutOfRange(const QMap<QString, QString>& shown, const QSet<QString>& loaded,
+                              const QMap<QString, QString>& loadedShown);
 
 // The currency boxes' defaults, given to an existing row's empty names: Currency1A, 1E, 2A, 2E.
 QString currencyDefault(const QString& column);

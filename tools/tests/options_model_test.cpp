@@ -80,6 +80,27 @@ TEST(OptionsReadings, ColumnsShowAndWriteAsTheirKind)
     }
     EXPECT_EQ(writeColumn(K::ValNumText, QStringLiteral("1,5")).toDouble(), 15);
     EXPECT_EQ(writeColumn(K::ValNumText, QStringLiteral("abc")).toDouble(), 0);
+    // A Long column takes the nearest whole number and refuses what it cannot hold.
+    EXPECT_EQ(writeColumn(K::ValNumLong, QStringLiteral("1,5")).toLong(), 15);
+    EXPECT_EQ(writeColumn(K::ValNumLong, QStringLiteral("3.5")).toLong(), 4);
+    for (const char* text : {"1e300", "2147483648", "-2147483649", "1e999"}) {
+        try {
+            writeColumn(K::ValNumLong, QString::fromLatin1(text));
+            ADD_FAILURE() << text;
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.number(), platform::err::Overflow) << text;
+        }
+    }
+    EXPECT_THROW(writeColumn(K::ValNumText, QStringLiteral("1e999")), platform::Error);
+    // The first typed number its column cannot hold, unless it is shown as it was loaded.
+    const QSet<QString> all = {QStringLiteral("AutoGaidLines"), QStringLiteral("DueValue"), QStringLiteral("ReSale")};
+    const QMap<QString, QString> typed = {{QStringLiteral("AutoGaidLines"), QStringLiteral("5")},
+                                          {QStringLiteral("DueValue"), QStringLiteral("1e999")},
+                                          {QStringLiteral("ReSale"), QStringLiteral("1e10")}};
+    EXPECT_EQ(firstNumberOutOfRange(typed, all, {}), QStringLiteral("DueValue"));
+    EXPECT_EQ(firstNumberOutOfRange(typed, all, {{QStringLiteral("DueValue"), QStringLiteral("1e999")}}),
+              QStringLiteral("ReSale"));
+    EXPECT_EQ(firstNumberOutOfRange(typed, {QStringLiteral("AutoGaidLines")}, {}), QString());
     EXPECT_THROW(showColumn(K::CheckState, Variant::null()), platform::Error);
     EXPECT_THROW(showColumn(K::CheckState, Variant(3)), platform::Error);
     EXPECT_EQ(companyColumnsWriteOrder().size(), 36);

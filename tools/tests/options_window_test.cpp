@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <optional>
 
 using namespace tools::options;
 namespace ui = platform::ui;
@@ -212,6 +213,77 @@ TEST_F(OptionsWindow, OkStoresSettingsAndColumnsAsTheirRulesSay)
     });
     EXPECT_EQ(stored(QStringLiteral("BackupDate")), QStringLiteral("0"));
     EXPECT_EQ(stored(QStringLiteral("BackupInterVal")), QStringLiteral("30"));
+}
+
+// A typed number that its column cannot hold is refused before anything is stored, naming its box
+// on its own page; what the column can hold is stored as the column keeps it.
+TEST_F(OptionsWindow, TypedNumbersTheirColumnsCannotHoldAreRefusedWithNothingStored)
+{
+    struct Case
+    {
+        ui::TextBox* FrmOptions::*box;
+        const char* text;
+        const char* column;
+        std::optional<double> stored; // none: refused
+    };
+    const Case cases[] = {
+        {&FrmOptions::txtReSale, "1e300", "ReSale", {}},
+        {&FrmOptions::txtReSale, "99999999999999", "ReSale", {}},
+        {&FrmOptions::txtReSale, "-1e20", "ReSale", {}},
+        {&FrmOptions::txtReSale, "2147483647.5", "ReSale", {}}, // rounds past the top
+        {&FrmOptions::txtReSale, "-2147483649", "ReSale", {}},
+        {&FrmOptions::txtReSale, "1e999", "ReSale", {}},
+        {&FrmOptions::txtReSale, "2147483647", "ReSale", 2147483647.0},
+        {&FrmOptions::txtReSale, "-2147483648", "ReSale", -2147483648.0},
+        {&FrmOptions::txtReSale, "1.5", "ReSale", 2.0}, // a whole-number column rounds, half to even
+        {&FrmOptions::txtReSale, "2.5", "ReSale", 2.0},
+        {&FrmOptions::txtReSale, "-1", "ReSale", -1.0},
+        // Texts without a leading number read 0, as "abc" does.
+        {&FrmOptions::txtReSale, "NaN", "ReSale", 0.0},
+        {&FrmOptions::txtReSale, "inf", "ReSale", 0.0},
+        {&FrmOptions::txtReSale, "\u0661\u0662", "ReSale", 0.0},
+        {&FrmOptions::txtDueValue, "1e999", "DueValue", {}},
+        {&FrmOptions::txtDueValue, "-1e400", "DueValue", {}},
+        {&FrmOptions::txtDueValue, "1e300", "DueValue", 1e300},
+        {&FrmOptions::txtDueValue, "-1e20", "DueValue", -1e20},
+        {&FrmOptions::txtDueValue, "2.75", "DueValue", 2.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        cnn->execute(QStringLiteral("UPDATE SysInfo SET ReSale = 7, DueValue = 3, DueInv = -1, Name = 'شركة'"));
+        setting(QStringLiteral("BackupDate"), QStringLiteral("2024/01/01"));
+        ui::TestDriver::clearShown();
+        const QString text = QString::fromUtf8(c.text);
+        open(true, 0, [&](FrmOptions& w) {
+            ui::TextBox* box = w.*c.box;
+            w.txtName->setText(QStringLiteral("جديد"));
+            box->setText(text);
+            w.cmdOK->fireClick();
+            if (c.stored) {
+                EXPECT_FALSE(w.isLoaded());
+                return;
+            }
+            EXPECT_TRUE(w.isLoaded());
+            ASSERT_EQ(ui::TestDriver::shown().size(), 1);
+            const QString prompt = ui::TestDriver::lastShown().prompt;
+            EXPECT_TRUE(prompt.startsWith(QStringLiteral("قيمة خارج الحدود المسموح بها"))) << prompt.toStdString();
+            EXPECT_TRUE(prompt.endsWith(box->name() + QStringLiteral(" = ") + text)) << prompt.toStdString();
+            EXPECT_EQ(w.SSTab2->tab(), 1);
+        });
+        const QString col = QString::fromLatin1(c.column);
+        if (c.stored) {
+            EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT %1 FROM SysInfo").arg(col)).toDouble(), *c.stored);
+            EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT Name FROM SysInfo")).toString(), QStringLiteral("جديد"));
+            if (col == QLatin1String("ReSale"))
+                EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT typeof(ReSale) FROM SysInfo")).toString(),
+                          QStringLiteral("integer"));
+        } else {
+            EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT ReSale FROM SysInfo")).toLong(), 7);
+            EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT DueValue FROM SysInfo")).toDouble(), 3);
+            EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT Name FROM SysInfo")).toString(), QStringLiteral("شركة"));
+            EXPECT_EQ(stored(QStringLiteral("BackupDate")), QStringLiteral("2024/01/01"));
+        }
+    }
 }
 
 TEST_F(OptionsWindow, ALoadingFailureKeepsOkFromWritingWhatWasNotLoaded)

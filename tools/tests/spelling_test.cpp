@@ -149,6 +149,23 @@ TEST_F(SpellingTest, ToWordsWithTheCompanyCurrencies)
         {"١٢٫", "E", " twelve Riyal Only"},
         {"٠.٥", "A", "خمسون هلله فقط لاغيره"},
         {".5", "E", " fifty Halal Only"},
+        // An amount of zero has no sign, whatever its text.
+        {"-0", "A", " فقط لاغيره"},
+        {"-0", "E", " Only"},
+        {"-0.00", "E", " Only"},
+        {"-0.004", "A", " فقط لاغيره"},
+        // More than two decimals: the amount as printed, rounded half away from zero, carries
+        // included.
+        {"0.999", "A", "واحد ريال فقط لاغيره"},
+        {"0.999", "E", " one Riyal Only"},
+        {"0.005", "E", " one Halal Only"},
+        {"0.0049", "E", " Only"},
+        {"12.345", "E", " twelve Riyal and  thirty five Halal Only"},
+        {"12.3449999", "A", "اثناعشر ريال و أربعة وثلاثون هلله فقط لاغيره"},
+        {"99.995", "E", " one hundred Riyal Only"},
+        {"-0.995", "E", " minus one Riyal Only"},
+        {"-0.015", "E", " minus two Halal Only"},
+        {".999", "E", " one Riyal Only"},
     };
     for (const AmountCase& c : cases)
         EXPECT_EQ(toWords(QString::fromUtf8(c.num), QString::fromUtf8(c.lang)), QString::fromUtf8(c.words))

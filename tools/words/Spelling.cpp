@@ -131,6 +131,40 @@ QString currencyName(const common::LibraryContext& ctx, const char* column)
     return common::GetFieldValue(ctx, QStringLiteral("SysInfo"), QString::fromLatin1(column), condition);
 }
 
+// A plain amount (as plainAmount answers it) as the document prints it: more than two decimals
+// rounded to two, half away from zero, on the digits themselves so that no binary fraction moves
+// the half. An amount that is zero loses its sign. Fewer decimals stay as written.
+QString roundedToCents(const QString& amount)
+{
+    const bool negative = amount.startsWith(QLatin1Char('-'));
+    const QString body = negative ? amount.mid(1) : amount;
+    const int dot = int(body.indexOf(QLatin1Char('.')));
+    QString integerPart = dot < 0 ? body : body.left(dot);
+    QString decimalPart = dot < 0 ? QString() : body.mid(dot + 1);
+    if (decimalPart.size() > 2) {
+        const bool up = decimalPart.at(2) >= QLatin1Char('5');
+        decimalPart.truncate(2);
+        if (up) {
+            QString digits = integerPart + decimalPart;
+            int i = int(digits.size()) - 1;
+            for (; i >= 0 && digits.at(i) == QLatin1Char('9'); --i)
+                digits[i] = QLatin1Char('0');
+            if (i >= 0)
+                digits[i] = QChar(digits.at(i).unicode() + 1);
+            else
+                digits.prepend(QLatin1Char('1'));
+            integerPart = digits.left(digits.size() - 2);
+            decimalPart = digits.right(2);
+        }
+    }
+    const QString all = integerPart + decimalPart;
+    if (all.count(QLatin1Char('0')) == all.size()) return QStringLiteral("0");
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += integerPart;
+    if (dot >= 0) out += QLatin1Char('.') + decimalPart;
+    return out;
+}
+
 } // namespace
 
 QString SpellArabic(const QString& digits)
@@ -250,10 +284,12 @@ QString SpellAmount(const common::LibraryContext& ctx, QString& Num, QString& La
         return {};
     }
     Num = plainAmount(cleaned);
+    // The words say the amount the document prints beside them (Num itself stays as given).
+    const QString amount = roundedToCents(Num);
 
-    const int dot = int(Num.indexOf(QLatin1Char('.')));
-    const QString integerPart = dot < 0 ? Num : Num.left(dot);
-    QString decimalPart = dot < 0 ? QString() : Num.mid(dot + 1);
+    const int dot = int(amount.indexOf(QLatin1Char('.')));
+    const QString integerPart = dot < 0 ? amount : amount.left(dot);
+    QString decimalPart = dot < 0 ? QString() : amount.mid(dot + 1);
     // One decimal digit is tenths of the main unit: 12.5 is fifty of the fractional unit.
     if (decimalPart.size() == 1 && decimalPart.at(0).isDigit()) decimalPart += QLatin1Char('0');
 

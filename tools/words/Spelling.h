@@ -29,8 +29,11 @@ QString SpellEnglish(const QString& digits);
 // The amount with its currency names: Lang comes back in capitals and Num without its commas and
 // surrounding blanks, its Arabic-Indic digits and separators as the digits 0 to 9, "." and ",". Anything else that is not a
 // plain decimal number (an optional leading "-", digits, at most one ".") raises error 13 and
-// leaves Num as it was. The integer part is the main unit, the decimal part a whole number of the
-// fractional unit: two or three digits as written, a single digit as tenths (5 reads 50). Words in
+// leaves Num as it was. The words say the amount as it is printed: more than two decimals are
+// rounded to two (half away from zero: 0.999 reads one of the main unit, 0.005 one of the
+// fractional unit), and an amount of zero ("-0", "-0.001") has no sign. The integer part is the
+// main unit, the decimal part a whole number of the fractional unit: two digits as written, a
+// single digit as tenths (5 reads 50). Words in
 // English when Lang is "E", otherwise in Arabic; joined with " و " when Lang is "A", " and "
 // otherwise. The currency names are read from the first SysInfo row at every call; a failing
 // lookup raises to the caller.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/data/connection.h"
+#include "platform/data/file_hold.h"
 #include "testkit/testkit.h"
 #include "tools/backup/vqz_container.h"
 
@@ -109,12 +110,19 @@ inline QByteArray makeDatabase(const QString& path, qint64 bytes = 8192, int see
         platform::OpenOptions o;
         o.create = true;
         auto cnn = platform::Connection::open(path, o);
-        // The tables by which a restore knows a company data file.
-        cnn->executeScript(QStringLiteral("CREATE TABLE SysInfo (IsArchive INTEGER);"
-                                          "CREATE TABLE CardAcc (AccNo TEXT);"
-                                          "CREATE TABLE Filler (ID INTEGER PRIMARY KEY, B BLOB)"));
+        // The tables and columns by which a restore knows a company data file, on small pages so
+        // that a file of a few kilobytes can hold them.
+        cnn->execute(QStringLiteral("PRAGMA page_size = 1024"));
+        for (const auto& [table, columns] : platform::companyFileCore()) {
+            QStringList defs = columns;
+            if (table == QLatin1String("SysInfo")) defs << QStringLiteral("IsArchive");
+            if (defs.isEmpty()) defs << QStringLiteral("ID");
+            cnn->execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QLatin1Char(','))));
+        }
+        cnn->execute(QStringLiteral("CREATE TABLE Filler (ID INTEGER PRIMARY KEY, B BLOB)"));
         platform::TransactionGuard tx(*cnn, platform::TransactionGuard::Mode::Immediate);
-        for (qint64 done = 0, i = 0; done < bytes - 3 * 4096; done += 3000, ++i)
+        const qint64 start = cnn->scalar(QStringLiteral("PRAGMA page_count")).toLong() * 1024;
+        for (qint64 done = start, i = 0; i == 0 || done < bytes; done += 3000, ++i)
             cnn->execute(QStringLiteral("INSERT INTO Filler (B) VALUES (?)"),
                          {platform::Variant(patternBytes(3000, seed * 1000 + int(i)))});
         tx.commit();

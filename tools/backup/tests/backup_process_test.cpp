@@ -2,8 +2,10 @@
 // killed at chosen points, and the host's automatic mode from its command line.
 #include "window_fixture.h"
 
+#include "common/system_services.h"
 #include "platform/data/compaction.h"
 #include "platform/data/file_hold.h"
+#include "platform/data/file_lock.h"
 #include "platform/ui/message_box.h"
 #include "testkit/host_run.h"
 
@@ -111,6 +113,39 @@ TEST_F(BackupProcessTest, AKilledRunLeavesTheOldContainerOrTheNewOneWhole)
                 EXPECT_FALSE(n.endsWith(QStringLiteral(".VQZ"), Qt::CaseInsensitive)) << n.toStdString();
             }
     }
+}
+
+// The work copies that killed runs left in the temporary folder (each holding the unpacked data)
+// go at the next backup; a copy a live run holds, and the host's own temporary files, stay.
+TEST_F(BackupProcessTest, WorkCopiesOfKilledRunsGoAtTheNextBackup)
+{
+    const QString a = addCompany(QStringLiteral("A.MDB"));
+    const QString tmp = top.path() + QStringLiteral("/tmp");
+    auto workCopies = [&] { return QDir(tmp).entryList({QStringLiteral("QV~*")}, QDir::Files | QDir::Hidden); };
+    ASSERT_TRUE(runAgentBackup(QStringLiteral("store-block"))) << "the helper was not killed";
+    // The killed run's copy, with the journal of the store it was in.
+    const QStringList killed = workCopies();
+    ASSERT_EQ(killed.size(), 2) << killed.join(u' ').toStdString();
+    EXPECT_TRUE(killed[0].endsWith(QStringLiteral(".tmp")));
+    EXPECT_TRUE(killed[1].endsWith(QStringLiteral(".tmp-journal")));
+    EXPECT_GT(QFileInfo(tmp + u'/' + killed[0]).size(), 0);
+
+    const QString held = common::GetTempFile();
+    const QByteArray heldBytes = readAll(a);
+    ASSERT_TRUE(writeAll(held, heldBytes));
+    const auto hold = common::holdWorkCopy(held);
+    ASSERT_TRUE(hold);
+    const QString empty = common::GetTempFile();
+    const QString notes = common::GetTempFile();
+    ASSERT_TRUE(writeAll(notes, QByteArray("the host's own notes")));
+
+    ASSERT_FALSE(runAgentBackup(QStringLiteral("none")));
+    QStringList expected = {QFileInfo(held).fileName(), QFileInfo(empty).fileName(), QFileInfo(notes).fileName()};
+    expected.sort();
+    QStringList now = workCopies();
+    now.sort();
+    EXPECT_EQ(now, expected);
+    EXPECT_EQ(readAll(held), heldBytes);
 }
 
 TEST_F(BackupProcessTest, AFileWrittenByAnotherProcessIsStoredAsOneCommittedState)

@@ -3,6 +3,8 @@
 // or hostile.
 #include "window_fixture.h"
 
+#include "common/system_services.h"
+#include "platform/data/file_lock.h"
 #include "platform/ui/message_box.h"
 #include "testkit/sqlite_shell.h"
 
@@ -84,6 +86,34 @@ TEST_F(RestoreWindowTest, ABackupOfThreeFilesComesBackByteForByte)
     EXPECT_EQ(f->CmdExit->caption(), QStringLiteral("خروج"));
     EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(QDir(trashFiles()).exists() && !QDir(trashFiles()).isEmpty());
+}
+
+// A restore starts by removing the work copies that no run holds any more (what a killed run
+// leaves); one a live run holds, and the host's own temporary files, stay.
+TEST_F(RestoreWindowTest, AStartRemovesWorkCopiesNoRunHolds)
+{
+    const QString a = addCompany(QStringLiteral("A.MDB"));
+    runBackup([](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("ALL")); },
+              [](tools::frmBackupInfo&) {});
+    ASSERT_TRUE(tempLeftovers().isEmpty());
+    const QByteArray data = readAll(a);
+    const QString stale = common::GetTempFile(), held = common::GetTempFile(), notes = common::GetTempFile();
+    ASSERT_TRUE(writeAll(stale, data));
+    ASSERT_TRUE(writeAll(stale + QStringLiteral("-journal"), QByteArray("journal")));
+    ASSERT_TRUE(writeAll(held, data));
+    ASSERT_TRUE(writeAll(notes, QByteArray("the host's own notes")));
+    const auto hold = common::holdWorkCopy(held);
+    ASSERT_TRUE(hold);
+    auto f = opened(QStringLiteral("ALL.VQZ"));
+    selectAll(*f);
+    f->CmdStartRestore->fireClick();
+    EXPECT_EQ(restoredFiles(), QStringList{QStringLiteral("A.MDB")});
+    QStringList want = {QFileInfo(held).fileName(), QFileInfo(notes).fileName()};
+    want.sort();
+    QStringList left = tempLeftovers();
+    left.sort();
+    EXPECT_EQ(left, want);
+    EXPECT_EQ(readAll(held), data);
 }
 
 TEST_F(RestoreWindowTest, ReplaceQuestionArchiveEntryAndStop)

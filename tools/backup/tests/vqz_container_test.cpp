@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tools::backup;
@@ -455,4 +456,57 @@ TEST(VqzNames, KeepTenCountsOnlyDatedContainers)
     EXPECT_EQ(containersBeyondTen(mixed + handNamed), dated(0, 1));
     EXPECT_FALSE(isDatedContainerName(QStringLiteral("2024_03_07.VQZ.OLD")));
     EXPECT_FALSE(isDatedContainerName(QStringLiteral("2024_3_7.VQZ")));
+}
+
+// A container holds every stored file: a new one, and the temporary it is written as, is for its
+// owner only whatever the umask; a container that is replaced keeps its own mode.
+TEST_F(VqzContainer, ANewContainerIsForItsOwnerOnlyAndAReplacedOneKeepsItsMode)
+{
+    const QString work = newWorkingCopy(file(QStringLiteral("work.db")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("modes")));
+    const QString folder = file(QStringLiteral("modes"));
+    const QString target = folder + QStringLiteral("/C.VQZ");
+    struct Case
+    {
+        const char* name;
+        mode_t umask;
+        mode_t existing; // 0: no container yet
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new under umask 022", 022, 0, 0600},
+        {"new under umask 0", 0, 0, 0600},
+        {"replacing one of 0640", 022, 0640, 0640},
+        {"replacing one of 0644 under umask 077", 077, 0644, 0644},
+    };
+    auto modeOf = [](const QString& path) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? mode_t(st.st_mode & 07777) : mode_t(07777);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        if (c.existing) {
+            ASSERT_TRUE(writeAll(target, QByteArray("the previous backup")));
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.existing), 0);
+        }
+        QList<mode_t> whileWritten;
+        setCheckpointHook([&](const char* point) {
+            if (QByteArray(point) != "pack-block") return;
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                if (name != QLatin1String("C.VQZ")) whileWritten.append(modeOf(folder + u'/' + name));
+        });
+        const mode_t before = ::umask(c.umask);
+        ZlibTool z;
+        z.InputFile = work;
+        z.OutputFile = target;
+        z.Compress();
+        ::umask(before);
+        setCheckpointHook({});
+        ASSERT_EQ(z.Status, StatusSuccess);
+        EXPECT_EQ(modeOf(target), c.expected);
+        ASSERT_FALSE(whileWritten.isEmpty());
+        for (mode_t m : whileWritten)
+            EXPECT_EQ(m, mode_t(0600));
+    }
 }

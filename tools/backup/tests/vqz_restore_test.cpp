@@ -5,6 +5,8 @@
 #include "platform/data/compaction.h"
 #include "platform/data/connection.h"
 #include "platform/data/file_lock.h"
+#include "product/fixtures.h"
+#include "product/old_structure.h"
 #include "testkit/sqlite_shell.h"
 #include "window_fixture.h"
 
@@ -407,6 +409,72 @@ TEST_F(RestoreTest, AStoredDatabaseOfAnotherShapeIsRefused)
             EXPECT_EQ(readAll(t), older);
         }
         EXPECT_TRUE(trashed(trashFiles()).isEmpty());
+        QFile::remove(t);
+    }
+}
+
+// Only a file with every table and key column of a company data file replaces one: shapes that
+// merely share a few of its table names are refused with the target as it was, while the
+// product's own file, and one at the structure before any upgrade, come back whole.
+TEST_F(RestoreTest, OnlyTheShapeOfACompanyFileReplacesOne)
+{
+    const QString source = dataDir() + QStringLiteral("A.MDB");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> make; // makes the file at the path
+        bool accepted;
+    };
+    auto company = [](const QString& sql) {
+        return [sql](const QString& path) {
+            fixtures::CompanyFile f;
+            if (!sql.isEmpty()) f.exec(sql);
+            ASSERT_TRUE(QFile::copy(f.path(), path));
+        };
+    };
+    const Case cases[] = {
+        {"two tables by name",
+         [](const QString& path) {
+             platform::OpenOptions o;
+             o.create = true;
+             platform::Connection::open(path, o)->executeScript(QStringLiteral(
+                 "CREATE TABLE SysInfo (IsArchive INTEGER); INSERT INTO SysInfo VALUES (0);"
+                 "CREATE TABLE CardAcc (AccNo TEXT)"));
+         },
+         false},
+        {"a key column missing", company(QStringLiteral("ALTER TABLE CardAcc DROP COLUMN AccNameA")), false},
+        {"the journal a view", company(QStringLiteral("DROP TABLE GaidDetails; DROP TABLE Gaid; "
+                                                      "CREATE VIEW Gaid AS SELECT 1 AS ID, 1 AS GaidNo, 1 AS BranchID;"
+                                                      "CREATE TABLE GaidDetails (GaidID, AccNoID)")),
+         false},
+        {"a report table missing", company(QStringLiteral("DROP TABLE Report_H")), false},
+        {"the product's company file", company({}), true},
+        {"a file before any upgrade",
+         [](const QString& path) {
+             fixtures::OldCompanyFile f;
+             ASSERT_TRUE(QFile::copy(f.path(), path));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(source);
+        c.make(source);
+        const QByteArray bytes = readAll(source);
+        auto cnn = stored({{source, QStringLiteral("A.MDB"), false}});
+        const QString t = target() + QStringLiteral("A.MDB");
+        const QByteArray older = makeDatabase(t, 12000, 9);
+        QString err;
+        const RestoreResult r = restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, yes(), &err);
+        if (c.accepted) {
+            EXPECT_EQ(r, RestoreResult::Written) << err.toStdString();
+            EXPECT_TRUE(samePages(readAll(t), bytes));
+        } else {
+            EXPECT_EQ(r, RestoreResult::Failed);
+            EXPECT_TRUE(err.contains(QStringLiteral("الملف المحفوظ ليس ملف بيانات شركة :"))) << err.toStdString();
+            EXPECT_EQ(readAll(t), older);
+        }
+        cnn.reset();
         QFile::remove(t);
     }
 }
