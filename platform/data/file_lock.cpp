@@ -205,6 +205,19 @@ bool FileInUseLock::ownHoldCovers(const QString& path)
     return false;
 }
 
+bool FileInUseLock::heldByThisProcess(const QString& path)
+{
+    std::lock_guard lock(g_mutex);
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    const FileKey key{st.st_dev, st.st_ino};
+    for (const Slot& s : g_slots)
+        if (s.used && s.fdIndex >= 0 && s.key == key) return true;
+    return false;
+}
+
 std::unique_ptr<FileInUseLock> FileInUseLock::tryAcquire(const QString& path, Mode mode)
 {
     std::lock_guard lock(g_mutex);

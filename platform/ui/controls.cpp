@@ -1221,6 +1221,10 @@ TabStrip::TabStrip(const ControlInit& init) : Control(init, QStringLiteral("TabS
     m_frame->setFrameShape(QFrame::StyledPanel);
     m_bar = new QTabBar(root);
     m_bar->setDrawBase(false);
+    // The tabs follow the strip's direction; each caption reads as one left-to-right line, as the
+    // classic strip drew it: a stored Arabic caption such as "(... (credit" has its brackets where
+    // such a line puts them, and a right-to-left line would turn both the wrong way.
+    m_bar->setProperty(CaptionsLeftToRight, true);
     connect(m_bar, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0) fireClick();
     });

@@ -7,6 +7,7 @@
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
 #include "platform/data/connection.h"
+#include "platform/data/file_lock.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/mouse_pointer.h"
@@ -418,9 +419,12 @@ bool FrmBackup::IsDBfileOK(const QString& vFile)
         return true;
     } catch (const platform::Error& e) {
         // The engine's own words stay as they are, after a sentence of ours.
-        const QString why = e.number() == platform::err::FileAlreadyOpen
-                                ? msg(QStringLiteral("الملف مستخدم حالياً من برنامج آخر."))
-                                : msg(QStringLiteral("تعذر ضغط الملف :")) + u' ' + e.description();
+        // The host's own connection to its open file is no other program's.
+        const QString why = e.number() != platform::err::FileAlreadyOpen
+                                ? msg(QStringLiteral("تعذر ضغط الملف :")) + u' ' + e.description()
+                            : platform::FileInUseLock::heldByThisProcess(vFile)
+                                ? msg(QStringLiteral("الملف مستخدم حالياً."))
+                                : msg(QStringLiteral("الملف مستخدم حالياً من برنامج آخر."));
         const QString text = vFile + QLatin1Char('\n') + why + QLatin1Char('\n') +
                              msg(QStringLiteral("توجد مشكله في الملف الحالي.")) + QLatin1Char('\n') +
                              msg(QStringLiteral("هل تريد الاستمرار؟"));

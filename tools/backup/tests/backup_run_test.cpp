@@ -402,7 +402,9 @@ TEST_F(BackupWindowTest, AFileInUseInThisProcessIsAskedAbout)
     ASSERT_EQ(TestDriver::shown().size(), 1);
     const QString question = TestDriver::shown()[0].prompt;
     EXPECT_TRUE(question.startsWith(path + QLatin1Char('\n'))) << question.toStdString();
-    EXPECT_TRUE(question.contains(QStringLiteral("الملف مستخدم حالياً من برنامج آخر."))) << question.toStdString();
+    // The holder is this very program: the file is in use, not "by another program".
+    EXPECT_TRUE(question.contains(QStringLiteral("\nالملف مستخدم حالياً.\n"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("برنامج آخر"))) << question.toStdString();
     EXPECT_TRUE(question.endsWith(QStringLiteral("توجد مشكله في الملف الحالي.\nهل تريد الاستمرار؟")));
     EXPECT_TRUE(backupFolderFiles().isEmpty());
     EXPECT_TRUE(tempLeftovers().isEmpty());
