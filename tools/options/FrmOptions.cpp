@@ -16,7 +16,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -81,7 +80,7 @@ FrmOptions::FileChooser& FrmOptions::fileChooser()
         }
         const QString start =
             name.isEmpty() ? folder : (folder.isEmpty() ? name : folder + QLatin1Char('/') + name);
-        return QFileDialog::getOpenFileName(nullptr, QString(), start, qtFilter);
+        return common::chooseFileToOpen(nullptr, start, qtFilter);
     };
     return chooser;
 }
