@@ -108,9 +108,16 @@ void Label::showCaption()
     QString shown = withoutMnemonic(caption());
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(u'\r', u'\n');
+    if (m_leftToRightText) shown = QChar(0x2066) + shown + QChar(0x2069); // LRI ... PDI
     if (m_elide != Qt::ElideNone)
         shown = m_label->fontMetrics().elidedText(shown, m_elide, m_label->contentsRect().width());
     m_label->setText(shown);
+}
+
+void Label::setLeftToRightText(bool on)
+{
+    m_leftToRightText = on;
+    showCaption();
 }
 
 void Label::setElide(Qt::TextElideMode mode)

@@ -184,6 +184,7 @@ FrmBackup::FrmBackup(common::LibraryContext& ctx, QWidget* parent)
     lblStatus[0]->move(120, 4080, 7080, 255);
     lblStatus[0]->setRightToLeft(true);
     lblStatus[0]->setAlignment(1);
+    lblStatus[0]->setLeftToRightText(true); // a file's name, read left to right
     ProgressBar2[0] = addItem<ProgressBar>(QStringLiteral("ProgressBar2"), 0, f1);
     ProgressBar2[0]->move(120, 4350, 7080, 195);
     CmdStartBackup = add<CommandButton>(QStringLiteral("CmdStartBackup"), f1);
@@ -239,6 +240,7 @@ FrmBackup::FrmBackup(common::LibraryContext& ctx, QWidget* parent)
     lblStatus[1]->move(120, 4260, 5280, 255);
     lblStatus[1]->setRightToLeft(true);
     lblStatus[1]->setAlignment(1);
+    lblStatus[1]->setLeftToRightText(true); // a file's name, read left to right
     ProgressBar2[1] = addItem<ProgressBar>(QStringLiteral("ProgressBar2"), 1, f2);
     ProgressBar2[1]->move(120, 4560, 5280, 195);
     CmdStartRestore = add<CommandButton>(QStringLiteral("CmdStartRestore"), f2);

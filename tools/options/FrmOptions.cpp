@@ -506,6 +506,7 @@ void FrmOptions::buildPage4()
     ImgDataCbo->move(5040, 60, 360, 270);
     lblDataCbo = add<ui::Label>(QStringLiteral("lblDataCbo"), frameDataCbo);
     rtl(lblDataCbo);
+    lblDataCbo->setAlignment(1); // beside the sample's picture: right-justified, left in English
     lblDataCbo->setBackColor(QColor(255, 255, 225));
     lblDataCbo->move(60, 90, 4920, 255);
     label(1, QStringLiteral("الصورة الخلفية :"), 6240, 3300, 1920);

@@ -411,7 +411,13 @@ TEST_F(BackupWindowTest, AFileInUseInThisProcessIsAskedAbout)
 
     // Yes: stored as it is; the live file is not replaced and still takes the host's writes.
     TestDriver::queueAnswer(vbYes);
-    runBackup([](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("USE.VQZ")); },
+    runBackup(
+        [](FrmBackup& f) {
+            f.cboBackupFile->setText(QStringLiteral("USE.VQZ"));
+            // The file being stored is named in its own reading order, its extension at its end.
+            f.lblStatus[0]->setCaption(QStringLiteral("شركة.MDB"));
+            EXPECT_EQ(f.lblStatus[0]->label()->text(), QChar(0x2066) + QStringLiteral("شركة.MDB") + QChar(0x2069));
+        },
               [](frmBackupInfo&) {});
     struct stat st
     {
