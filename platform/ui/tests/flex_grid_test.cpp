@@ -294,6 +294,16 @@ std::pair<int, int> edgeInk(const QImage& img)
     return ink.empty() ? std::pair(0, 0) : std::pair(ink.front(), ink.back());
 }
 
+// The form's grid in one direction, with rows and columns.
+MSFlexGrid* shapedGrid(FrmGrid& f, bool rtl, int rows, int cols)
+{
+    MSFlexGrid* g = f.Grid1;
+    g->setRightToLeft(rtl);
+    g->setRows(rows);
+    g->setCols(cols);
+    return g;
+}
+
 } // namespace
 
 TEST(FlexGrid, CellsAndHeadersReadInTheirTextsOwnDirection)
@@ -304,10 +314,7 @@ TEST(FlexGrid, CellsAndHeadersReadInTheirTextsOwnDirection)
     for (const bool rtl : {true, false}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         FrmGrid f;
-        MSFlexGrid* g = f.Grid1;
-        g->setRightToLeft(rtl);
-        g->setRows(4);
-        g->setCols(2);
+        MSFlexGrid* g = shapedGrid(f, rtl, 4, 2);
         g->setColWidth(1, 2400);
         g->setTextMatrix(0, 1, latin); // a heading
         g->setTextMatrix(1, 1, arabic);
@@ -352,10 +359,7 @@ TEST(FlexGrid, FixedRowsStayInSightWhateverRowIsCurrent)
     for (const bool rtl : {true, false}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         FrmGrid f;
-        MSFlexGrid* g = f.Grid1;
-        g->setRightToLeft(rtl);
-        g->setRows(60);
-        g->setCols(3);
+        MSFlexGrid* g = shapedGrid(f, rtl, 60, 3);
         g->setFixedRows(2);
         g->setTextMatrix(0, 1, QStringLiteral("No."));
         g->setTextMatrix(1, 1, QStringLiteral("الاسم"));
