@@ -15,6 +15,7 @@
 #include "platform/ui/test_driver.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -118,8 +119,38 @@ FolderChooser systemFolderChooser()
                 QStringLiteral("BrowseFolders: folder chooser shown in test mode"));
             return {};
         }
-        return QFileDialog::getExistingDirectory(owner, prompt, start, QFileDialog::ShowDirsOnly);
+        return chooseFolder(owner, prompt, start);
     };
+}
+
+namespace {
+
+QString runPicker(QFileDialog& dialog, QWidget* owner)
+{
+    QWidget* over = owner ? owner->window() : QApplication::activeModalWidget();
+    if (!over) over = QApplication::activeWindow();
+    // A dialog is a window of its own and would take the application's direction, not its owner's.
+    dialog.setLayoutDirection(over ? over->layoutDirection() : QGuiApplication::layoutDirection());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
+QString chooseFolder(QWidget* owner, const QString& prompt, const QString& start)
+{
+    QFileDialog dialog(owner, prompt, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return runPicker(dialog, owner);
+}
+
+QString chooseFileToOpen(QWidget* owner, const QString& start, const QString& qtFilter)
+{
+    QFileDialog dialog(owner, QString(), start, qtFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runPicker(dialog, owner);
 }
 
 QString BrowseFolders(platform::ui::Control* szPathObj, const QString& szPrompt, QWidget* hWnd_Frm,

@@ -48,6 +48,12 @@ using FolderChooser = std::function<QString(QWidget* owner, const QString& promp
 // The desktop's folder chooser (folders of the file system only).
 FolderChooser systemFolderChooser();
 
+// Qt's own file and folder pickers, laid out in the direction of the window they open over (owner,
+// or the active window when none is named): over an Arabic window they read right to left. Each
+// answers the chosen path, or "" when cancelled.
+QString chooseFolder(QWidget* owner, const QString& prompt, const QString& start);
+QString chooseFileToOpen(QWidget* owner, const QString& start, const QString& qtFilter);
+
 // Lets the user choose a folder, starting at the text of szPathObj (its Text, or its Caption);
 // "" when cancelled.
 QString BrowseFolders(platform::ui::Control* szPathObj, const QString& szPrompt, QWidget* hWnd_Frm,

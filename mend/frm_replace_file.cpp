@@ -41,6 +41,8 @@ frmReplaceFile::frmReplaceFile() : Form(QStringLiteral("frmReplaceFile"))
         l->setRightToLeft(true);
         l->setAlignment(1); // right-justified
     }
+    // A file name reads left to right, its extension at its end, also when its name is Arabic.
+    Label2->setLeftToRightText(true);
 
     CmdOK->onClick = [this] {
         setTag(QStringLiteral("1"));

@@ -371,7 +371,11 @@ TEST_F(ProgramTest, TheReplaceDialogAnswersThroughItsTag)
                 // The long name loses its middle on screen; its caption stays whole.
                 const QString shown = dialog.Label2->label()->text();
                 EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
-                EXPECT_TRUE(shown.endsWith(QStringLiteral(".MDB"))) << shown.toStdString();
+                // One left-to-right run, so that ".MDB" stands at the name's end, at the right;
+                // the name stays right-justified under its caption.
+                EXPECT_TRUE(shown.startsWith(QChar(0x2066))) << shown.toStdString();
+                EXPECT_TRUE(shown.endsWith(QStringLiteral(".MDB") + QChar(0x2069))) << shown.toStdString();
+                EXPECT_TRUE(dialog.Label2->label()->alignment() & Qt::AlignRight);
                 EXPECT_TRUE(dialog.Label2->caption().startsWith(QStringLiteral("شركة الأمل للتجارة")));
                 EXPECT_TRUE(dialog.Label2->caption().endsWith(QStringLiteral("٢٠٢٤.MDB")));
             }

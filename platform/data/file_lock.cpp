@@ -192,7 +192,11 @@ void FileInUseLock::shareWithOwnConnections(bool on)
     g_slots[m_slot].shareOwn = on && m_mode == Mode::Exclusive;
 }
 
-bool FileInUseLock::ownHoldCovers(const QString& path)
+namespace {
+
+// True when a lock of this process (only one that lets our own connections in, when asked) is on
+// the file at path, found by its inode.
+bool ownLockOn(const QString& path, bool sharingOnly)
 {
     std::lock_guard lock(g_mutex);
     struct stat st
@@ -201,8 +205,20 @@ bool FileInUseLock::ownHoldCovers(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
     const FileKey key{st.st_dev, st.st_ino};
     for (const Slot& s : g_slots)
-        if (s.used && s.shareOwn && s.fdIndex >= 0 && s.key == key) return true;
+        if (s.used && (s.shareOwn || !sharingOnly) && s.fdIndex >= 0 && s.key == key) return true;
     return false;
+}
+
+} // namespace
+
+bool FileInUseLock::ownHoldCovers(const QString& path)
+{
+    return ownLockOn(path, true);
+}
+
+bool FileInUseLock::heldByThisProcess(const QString& path)
+{
+    return ownLockOn(path, false);
 }
 
 std::unique_ptr<FileInUseLock> FileInUseLock::tryAcquire(const QString& path, Mode mode)

@@ -48,6 +48,9 @@ public:
     void shareWithOwnConnections(bool on);
     // True when a lock of this process covers path as above (the same file, by inode).
     static bool ownHoldCovers(const QString& path);
+    // True when this process itself holds a lock on the file (a connection of ours, or a lock),
+    // so that a refusal need not blame another program.
+    static bool heldByThisProcess(const QString& path);
     // The lock follows the file's inode; after the held file was renamed, its new path.
     void setPath(const QString& path) { m_path = path; }
     // A hold of the file against other processes while this process's own connections to it stay

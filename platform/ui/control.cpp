@@ -36,7 +36,13 @@ public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
-        const DirectionGuard keep(painter, option->direction);
+        Qt::LayoutDirection direction = option->direction;
+        if (element == CE_TabBarTabLabel && widget && widget->property(CaptionsLeftToRight).toBool())
+            direction = Qt::LeftToRight;
+        else if (element == CE_HeaderLabel)
+            if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option))
+                direction = textDirection(header->text, direction);
+        const DirectionGuard keep(painter, direction);
         QProxyStyle::drawControl(element, option, painter, widget);
     }
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -69,6 +75,22 @@ QStyle* readingDirectionStyle()
 }
 
 } // namespace
+
+Qt::LayoutDirection textDirection(const QString& text, Qt::LayoutDirection fallback)
+{
+    for (const QChar ch : text) {
+        switch (ch.direction()) {
+        case QChar::DirL:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Qt::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return fallback;
+}
 
 Control::Control(const ControlInit& init, const QString& kind)
     : QObject(init.form), m_form(init.form), m_name(init.name), m_kind(kind), m_index(init.index),

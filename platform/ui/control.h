@@ -21,6 +21,15 @@ class Control;
 // has...() functions or catch platform::Error.
 constexpr int ErrNoSuchProperty = 438;
 
+// A widget property: when true, the style lays the widget's tab captions out left to right whatever
+// the widget's direction (the tab strip's captions are stored for a left-to-right line).
+constexpr char CaptionsLeftToRight[] = "tallexCaptionsLeftToRight";
+
+// The direction a text reads in on its own: that of its first letter of a script with a direction
+// (Arabic or Latin), or fallback for a text without one (numbers, signs). A grid cell or header
+// lays its text out so, whatever the grid's direction: "No." in a right-to-left grid stays "No.".
+Qt::LayoutDirection textDirection(const QString& text, Qt::LayoutDirection fallback);
+
 // Where a control lies: directly on the form (no control), in a Frame or PictureBox, or on one page of
 // an SSTab (tab = page number from 0). A control's Left and Top are measured from its container's
 // top-left corner, for an SSTab from the corner of the whole tab control (tab row included).

@@ -108,9 +108,16 @@ void Label::showCaption()
     QString shown = withoutMnemonic(caption());
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(u'\r', u'\n');
+    if (m_leftToRightText) shown = QChar(0x2066) + shown + QChar(0x2069); // LRI ... PDI
     if (m_elide != Qt::ElideNone)
         shown = m_label->fontMetrics().elidedText(shown, m_elide, m_label->contentsRect().width());
     m_label->setText(shown);
+}
+
+void Label::setLeftToRightText(bool on)
+{
+    m_leftToRightText = on;
+    showCaption();
 }
 
 void Label::setElide(Qt::TextElideMode mode)
@@ -1221,6 +1228,10 @@ TabStrip::TabStrip(const ControlInit& init) : Control(init, QStringLiteral("TabS
     m_frame->setFrameShape(QFrame::StyledPanel);
     m_bar = new QTabBar(root);
     m_bar->setDrawBase(false);
+    // The tabs follow the strip's direction; each caption reads as one left-to-right line, as the
+    // classic strip drew it: a stored Arabic caption such as "(... (credit" has its brackets where
+    // such a line puts them, and a right-to-left line would turn both the wrong way.
+    m_bar->setProperty(CaptionsLeftToRight, true);
     connect(m_bar, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0) fireClick();
     });

@@ -47,6 +47,9 @@ public:
     void setElide(Qt::TextElideMode mode);
     // Shortened in its middle: a long path keeps its start and its file name.
     void setElideMiddle(bool on) { setElide(on ? Qt::ElideMiddle : Qt::ElideNone); }
+    // The caption is shown as one left-to-right run (a path or a file name) inside the label's own
+    // direction: an Arabic file name keeps its ".MDB" at its end. The caption itself is unchanged.
+    void setLeftToRightText(bool on);
     void setBackStyle(int style);   // 0 transparent, 1 opaque
     void setBorderStyle(int style); // 0 none, 1 fixed single
     QLabel* label() const { return m_label; }
@@ -60,6 +63,7 @@ private:
 
     QLabel* m_label;
     Qt::TextElideMode m_elide = Qt::ElideNone;
+    bool m_leftToRightText = false;
 };
 
 // CommandButton: caption ("&" marks the access key), Default (Enter) and Cancel (Esc) buttons, an

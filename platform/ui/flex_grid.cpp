@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
@@ -88,23 +89,131 @@ public:
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                         : QPalette::Text));
-        painter->setLayoutDirection(opt.direction);
+        // The cell's place follows the grid's direction, its text reads in its own.
+        painter->setLayoutDirection(textDirection(shown, opt.direction));
         painter->drawText(QPointF(x, qRound(top + metrics.ascent())), shown);
         painter->restore();
     }
+};
+
+// The grid's table: its fixed rows stay in sight when it scrolls. Scrolled down, a second view of
+// the same cells lies over the top of the viewport and shows the fixed rows there, as the classic
+// grid kept its headings; a scrollable row is only "in sight" below them.
+class FlexTable : public QTableWidget
+{
+public:
+    explicit FlexTable(QWidget* parent) : QTableWidget(parent), m_heading(new QTableView(this))
+    {
+        m_heading->setObjectName(QStringLiteral("fixedRows"));
+        m_heading->setModel(model());
+        m_heading->horizontalHeader()->hide();
+        m_heading->verticalHeader()->hide();
+        m_heading->horizontalHeader()->setMinimumSectionSize(0);
+        m_heading->verticalHeader()->setMinimumSectionSize(1);
+        m_heading->setFrameShape(QFrame::NoFrame);
+        m_heading->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_heading->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_heading->setSelectionMode(QAbstractItemView::NoSelection);
+        m_heading->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_heading->setFocusPolicy(Qt::NoFocus);
+        m_heading->setWordWrap(false);
+        m_heading->hide();
+        const auto sync = [this] { syncHeading(); };
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, sync);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, sync);
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, sync);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, sync);
+        connect(verticalHeader(), &QHeaderView::sectionResized, this, sync);
+        connect(model(), &QAbstractItemModel::columnsInserted, this, sync);
+        connect(model(), &QAbstractItemModel::columnsRemoved, this, sync);
+        connect(model(), &QAbstractItemModel::rowsRemoved, this, sync);
+    }
+
+    void setFixedRows(int n)
+    {
+        m_fixedRows = n;
+        syncHeading();
+    }
+    // How much of the viewport's top the fixed rows cover while the grid is scrolled.
+    int covered() const { return m_heading->isHidden() ? 0 : m_heading->height(); }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override
+    {
+        QTableWidget::scrollTo(index, hint);
+        if (!index.isValid() || index.row() < m_fixedRows) return;
+        // A scrollable row scrolled to the top would lie under the fixed rows: step back until it
+        // shows below them.
+        while (verticalScrollBar()->value() > 0 && rowViewportPosition(index.row()) < fixedHeight())
+            verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+    }
+
+    void setItemDelegate(QAbstractItemDelegate* delegate)
+    {
+        QTableWidget::setItemDelegate(delegate);
+        m_heading->setItemDelegate(delegate);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableWidget::resizeEvent(event);
+        syncHeading();
+    }
+
+private:
+    int fixedHeight() const
+    {
+        int h = 0;
+        for (int r = 0; r < qMin(m_fixedRows, rowCount()); ++r)
+            if (!isRowHidden(r)) h += rowHeight(r);
+        return h;
+    }
+
+    void syncHeading()
+    {
+        const int height = fixedHeight();
+        // At the top the table shows its fixed rows itself.
+        if (height <= 0 || verticalScrollBar()->value() <= 0) {
+            m_heading->hide();
+            return;
+        }
+        m_heading->setShowGrid(showGrid());
+        m_heading->setGridStyle(gridStyle());
+        m_heading->setHorizontalScrollMode(horizontalScrollMode());
+        for (int c = 0; c < columnCount(); ++c) {
+            m_heading->setColumnHidden(c, isColumnHidden(c));
+            m_heading->setColumnWidth(c, columnWidth(c));
+        }
+        for (int r = 0; r < qMin(m_fixedRows, rowCount()); ++r) {
+            m_heading->setRowHidden(r, isRowHidden(r));
+            m_heading->setRowHeight(r, rowHeight(r));
+        }
+        const QRect area = viewport()->geometry();
+        m_heading->setGeometry(area.left(), area.top(), area.width(), height);
+        m_heading->horizontalScrollBar()->setRange(horizontalScrollBar()->minimum(),
+                                                   horizontalScrollBar()->maximum());
+        m_heading->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+        m_heading->verticalScrollBar()->setValue(0);
+        m_heading->show();
+        m_heading->raise();
+    }
+
+    QTableView* m_heading;
+    int m_fixedRows = 1;
 };
 
 } // namespace
 
 MSFlexGrid::MSFlexGrid(const ControlInit& init) : Control(init, QStringLiteral("MSFlexGrid"))
 {
-    m_table = new QTableWidget(containerWidget());
+    auto* table = new FlexTable(containerWidget());
+    m_table = table;
     m_table->horizontalHeader()->hide();
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_table->setWordWrap(false);
-    m_table->setItemDelegate(new OneBaselineDelegate(m_table));
+    table->setItemDelegate(new OneBaselineDelegate(m_table));
     m_table->verticalHeader()->setMinimumSectionSize(1);
     m_table->horizontalHeader()->setMinimumSectionSize(0);
     m_table->verticalHeader()->setDefaultSectionSize(16);
@@ -213,6 +322,7 @@ void MSFlexGrid::setFixedRows(int n)
 {
     if (n < 0 || n > rows()) throw Error(30011, QStringLiteral("FixedRows value is invalid"));
     m_fixedRows = n;
+    static_cast<FlexTable*>(m_table)->setFixedRows(n);
     for (int r = 0; r < rows(); ++r)
         for (int c = 0; c < cols(); ++c)
             if (r < m_fixedRows || c < m_fixedCols)
@@ -334,7 +444,11 @@ void MSFlexGrid::userMoved(int row, int col)
 
 int MSFlexGrid::topRow() const
 {
-    const int r = m_table->rowAt(0);
+    const int covered = static_cast<FlexTable*>(m_table)->covered();
+    int r = m_table->rowAt(covered);
+    // Scrolled to its end the grid may show a row partly under the headings: the first row in
+    // sight is the one below it.
+    if (covered > 0 && r >= 0 && r + 1 < rows() && m_table->rowViewportPosition(r) < covered) ++r;
     return r < 0 ? m_fixedRows : qMax(r, m_fixedRows);
 }
 
@@ -346,8 +460,11 @@ void MSFlexGrid::setTopRow(int row)
 
 bool MSFlexGrid::rowIsVisible(int row) const
 {
+    // The fixed rows are always in sight; a scrollable row only below them.
+    if (row >= 0 && row < m_fixedRows && row < rows()) return !m_table->isRowHidden(row);
     const int y = m_table->rowViewportPosition(row);
-    return y >= 0 && y + m_table->rowHeight(row) <= m_table->viewport()->height();
+    return y >= static_cast<FlexTable*>(m_table)->covered() &&
+           y + m_table->rowHeight(row) <= m_table->viewport()->height();
 }
 
 QColor MSFlexGrid::cellBackColor() const

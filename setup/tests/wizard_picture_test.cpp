@@ -9,6 +9,7 @@
 #include "setup/wizard/FrmWizClass.h"
 #include "setup/wizard/FrmWizCompany.h"
 
+#include <QLineEdit>
 #include <QRectF>
 
 namespace {
@@ -80,6 +81,10 @@ TEST_F(WizardPictureTest, BranchAndCashBoxPagesInBothLanguages)
             p.CboBranchACC->setListIndex(2);
             p.txtAPerson->setText(QStringLiteral("أحمد علي"));
             p.txtPhone->setText(QStringLiteral("0123456"));
+            // The boxes read from the page's side: "Branch_1" starts at the left in English.
+            const bool english = QLatin1String(language) == QLatin1String("E");
+            EXPECT_EQ(bool(p.txtEName->lineEdit()->alignment() & Qt::AlignLeft), english);
+            EXPECT_EQ(bool(p.txtAName->lineEdit()->alignment() & Qt::AlignRight), !english);
             expectNoOverlaps(p);
             EXPECT_TRUE(grabToPng(&p, picturePath(QStringLiteral("FrmWizBranch") + suffix)));
             p.CboBranchACC->setListIndex(1);
@@ -125,6 +130,10 @@ TEST_F(WizardPictureTest, ClassAndCompanyPagesInBothLanguages)
                             [](Form& f) { click(static_cast<setup::FrmWizCashier&>(f).CmdNextStep); });
         TestDriver::onModal(QStringLiteral("FrmWizClass"), [&](Form& f) {
             auto& p = static_cast<setup::FrmWizClass&>(f);
+            // The row captions stand at the side the page reads from.
+            EXPECT_EQ(p.Grid1->colAlignment(1), QLatin1String(language) == QLatin1String("E")
+                                                     ? platform::ui::MSFlexGrid::flexAlignLeftCenter
+                                                     : platform::ui::MSFlexGrid::flexAlignRightCenter);
             p.Grid1->setRow(2);
             p.placeBrowse(true);
             EXPECT_TRUE(p.CmdBrowse->visible());

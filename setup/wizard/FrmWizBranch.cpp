@@ -165,6 +165,11 @@ void FrmWizBranch::LockChartChoice()
 
 void FrmWizBranch::pageLoad()
 {
+    // The boxes read from the side the page reads from: right in Arabic, left on the mirrored page.
+    const bool english = common::GetLanguage(context()) == QLatin1String("E");
+    for (TextBox* t :
+         {txtfNo, txtAName, txtEName, txtAPerson, txtEPerson, txtPhone, txtFax, txtAAddress, txtEAddress})
+        t->setAlignment(english ? 0 : 1);
     lblStatus->setCaption(QString());
     CboBranchACC->clear();
     CboFiles->clear();
@@ -172,8 +177,7 @@ void FrmWizBranch::pageLoad()
     lblFiles->setEnabled(false);
     m_mode.clear();
     m_branchId = 0;
-    const QString nameColumn = common::GetLanguage(context()) == QLatin1String("E") ? QStringLiteral("EName")
-                                                                                    : QStringLiteral("AName");
+    const QString nameColumn = english ? QStringLiteral("EName") : QStringLiteral("AName");
     const platform::Variant first =
         WizardConnection()->scalar(QStringLiteral("SELECT ID FROM Branch ORDER BY %1, ID").arg(nameColumn));
     if (first.isEmpty() || first.isNull()) {

@@ -206,7 +206,10 @@ void FrmWizClass::pageLoad()
         Grid1->setColWidth(c, widths[c]);
     // The captions centred in their rows as the account numbers and names beside them: at the
     // top of the taller rows they would stand above their neighbours' line.
-    Grid1->setColAlignment(1, MSFlexGrid::flexAlignRightCenter);
+    // The row captions stand at the side the page reads from: right in Arabic, left in English.
+    Grid1->setColAlignment(1, common::GetLanguage(context()) == QLatin1String("E")
+                                  ? MSFlexGrid::flexAlignLeftCenter
+                                  : MSFlexGrid::flexAlignRightCenter);
     Grid1->setColAlignment(2, MSFlexGrid::flexAlignLeftCenter);
     Grid1->setColAlignment(4, MSFlexGrid::flexAlignLeftCenter);
     Grid1->setTextMatrix(0, 2, lang(QStringLiteral("رقم حساب الفئة")));

@@ -3,6 +3,7 @@
 
 #include "common/data_helpers.h"
 #include "common/language.h"
+#include "common/system_services.h"
 #include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/data/statement.h"
@@ -11,7 +12,6 @@
 #include "setup/setup_context.h"
 #include "setup/wizard/wizard_state.h"
 
-#include <QFileDialog>
 #include <QTemporaryFile>
 
 namespace setup {
@@ -33,7 +33,7 @@ PictureChooser& pictureChooser()
             qtFilter += parts[i] + QStringLiteral(" (") +
                         QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
         }
-        return QFileDialog::getOpenFileName(nullptr, QString(), folder, qtFilter);
+        return common::chooseFileToOpen(nullptr, folder, qtFilter);
     };
     return chooser;
 }

@@ -180,7 +180,8 @@ void FrmBudgetSetup::runCommand(const std::function<void()>& command)
 
 FrmBudgetSetup::Side FrmBudgetSetup::side(bool credit) const
 {
-    return credit ? Side{true, TreeView2, CreditTitle} : Side{false, TreeView1, DebitTitle};
+    // The trees' root and the loading panel show the side's title in the user's language.
+    return credit ? Side{true, TreeView2, langMsg(CreditTitle)} : Side{false, TreeView1, langMsg(DebitTitle)};
 }
 
 void FrmBudgetSetup::onLoad()

@@ -8,6 +8,7 @@
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
 #include "platform/data/connection.h"
+#include "platform/data/file_lock.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/mouse_pointer.h"
@@ -190,6 +191,7 @@ FrmBackup::FrmBackup(common::LibraryContext& ctx, QWidget* parent)
     lblStatus[0]->move(120, 4080, 7080, 255);
     lblStatus[0]->setRightToLeft(true);
     lblStatus[0]->setAlignment(1);
+    lblStatus[0]->setLeftToRightText(true); // a file's name, read left to right
     ProgressBar2[0] = addItem<ProgressBar>(QStringLiteral("ProgressBar2"), 0, f1);
     ProgressBar2[0]->move(120, 4350, 7080, 195);
     CmdStartBackup = add<CommandButton>(QStringLiteral("CmdStartBackup"), f1);
@@ -245,6 +247,7 @@ FrmBackup::FrmBackup(common::LibraryContext& ctx, QWidget* parent)
     lblStatus[1]->move(120, 4260, 5280, 255);
     lblStatus[1]->setRightToLeft(true);
     lblStatus[1]->setAlignment(1);
+    lblStatus[1]->setLeftToRightText(true); // a file's name, read left to right
     ProgressBar2[1] = addItem<ProgressBar>(QStringLiteral("ProgressBar2"), 1, f2);
     ProgressBar2[1]->move(120, 4560, 5280, 195);
     CmdStartRestore = add<CommandButton>(QStringLiteral("CmdStartRestore"), f2);
@@ -425,9 +428,12 @@ bool FrmBackup::IsDBfileOK(const QString& vFile)
         return true;
     } catch (const platform::Error& e) {
         // The engine's own words stay as they are, after a sentence of ours.
-        const QString why = e.number() == platform::err::FileAlreadyOpen
-                                ? msg(QStringLiteral("الملف مستخدم حالياً من برنامج آخر."))
-                                : msg(QStringLiteral("تعذر ضغط الملف :")) + u' ' + e.description();
+        // The host's own connection to its open file is no other program's.
+        const QString why = e.number() != platform::err::FileAlreadyOpen
+                                ? msg(QStringLiteral("تعذر ضغط الملف :")) + u' ' + e.description()
+                            : platform::FileInUseLock::heldByThisProcess(vFile)
+                                ? msg(QStringLiteral("الملف مستخدم حالياً."))
+                                : msg(QStringLiteral("الملف مستخدم حالياً من برنامج آخر."));
         const QString text = vFile + QLatin1Char('\n') + why + QLatin1Char('\n') +
                              msg(QStringLiteral("توجد مشكله في الملف الحالي.")) + QLatin1Char('\n') +
                              msg(QStringLiteral("هل تريد الاستمرار؟"));

@@ -158,8 +158,8 @@ void FrmExport::onLoad()
     CboBranch->addItem(msg(QStringLiteral("_الكل_")));
     CboBranch->setItemData(CboBranch->newIndex(), 0);
     CboBranch->setListIndex(0);
-    // Shown as designed in either language: neither mirrored nor translated (its messages are).
-    common::CenterForm(this);
+    // In English the window is mirrored and its captions translated, as the other tools windows are.
+    common::SetUpForm(m_ctx, this);
 }
 
 void FrmExport::saveWaveClick()

@@ -17,7 +17,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -82,7 +81,7 @@ FrmOptions::FileChooser& FrmOptions::fileChooser()
         }
         const QString start =
             name.isEmpty() ? folder : (folder.isEmpty() ? name : folder + QLatin1Char('/') + name);
-        return QFileDialog::getOpenFileName(nullptr, QString(), start, qtFilter);
+        return common::chooseFileToOpen(nullptr, start, qtFilter);
     };
     return chooser;
 }
@@ -508,6 +507,7 @@ void FrmOptions::buildPage4()
     ImgDataCbo->move(5040, 60, 360, 270);
     lblDataCbo = add<ui::Label>(QStringLiteral("lblDataCbo"), frameDataCbo);
     rtl(lblDataCbo);
+    lblDataCbo->setAlignment(1); // beside the sample's picture: right-justified, left in English
     lblDataCbo->setBackColor(QColor(255, 255, 225));
     lblDataCbo->move(60, 90, 4920, 255);
     label(1, QStringLiteral("الصورة الخلفية :"), 6240, 3300, 1920);

@@ -119,11 +119,25 @@ bool ReceiptLayout::DrawReceiptDetails(ReceiptSurface& surface, const ReceiptDat
                                    common::GetLangMsg(m_ctx, QStringLiteral("الصندوق")),
                                    common::GetLangMsg(m_ctx, QStringLiteral("المستخدم"))};
         double v = 0;
-        for (int i = 0; i < 4; ++i) {
-            surface.print(labels[i], false);
-            if (i == 0) v = whole(surface.currentX() + 50);
-            surface.setCurrentX(v);
-            surface.print(QStringLiteral(": ") + data.header.value(4 + i));
+        if (surface.rightToLeft()) {
+            // Read from the right: each label ends at the right edge and its value ends a space
+            // and the same step short of the first label, so that the colon stands between them.
+            const double right = surface.scaleLeft() + surface.scaleWidth();
+            const double step = whole(surface.textWidth(labels[0]) + surface.textWidth(QStringLiteral(" ")) + 50);
+            for (int i = 0; i < 4; ++i) {
+                surface.setCurrentX(right - surface.textWidth(labels[i]));
+                surface.print(labels[i], false);
+                const QString value = QStringLiteral(": ") + data.header.value(4 + i);
+                surface.setCurrentX(right - step - surface.textWidth(value));
+                surface.print(value);
+            }
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                surface.print(labels[i], false);
+                if (i == 0) v = whole(surface.currentX() + 50);
+                surface.setCurrentX(v);
+                surface.print(QStringLiteral(": ") + data.header.value(4 + i));
+            }
         }
         surface.print(QString());
 

@@ -430,6 +430,17 @@ TEST_F(Bookmarks, TheListOpensOnItsCurrentRowAndEscCloses)
                        EXPECT_EQ(w.GrdBookmark->row(), last);
                        EXPECT_TRUE(w.GrdBookmark->rowIsVisible(last));
                        EXPECT_FALSE(w.GrdBookmark->rowIsVisible(1));
+                       // The heading row stays in sight above it: the grid's top looks as it does
+                       // scrolled to the first row.
+                       QTableWidget* t = w.GrdBookmark->table();
+                       const QRect heading(t->viewport()->geometry().topLeft(),
+                                           QSize(t->viewport()->width(), t->rowHeight(0)));
+                       const QImage scrolled = ui::grabWidget(t).copy(heading);
+                       w.GrdBookmark->setTopRow(1);
+                       EXPECT_FALSE(w.GrdBookmark->rowIsVisible(last));
+                       EXPECT_EQ(scrolled, ui::grabWidget(t).copy(heading));
+                       w.GrdBookmark->setTopRow(last);
+                       EXPECT_TRUE(w.GrdBookmark->rowIsVisible(last));
                        // The row shown selected is the one View acts on.
                        const auto ranges = w.GrdBookmark->table()->selectedRanges();
                        ASSERT_EQ(ranges.size(), 1);

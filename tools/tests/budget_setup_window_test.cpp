@@ -434,8 +434,10 @@ TEST_F(BudgetSetupWindow, Pictures)
     EXPECT_EQ(w->CmdCreditAdd->toolTipText(), QStringLiteral("Insert"));
     for (ui::TreeView* t : {w->TreeView2[0], w->TreeView2[1], w->TreeView1[0], w->TreeView1[1]})
         EXPECT_EQ(t->treeView()->layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(w->TreeView2[1]->node(QStringLiteral("R"))->text(), QStringLiteral("ميزانية - دائن"))
-        << "the root keeps the Arabic title";
+    for (ui::TreeView* t : {w->TreeView2[0], w->TreeView2[1]})
+        EXPECT_EQ(t->node(QStringLiteral("R"))->text(), QStringLiteral("Balance sheet - credit"));
+    for (ui::TreeView* t : {w->TreeView1[0], w->TreeView1[1]})
+        EXPECT_EQ(t->node(QStringLiteral("R"))->text(), QStringLiteral("Balance sheet - debit"));
     EXPECT_EQ(w->TreeView2[1]->node(QStringLiteral("R21"))->text(), QStringLiteral("Creditors  21"));
     EXPECT_LT(w->TreeView2[0]->left(), w->TreeView2[1]->left()) << "the chart stands on the left in English";
     expectLaidOut(*w);

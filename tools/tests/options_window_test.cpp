@@ -112,6 +112,8 @@ TEST_F(OptionsWindow, OpensOnTheHostsPageWithSavingFollowingTheFlag)
         EXPECT_EQ(w.CboPrinter[0]->list(0), QStringLiteral("_الطابعة الإفتراضية_"));
         EXPECT_EQ(w.CboPrinter[2]->listCount(), 3);
         EXPECT_TRUE(ui::TestDriver::shown().isEmpty());
+        // The hint sample's text starts beside its picture, on the right in Arabic.
+        EXPECT_TRUE(w.lblDataCbo->label()->alignment() & Qt::AlignRight);
         for (int i = 0; i < 5; ++i) {
             w.SSTab2->setTab(i);
             ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmOptions_A_%1.png").arg(i))));
@@ -529,6 +531,7 @@ TEST_F(OptionsWindow, EnglishPictures)
     open(true, 0, [&](FrmOptions& w) {
         EXPECT_EQ(w.caption(), QStringLiteral("Program options"));
         EXPECT_EQ(w.SSTab2->tabCaption(1), QStringLiteral("Invoices"));
+        EXPECT_TRUE(w.lblDataCbo->label()->alignment() & Qt::AlignLeft) << "the hint reads from the left";
         for (int i = 0; i < 5; ++i) {
             w.SSTab2->setTab(i);
             ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmOptions_E_%1.png").arg(i))));

@@ -49,9 +49,10 @@ protected:
         return data;
     }
     // Draws the sample on a recording surface: 10 units a character per point, 4000 units wide.
-    QList<RecordingSurface::Printed> draw(double scaleWidth = 4000)
+    QList<RecordingSurface::Printed> draw(double scaleWidth = 4000, bool rightToLeft = false)
     {
         RecordingSurface surface(scaleWidth);
+        surface.setRightToLeft(rightToLeft);
         const ReceiptLayout layout(tools::context(), QFont(QStringLiteral("Default"), 10));
         EXPECT_TRUE(layout.drawReceipt(surface, sample()));
         return surface.printed();
@@ -126,6 +127,21 @@ TEST_F(ReceiptLayoutTest, LayoutOnFixedMetrics)
     const qsizetype user = find(p, QStringLiteral("المستخدم"));
     ASSERT_GE(user, 0);
     EXPECT_DOUBLE_EQ(p[user + 1].x, v);
+
+    // Read from the right, the invoice lines are mirrored: each label ends at the line's right end
+    // (4000 - 30), each value ends one step (the first label, a space and 50) short of it, so that
+    // the colon stands between label and value, never against the label.
+    const auto mirrored = draw(4000, true);
+    const double right = -30 + 4000, step = 12 * 100 + 100 + 50;
+    for (const auto& [text, value] : {std::pair(QStringLiteral("رقم الفاتورة"), QStringLiteral(": 0001")),
+                                      std::pair(QStringLiteral("المستخدم"), QStringLiteral(": ?????"))}) {
+        const qsizetype at = find(mirrored, text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        EXPECT_DOUBLE_EQ(mirrored[at].x + text.size() * 100, right) << text.toStdString();
+        EXPECT_EQ(mirrored[at + 1].text, value);
+        EXPECT_DOUBLE_EQ(mirrored[at + 1].x + value.size() * 100, right - step) << text.toStdString();
+        EXPECT_DOUBLE_EQ(mirrored[at + 1].y, mirrored[at].y);
+    }
 
     // Each column as wide as its widest caption and a space, at the least "0000.000" (800) or
     // "00000" (500): "الإجمالي" 800 + 100 gives x1 900, "السعر" keeps 800 (x2 1700), "الكمية"

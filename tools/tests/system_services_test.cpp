@@ -14,7 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -348,6 +352,30 @@ TEST_F(BrowseFoldersTest, TheDesktopChooserIsNeverShownUnansweredInTests)
     ui::ExpectUiFailures failures;
     EXPECT_EQ(common::BrowseFolders(nullptr, QStringLiteral("x"), nullptr), QString());
     EXPECT_EQ(failures.failures().size(), 1);
+}
+
+TEST_F(BrowseFoldersTest, QtsPickersReadInTheirWindowsDirection)
+{
+    // The pickers are windows of their own: over an Arabic window they read right to left too.
+    for (const bool rtl : {true, false}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        form.setRightToLeft(rtl);
+        for (int picker = 0; picker < 2; ++picker) {
+            std::optional<Qt::LayoutDirection> seen;
+            QTimer::singleShot(0, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                        seen = d->layoutDirection();
+                        d->reject();
+                    }
+            });
+            const QString chosen = picker == 0 ? common::chooseFolder(&form, QStringLiteral("اختر المجلد"), QDir::tempPath())
+                                               : common::chooseFileToOpen(&form, QDir::tempPath(), QStringLiteral("*.MDB"));
+            EXPECT_EQ(chosen, QString()) << "cancelled";
+            ASSERT_TRUE(seen.has_value()) << picker;
+            EXPECT_EQ(*seen, rtl ? Qt::RightToLeft : Qt::LeftToRight) << picker;
+        }
+    }
 }
 
 namespace {

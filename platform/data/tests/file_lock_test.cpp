@@ -39,6 +39,7 @@ TEST_F(FileLockTest, ConnectionInAnotherProcessKeepsExclusiveWorkOut)
     datatest::HoldingPeer holder(file());
     ASSERT_EQ(holder.answer(), QStringLiteral("ready"));
     EXPECT_TRUE(FileInUseLock::isInUse(file()));
+    EXPECT_FALSE(FileInUseLock::heldByThisProcess(file())) << "the holder is another process";
     EXPECT_EQ(FileInUseLock::tryExclusive(file()), nullptr);
     expectError(err::FileAlreadyOpen, [&] { FileInUseLock::exclusive(file()); });
     expectError(err::FileAlreadyOpen, [&] { compactInPlace(file()); });
@@ -67,12 +68,20 @@ TEST_F(FileLockTest, ExclusiveHolderKeepsConnectionsOut)
 
 TEST_F(FileLockTest, ConnectionsOfThisProcessAreSeenToo)
 {
+    EXPECT_FALSE(FileInUseLock::heldByThisProcess(file()));
     auto a = Connection::open(file());
     auto b = Connection::open(file());
     EXPECT_EQ(FileInUseLock::tryExclusive(file()), nullptr);
+    EXPECT_TRUE(FileInUseLock::heldByThisProcess(file()));
+    // By its inode: another name of the same file is the same file.
+    const QString other = dir.file(QStringLiteral("LINKED.MDB"));
+    ASSERT_TRUE(QFile::link(file(), other));
+    EXPECT_TRUE(FileInUseLock::heldByThisProcess(other));
     a.reset();
     EXPECT_EQ(FileInUseLock::tryExclusive(file()), nullptr);
+    EXPECT_TRUE(FileInUseLock::heldByThisProcess(file()));
     b.reset();
+    EXPECT_FALSE(FileInUseLock::heldByThisProcess(file()));
     EXPECT_NE(FileInUseLock::tryExclusive(file()), nullptr);
 }
 

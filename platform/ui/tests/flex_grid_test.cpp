@@ -6,6 +6,7 @@
 #include "testkit/testkit.h"
 
 #include <QFont>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QTableWidget>
@@ -275,6 +276,128 @@ TEST(FlexGrid, NumbersAndNamesOfARowStandOnOneBaseLine)
                 EXPECT_LE(std::abs((numTop + numBottom) - (row.top() + row.bottom())), 2) << r;
             }
         }
+}
+
+namespace {
+
+// How many dark pixels the first and the last column with any ink hold: a letter's stem has many,
+// a full stop or a colon few.
+std::pair<int, int> edgeInk(const QImage& img)
+{
+    std::vector<int> ink;
+    for (int x = 0; x < img.width(); ++x) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < 110) ++n;
+        if (n > 0) ink.push_back(n);
+    }
+    return ink.empty() ? std::pair(0, 0) : std::pair(ink.front(), ink.back());
+}
+
+// The form's grid in one direction, with rows and columns.
+MSFlexGrid* shapedGrid(FrmGrid& f, bool rtl, int rows, int cols)
+{
+    MSFlexGrid* g = f.Grid1;
+    g->setRightToLeft(rtl);
+    g->setRows(rows);
+    g->setCols(cols);
+    return g;
+}
+
+} // namespace
+
+TEST(FlexGrid, CellsAndHeadersReadInTheirTextsOwnDirection)
+{
+    // A grid's direction places its columns and cells; each text reads as written: "No." in a
+    // right-to-left grid must not turn into ".No", nor an Arabic caption's colon move to its right.
+    const QString latin = QStringLiteral("No."), arabic = QStringLiteral("الاسم:");
+    for (const bool rtl : {true, false}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        FrmGrid f;
+        MSFlexGrid* g = shapedGrid(f, rtl, 4, 2);
+        g->setColWidth(1, 2400);
+        g->setTextMatrix(0, 1, latin); // a heading
+        g->setTextMatrix(1, 1, arabic);
+        g->setTextMatrix(2, 1, latin); // a cell
+        g->setRow(3); // no highlighted cell among those measured
+        g->setCol(0);
+        auto* d = f.add<DataGrid>(QStringLiteral("DataGrid1"));
+        d->move(0, 1500, 6000, 1500);
+        d->setRightToLeft(rtl);
+        d->setColumns({latin, arabic});
+        f.show();
+        const QImage grid = grabWidget(g->table()->viewport());
+        for (int r = 0; r < 3; ++r) {
+            const auto [left, right] =
+                edgeInk(grid.copy(g->table()->visualItemRect(g->table()->item(r, 1)).adjusted(2, 2, -3, -3)));
+            if (r == 1)
+                EXPECT_LT(left, right) << "the colon stands at the left of an Arabic caption";
+            else
+                EXPECT_GT(left, right) << "the stop stands at the right of " << r;
+        }
+        QHeaderView* header = d->view()->horizontalHeader();
+        const QImage heads = grabWidget(header);
+        for (int c = 0; c < 2; ++c) {
+            const QRect section(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
+            const auto [left, right] = edgeInk(heads.copy(section.adjusted(4, 3, -4, -3)));
+            if (c == 1)
+                EXPECT_LT(left, right) << "the colon stands at the left of an Arabic caption";
+            else
+                EXPECT_GT(left, right) << "the stop stands at the right of the heading";
+        }
+    }
+    // Numbers and signs carry no direction of their own: they keep the grid's.
+    EXPECT_EQ(textDirection(QStringLiteral("-12.50"), Qt::RightToLeft), Qt::RightToLeft);
+    EXPECT_EQ(textDirection(QStringLiteral("12 No."), Qt::RightToLeft), Qt::LeftToRight);
+    EXPECT_EQ(textDirection(QStringLiteral("(1) الاسم"), Qt::LeftToRight), Qt::RightToLeft);
+}
+
+TEST(FlexGrid, FixedRowsStayInSightWhateverRowIsCurrent)
+{
+    // The headings are the grid's fixed rows: scrolled to any row, made current or put at the top,
+    // the grid's top shows them as it does unscrolled, and the rows in sight are the ones below them.
+    for (const bool rtl : {true, false}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        FrmGrid f;
+        MSFlexGrid* g = shapedGrid(f, rtl, 60, 3);
+        g->setFixedRows(2);
+        g->setTextMatrix(0, 1, QStringLiteral("No."));
+        g->setTextMatrix(1, 1, QStringLiteral("الاسم"));
+        for (int r = 2; r < g->rows(); ++r) {
+            g->setTextMatrix(r, 0, QString::number(r));
+            g->setTextMatrix(r, 1, QStringLiteral("row %1").arg(r));
+        }
+        g->setRow(2);
+        f.show();
+        QTableWidget* t = g->table();
+        const QRect heading(t->viewport()->geometry().topLeft(),
+                            QSize(t->viewport()->width(), t->rowHeight(0) + t->rowHeight(1)));
+        const QImage unscrolled = grabWidget(t).copy(heading);
+        EXPECT_EQ(g->topRow(), 2);
+
+        g->setRow(59);
+        g->setTopRow(59); // as far as it goes: the last row at the bottom
+        EXPECT_TRUE(g->rowIsVisible(59));
+        EXPECT_GT(g->topRow(), 2);
+        EXPECT_TRUE(g->rowIsVisible(g->topRow()));
+        EXPECT_FALSE(g->rowIsVisible(g->topRow() - 1)) << "a row under the headings is not in sight";
+        EXPECT_EQ(grabWidget(t).copy(heading), unscrolled);
+
+        g->setTopRow(30);
+        EXPECT_EQ(g->topRow(), 30);
+        EXPECT_TRUE(g->rowIsVisible(30));
+        EXPECT_EQ(grabWidget(t).copy(heading), unscrolled);
+
+        // One row up, as the arrow key scrolls to it: it comes out from under the headings.
+        t->scrollTo(t->model()->index(29, 1));
+        EXPECT_TRUE(g->rowIsVisible(29));
+        EXPECT_EQ(g->topRow(), 29);
+
+        g->setTopRow(2);
+        EXPECT_EQ(g->topRow(), 2);
+        EXPECT_EQ(grabWidget(t).copy(heading), unscrolled);
+        f.hide();
+    }
 }
 
 TEST(DataGrid, ColumnsRowsAndCurrentCell)

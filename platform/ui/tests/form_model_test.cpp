@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 
 using namespace platform::ui;
@@ -291,6 +292,38 @@ TEST(FormModel, CaptionsMenusAndListsReadInTheirControlsDirection)
         EXPECT_EQ(box->view()->window()->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight) << rtl;
         box->hidePopup();
     }
+    f.hide();
+}
+
+TEST(FormModel, TabStripCaptionsReadAsOneLeftToRightLine)
+{
+    // The strip's tabs follow its direction, but a caption stored as "(name (side" is one left-to-right
+    // line: drawn, it must look like "name (side)" drawn right to left, brackets turned inward.
+    FrmModel f;
+    f.setRightToLeft(true);
+    auto* strip = f.add<TabStrip>(QStringLiteral("TabStrip1"));
+    strip->move(0, 0, 5000, 900);
+    strip->setLayoutRightToLeft(true);
+    strip->addTab(QStringLiteral("(حسابات (دائن"));
+    f.showModeless();
+    QTabBar* bar = strip->tabBar();
+    QTabBar reference;
+    reference.setStyle(bar->style());
+    reference.setFont(bar->font());
+    reference.setDrawBase(false);
+    reference.setLayoutDirection(Qt::RightToLeft);
+    reference.addTab(QStringLiteral("حسابات (دائن)"));
+    reference.resize(bar->size());
+    reference.show();
+    ASSERT_EQ(bar->tabRect(0).size(), reference.tabRect(0).size());
+    const auto tab = [](QTabBar* b) {
+        return grabWidget(b).copy(b->tabRect(0)).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage wanted = tab(&reference);
+    EXPECT_EQ(tab(bar), wanted);
+    reference.setTabText(0, QStringLiteral("(حسابات (دائن"));
+    EXPECT_NE(tab(&reference), wanted)
+        << "laid out right to left the stored caption turns its brackets outward";
     f.hide();
 }
 

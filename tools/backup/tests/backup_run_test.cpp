@@ -406,14 +406,22 @@ TEST_F(BackupWindowTest, AFileInUseInThisProcessIsAskedAbout)
     ASSERT_EQ(TestDriver::shown().size(), 1);
     const QString question = TestDriver::shown()[0].prompt;
     EXPECT_TRUE(question.startsWith(path + QLatin1Char('\n'))) << question.toStdString();
-    EXPECT_TRUE(question.contains(QStringLiteral("الملف مستخدم حالياً من برنامج آخر."))) << question.toStdString();
+    // The holder is this very program: the file is in use, not "by another program".
+    EXPECT_TRUE(question.contains(QStringLiteral("\nالملف مستخدم حالياً.\n"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("برنامج آخر"))) << question.toStdString();
     EXPECT_TRUE(question.endsWith(QStringLiteral("توجد مشكله في الملف الحالي.\nهل تريد الاستمرار؟")));
     EXPECT_TRUE(backupFolderFiles().isEmpty());
     EXPECT_TRUE(tempLeftovers().isEmpty());
 
     // Yes: stored as it is; the live file is not replaced and still takes the host's writes.
     TestDriver::queueAnswer(vbYes);
-    runBackup([](FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("USE.VQZ")); },
+    runBackup(
+        [](FrmBackup& f) {
+            f.cboBackupFile->setText(QStringLiteral("USE.VQZ"));
+            // The file being stored is named in its own reading order, its extension at its end.
+            f.lblStatus[0]->setCaption(QStringLiteral("شركة.MDB"));
+            EXPECT_EQ(f.lblStatus[0]->label()->text(), QChar(0x2066) + QStringLiteral("شركة.MDB") + QChar(0x2069));
+        },
               [](frmBackupInfo&) {});
     struct stat st
     {

@@ -1,5 +1,6 @@
 // FrmExport: the filter, the six files read back, the folder's other files, a second export, a
 // failing export that leaves the previous one whole, and the folder button.
+#include "testkit/layout_check.h"
 #include "common/language.h"
 #include "controls/dates/HijriCalendar.h"
 #include "controls/dates/txtDate.h"
@@ -100,6 +101,8 @@ protected:
         common::LibraryContext& c = tools::context();
         c.cnn.reset();
         c.iniPath.clear();
+        c.langPath.clear();
+        c.langCnn.reset();
     }
     std::unique_ptr<FrmExport> window()
     {
@@ -387,17 +390,45 @@ TEST_F(FrmExportTest, EmptyOrMissingFolderAndTheFolderButton)
 TEST_F(FrmExportTest, PicturesInBothLanguages)
 {
     dates::setTodayOverride(QDate(2024, 3, 7));
-    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
-        SCOPED_TRACE(lang.toStdString());
+    // A copy of the translation database: the program adds texts it meets to it.
+    const QString lang = dir.path() + QStringLiteral("/ZELQUA.DRV");
+    ASSERT_TRUE(QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"), lang));
+    QFile::setPermissions(lang, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(common::InitialLang(tools::context(), lang));
+    struct Wanted
+    {
+        QString language, caption, frame, folder, period, branch;
+        Qt::LayoutDirection direction;
+    };
+    const Wanted cases[] = {
+        {QStringLiteral("A"), QStringLiteral("تصدير البيانات"), QStringLiteral("تصدير الى :"),
+         QStringLiteral("المجلد :"), QStringLiteral("الفترة :"), QStringLiteral("الفرع :"), Qt::RightToLeft},
+        {QStringLiteral("E"), QStringLiteral("Export data"), QStringLiteral("Export to:"), QStringLiteral("Folder:"),
+         QStringLiteral("Period:"), QStringLiteral("Branch:"), Qt::LeftToRight},
+    };
+    for (const Wanted& w : cases) {
+        SCOPED_TRACE(w.language.toStdString());
         platform::SettingsStore(SettingsName)
-            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), lang);
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), w.language);
         auto f = window();
         f->txtExportPath->setText(out);
-        // Not translated: the captions stay as designed in English too.
-        EXPECT_EQ(f->caption(), QStringLiteral("تصدير البيانات"));
+        EXPECT_EQ(f->caption(), w.caption);
+        EXPECT_EQ(f->Frame2->caption(), w.frame);
+        EXPECT_EQ(f->Label2->caption(), w.folder);
+        EXPECT_EQ(f->Frame1->caption(), w.period);
+        EXPECT_EQ(f->Label1[8]->caption(), w.branch);
+        const std::initializer_list<platform::ui::Control*> directed{f->Label2, f->Label1[0], f->Label1[8],
+                                                                     f->CboBranch};
+        for (platform::ui::Control* c : directed)
+            EXPECT_EQ(c->widget()->layoutDirection(), w.direction) << c->name().toStdString();
+        // Each label stands before its field in reading order: right of it in Arabic, left in English.
+        const bool rtl = w.direction == Qt::RightToLeft;
+        EXPECT_EQ(f->Label2->left() > f->txtExportPath->left(), rtl);
+        EXPECT_EQ(f->Label1[8]->left() > f->CboBranch->left(), rtl);
+        EXPECT_EQ(f->cmdOK->left() > f->cmdCancel->left(), rtl) << "OK comes first in reading order";
         const QString dirName = qEnvironmentVariable("TALLEX_SNAP_DIR");
-        const QString path =
-            (dirName.isEmpty() ? dir.path() : dirName) + QStringLiteral("/FrmExport_%1.png").arg(lang);
+        const QString path = (dirName.isEmpty() ? dir.path() : dirName) +
+                             QStringLiteral("/FrmExport_%1.png").arg(w.language);
         ASSERT_TRUE(platform::ui::grabToPng(f.get(), path));
         testkit::expectNoOverlaps(*f);
         const QImage img(path);
