@@ -71,7 +71,8 @@ bool SqliteShell::crashMidWrite(const QString& file, const QString& table, const
                       .arg(table, column));
         shell.kill();
     }
-    const QFileInfo journal(file + QStringLiteral("-journal"));
+    // The engine keeps the journal beside the file that a symbolic link finally names.
+    const QFileInfo journal(QFileInfo(file).canonicalFilePath() + QStringLiteral("-journal"));
     return journal.exists() && journal.size() > 0;
 }
 

@@ -32,8 +32,7 @@ constexpr qint64 kMemoryBuildLimit = 512LL * 1024 * 1024;
 // database". Reading the file once through a read-write connection rolls it back.
 void rollBackInterruptedWrite(const QString& source)
 {
-    const QFileInfo journal(source + QStringLiteral("-journal"));
-    if (!journal.exists() || journal.size() == 0) return;
+    if (!hasJournal(source)) return;
     try {
         OpenOptions o;
         o.lock = OpenOptions::Lock::None; // the caller holds the lock it needs
@@ -159,7 +158,7 @@ void replaceFileChecked(const QString& newFile, const QString& target)
     }
     // A journal of the file that goes (or of none) would be replayed into the new one at its first
     // opening; under our hold the engine has rolled it back and removes its own when it lets go.
-    if (!hold) QFile::remove(target + QStringLiteral("-journal"));
+    if (!hold) QFile::remove(journalOf(target));
     syncPath(newFile, false);
     if (std::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(target).constData()) != 0)
         throw Error(err::PermissionDenied, QStringLiteral("Cannot replace %1").arg(target));

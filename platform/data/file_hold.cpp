@@ -111,9 +111,16 @@ void syncPath(const QString& path, bool directory)
     }
 }
 
+QString journalOf(const QString& path)
+{
+    const QFileInfo fi(path);
+    const QString real = fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath();
+    return real + QStringLiteral("-journal");
+}
+
 bool hasJournal(const QString& path)
 {
-    const QFileInfo journal(path + QStringLiteral("-journal"));
+    const QFileInfo journal(journalOf(path));
     return journal.exists() && journal.size() > 0;
 }
 

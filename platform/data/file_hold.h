@@ -52,9 +52,13 @@ private:
 // Flushes a file (or, for a folder, its entries) to the disk; a failure is passed over.
 void syncPath(const QString& path, bool directory);
 
-// True when a journal that may be hot lies beside path (a non-empty "<path>-journal"); such a file
-// needs a read-write opening to read as last committed.
+// True when a journal that may be hot lies beside the file (a non-empty journalOf(path)); such a
+// file needs a read-write opening to read as last committed.
 bool hasJournal(const QString& path);
+
+// The rollback journal SQLite keeps for the file: beside the file a symbolic link finally names,
+// since the engine resolves links before it names the journal.
+QString journalOf(const QString& path);
 
 // The tables, each with the columns, that every company data file of this product has, whatever
 // its age: those of the structure before any upgrade.

@@ -499,28 +499,45 @@ TEST_F(BackupWindowTest, AFileAnotherProgramIsUsingIsAskedAboutAndNeverReplaced)
 }
 
 // A data file that a killed writer left with a hot journal is sound: listed, and stored as last
-// committed.
+// committed. Through a symbolic link too: the engine keeps the journal beside the real file.
 TEST_F(BackupWindowTest, AFileWithAHotJournalIsListedAndStoredAsLastCommitted)
 {
-    const QString path = addCompany(QStringLiteral("A.MDB"));
-    fixtures::exec(path, QStringLiteral("CREATE TABLE Scratch (V TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
-                                        "ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO Scratch SELECT "
-                                        "printf('%.*c', 200, 'v') FROM n"));
-    ASSERT_TRUE(testkit::SqliteShell::crashMidWrite(path, QStringLiteral("Scratch"), QStringLiteral("V")));
-    runBackup([](FrmBackup& f) {
-        EXPECT_EQ(listed(f.lstFiles[0]), QStringList{QStringLiteral("A")});
-        f.cboBackupFile->setText(QStringLiteral("HOT.VQZ"));
-    },
-              [](frmBackupInfo&) {});
-    const QList<StoredRow> rows =
-        unpackRows(backupDir() + QStringLiteral("HOT.VQZ"), top.path() + QStringLiteral("/w.db"));
-    ASSERT_EQ(rows.size(), 1);
-    ASSERT_TRUE(writeAll(tmpDir() + QStringLiteral("/stored.MDB"), rows[0].data));
-    EXPECT_TRUE(platform::checkDatabase(tmpDir() + QStringLiteral("/stored.MDB"), false));
-    auto stored = platform::Connection::open(tmpDir() + QStringLiteral("/stored.MDB"));
-    EXPECT_EQ(stored->scalar(QStringLiteral("SELECT count(*) FROM Scratch WHERE V = 'crashed'")).toLong(), 0);
-    EXPECT_EQ(stored->scalar(QStringLiteral("SELECT count(*) FROM Scratch")).toLong(), 3000);
-    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a symbolic link to the data file" : "the data file itself");
+        const QString name = linked ? QStringLiteral("L") : QStringLiteral("A");
+        QString path = addCompany(name + QStringLiteral(".MDB"));
+        if (linked) {
+            // The real file lives elsewhere; the data folder holds a link to it.
+            const QString real = top.path() + QStringLiteral("/real/") + name + QStringLiteral(".MDB");
+            QDir().mkpath(top.path() + QStringLiteral("/real"));
+            ASSERT_TRUE(QFile::rename(path, real));
+            ASSERT_TRUE(QFile::link(real, path));
+        }
+        fixtures::exec(path, QStringLiteral("CREATE TABLE Scratch (V TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                                            "ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO Scratch SELECT "
+                                            "printf('%.*c', 200, 'v') FROM n"));
+        ASSERT_TRUE(testkit::SqliteShell::crashMidWrite(path, QStringLiteral("Scratch"), QStringLiteral("V")));
+        ASSERT_TRUE(platform::hasJournal(path));
+        runBackup([&](FrmBackup& f) {
+            EXPECT_EQ(listed(f.lstFiles[0]), QStringList{name});
+            f.cboBackupFile->setText(name + QStringLiteral(".VQZ"));
+        },
+                  [](frmBackupInfo&) {});
+        const QList<StoredRow> rows =
+            unpackRows(backupDir() + name + QStringLiteral(".VQZ"), top.path() + QStringLiteral("/w.db"));
+        ASSERT_EQ(rows.size(), 1);
+        ASSERT_TRUE(writeAll(tmpDir() + QStringLiteral("/stored.MDB"), rows[0].data));
+        EXPECT_TRUE(platform::checkDatabase(tmpDir() + QStringLiteral("/stored.MDB"), false));
+        {
+            auto stored = platform::Connection::open(tmpDir() + QStringLiteral("/stored.MDB"));
+            EXPECT_EQ(stored->scalar(QStringLiteral("SELECT count(*) FROM Scratch WHERE V = 'crashed'")).toLong(), 0);
+            EXPECT_EQ(stored->scalar(QStringLiteral("SELECT count(*) FROM Scratch")).toLong(), 3000);
+        }
+        EXPECT_FALSE(platform::hasJournal(path));
+        EXPECT_EQ(QFileInfo(path).isSymLink(), linked);
+        QFile::remove(tmpDir() + QStringLiteral("/stored.MDB"));
+        QFile::remove(path);
+    }
 }
 
 // Containers that killed runs left half written in the backup folder go at the next run.
