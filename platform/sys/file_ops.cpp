@@ -225,7 +225,12 @@ QString trashFolder()
 
 bool moveToTrash(const QString& path, QString* trashedPath)
 {
-    if (path.isEmpty()) return false;
+    return moveToTrashAs(path, path, trashedPath);
+}
+
+bool moveToTrashAs(const QString& path, const QString& originalPath, QString* trashedPath)
+{
+    if (path.isEmpty() || originalPath.isEmpty()) return false;
     // The item itself, not what a link points to: only the path is made absolute.
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const QByteArray source = QFile::encodeName(absolute);
@@ -238,9 +243,10 @@ bool moveToTrash(const QString& path, QString* trashedPath)
     const QString files = trash + QStringLiteral("/files"), info = trash + QStringLiteral("/info");
     if (!makeOwnerFolder(files) || !makeOwnerFolder(info)) return false;
 
-    const QString base = QFileInfo(absolute).fileName();
+    const QString original = QDir::cleanPath(QFileInfo(originalPath).absoluteFilePath());
+    const QString base = QFileInfo(original).fileName();
     const QByteArray infoText =
-        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(absolute, "/") + "\nDeletionDate=" +
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(original, "/") + "\nDeletionDate=" +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + "\n";
     for (int n = 1; n < 10000; ++n) {
         const QString name = n == 1 ? base : base + QLatin1Char('.') + QString::number(n);

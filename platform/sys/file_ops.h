@@ -16,6 +16,11 @@ QString trashFolder();
 // given, receives where the item went.
 bool moveToTrash(const QString& path, QString* trashedPath = nullptr);
 
+// As moveToTrash, for an item that stands in for another: its info file names originalPath as
+// where the item came from, so that the desktop's "restore" puts it back there, and it goes under
+// originalPath's name.
+bool moveToTrashAs(const QString& path, const QString& originalPath, QString* trashedPath = nullptr);
+
 // Deletes a folder with all its content: nested folders, hidden and read-only files, and
 // folders without write permission (their permission is lifted first). Symbolic links are
 // removed as links and never followed, whether they point to files or folders; a path that is

@@ -57,7 +57,8 @@ bool trashSecondName(const QString& path, const std::function<bool(const QString
     QTemporaryDir holder(fi.absolutePath() + QStringLiteral("/.~trash-XXXXXX"));
     if (!holder.isValid()) return false;
     const QString second = holder.path() + QLatin1Char('/') + fi.fileName();
-    return make(second) && platform::moveToTrash(second);
+    // The trash records the file's own place, not the private folder, for the desktop's restore.
+    return make(second) && platform::moveToTrashAs(second, fi.absoluteFilePath());
 }
 
 } // namespace

@@ -321,6 +321,25 @@ TEST_F(TrashTest, PutsTheFileInTheTrashWithItsInfo)
                     .hasMatch());
 }
 
+// A stand-in (a second name of a file's bytes, made elsewhere) is recorded as the file it stands
+// for, so that the desktop's restore puts it back in that file's place.
+TEST_F(TrashTest, AStandInIsRecordedAsTheFileItStandsFor)
+{
+    const QString file = m_work.file(QStringLiteral("Files/DEMO.MDB"));
+    const QString standIn = m_work.file(QStringLiteral("Files/.~trash-x1/DEMO.MDB"));
+    writeFile(file, "data");
+    writeFile(standIn, "data");
+    QString trashed;
+    ASSERT_TRUE(moveToTrashAs(standIn, file, &trashed));
+    EXPECT_FALSE(QFileInfo::exists(standIn));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(trashed, m_home.file(QStringLiteral("Trash/files/DEMO.MDB")));
+    const QString text = info(QStringLiteral("DEMO.MDB"));
+    const QString encodedPath = QString::fromLatin1(QUrl::toPercentEncoding(file, "/"));
+    EXPECT_TRUE(text.contains("\nPath=" + encodedPath + "\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(".~trash"))) << text.toStdString();
+}
+
 TEST_F(TrashTest, SameNameTwiceGetsTwoPlacesAndFoldersAndLinksGoWhole)
 {
     writeFile(m_work.file("a.txt"), "one");

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +140,14 @@ TEST_F(RestoreTest, ReplacingAsksAndKeepsTheOldBytesInTheTrash)
               QStringList{QStringLiteral("a.mdb")});
     EXPECT_TRUE(samePages(readAll(target() + QStringLiteral("a.mdb")), newer));
     EXPECT_EQ(readAll(trashFiles() + QStringLiteral("/a.mdb")), older);
+    // The trash says where the old file was, so that the desktop puts it back there.
+    QFile info(trashFiles() + QStringLiteral("/../info/a.mdb.trashinfo"));
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(info.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nPath=") +
+                              QString::fromLatin1(QUrl::toPercentEncoding(target() + QStringLiteral("a.mdb"), "/")) +
+                              QStringLiteral("\n")))
+        << text.toStdString();
 }
 
 TEST_F(RestoreTest, HostileNamesAreRefusedAndNothingIsWrittenOutsideTheTarget)
