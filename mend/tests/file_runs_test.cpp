@@ -438,7 +438,8 @@ TEST_F(FileRunsTest, TheArchiveMoveToldOfAFailedWriteLeavesBothFiles)
     }
     const QString told = QStringLiteral("تعذرت الكتابة في الملف : ") + data + "/X.MDB\r\n" +
                          QString::fromLocal8Bit(std::strerror(EFBIG));
-    EXPECT_TRUE(std::any_of(prompts().begin(), prompts().end(), [&](const QString& p) {
+    const QStringList shown = prompts(); // one list: both ends of the search must be of the same one
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& p) {
         return p.contains(told);
     })) << prompts().join("\n---\n").toStdString();
     EXPECT_EQ(checksum(data + "/X.MDB"), dataBefore);
