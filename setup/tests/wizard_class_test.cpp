@@ -278,7 +278,8 @@ TEST_F(WizardClassTest, ANumberTheColumnCannotHoldIsRefusedAndNothingIsWritten)
     run(1, [&](FrmWizClass& p) {
         const auto storedNo = [](const QString& aName) {
             return db()
-                .scalar(QStringLiteral("SELECT typeof(fNo) || ':' || fNo FROM Class WHERE AName = ?"), {aName})
+                .scalar(QStringLiteral("SELECT typeof(fNo) || ':' || fNo FROM Class WHERE AName = ?"),
+                        {aName})
                 .toString();
         };
         const auto refusedWith = [&](const QString& text) {
@@ -304,8 +305,8 @@ TEST_F(WizardClassTest, ANumberTheColumnCannotHoldIsRefusedAndNothingIsWritten)
         // Typed numbers while editing (the box holds 10 characters): outside the Long range refused,
         // the row keeps its number.
         click(p.Cmd_Edit);
-        for (const char* typed : {"9999999999", "2147483648", "-3e9", "1e300", "-1e300", "1E10", "1e999",
-                                  "2.15e9"}) {
+        for (const char* typed :
+             {"9999999999", "2147483648", "-3e9", "1e300", "-1e300", "1E10", "1e999", "2.15e9"}) {
             const QString text = QString::fromLatin1(typed);
             p.txtfNo->setText(text);
             TestDriver::queueAnswer(vbOK);
@@ -315,12 +316,11 @@ TEST_F(WizardClassTest, ANumberTheColumnCannotHoldIsRefusedAndNothingIsWritten)
         }
         // In range: a fraction is stored as the whole number the column holds (half to even), and
         // the edges of the range as typed.
-        const QList<QPair<QString, QString>> stored{{QStringLiteral("3.5"), QStringLiteral("integer:4")},
-                                                    {QStringLiteral("2.5"), QStringLiteral("integer:2")},
-                                                    {QStringLiteral("2147483647"),
-                                                     QStringLiteral("integer:2147483647")},
-                                                    {QStringLiteral("-2.147e9"),
-                                                     QStringLiteral("integer:-2147000000")}};
+        const QList<QPair<QString, QString>> stored{
+            {QStringLiteral("3.5"), QStringLiteral("integer:4")},
+            {QStringLiteral("2.5"), QStringLiteral("integer:2")},
+            {QStringLiteral("2147483647"), QStringLiteral("integer:2147483647")},
+            {QStringLiteral("-2.147e9"), QStringLiteral("integer:-2147000000")}};
         for (const auto& [typed, row] : stored) {
             if (!p.Cmd_Save->enabled()) click(p.Cmd_Edit);
             p.txtfNo->setText(typed);
