@@ -459,6 +459,31 @@ TEST_F(CopyCatg, AFailingRunIsReportedAndTheWindowReturnsToIdle)
     EXPECT_FALSE(w.isLoaded());
 }
 
+TEST_F(CopyCatg, ANewClassNumberBeyondTheLongColumnStopsTheRunBeforeTheClassIsWritten)
+{
+    const int32_t food = addClass(1, QStringLiteral("مواد غذائية"), QStringLiteral("Food"));
+    addItem(1, food, QStringLiteral("A1"), QStringLiteral("صنف 1"));
+    // The target branch's highest class number is the highest a Long holds.
+    addClass(2, QStringLiteral("أخرى"), QStringLiteral("Other"), 2147483647);
+    EXPECT_EQ(testkit::errorOf([&] { CopyClassToBranch(*cnn, food, 1, 2); }), platform::err::Overflow);
+    EXPECT_EQ(targetClasses(), 1);
+
+    FrmCopyCatg w(tools::context());
+    w.load();
+    w.CboToBranch->setListIndex(1);
+    w.CmdSelect[0]->fireClick();
+    ui::TestDriver::queueAnswer(ui::vbOK);
+    w.CmdStart->fireClick();
+    EXPECT_EQ(ui::TestDriver::lastShown().prompt,
+              QStringLiteral("قيمة خارج الحدود المسموح بها\nfNo = 2147483648"));
+    EXPECT_EQ(ui::TestDriver::lastShown().buttons, ui::vbExclamation + common::MsgRtlFlags(tools::context()));
+    EXPECT_EQ(targetClasses(), 1);
+    EXPECT_EQ(targetItems(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Class WHERE fNo > 2147483647")), 0);
+    EXPECT_FALSE(w.isRunning());
+    w.CmdExit->fireClick();
+}
+
 TEST_F(CopyCatg, EnglishPicturesAndTheMember)
 {
     QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"),
