@@ -530,6 +530,26 @@ bool AccountImporter::ImportGaid(int64_t vGaidNo)
     }
     if (lines.isEmpty()) return false;
 
+    // The lines' amounts and the entry's totals go into currency columns: an old amount they cannot
+    // hold ends the run before the entry is written, named by its old column.
+    {
+        const QString debitName = QStringLiteral("مدين"), creditName = QStringLiteral("دائن");
+        const auto check = [&](double value, const QString& what) {
+            if (!common::fitsCurrency(value))
+                common::raiseOverflow(context(), what, QString::number(value, 'g', 15),
+                                      common::LearnRule::Always);
+        };
+        double debit = 0, credit = 0;
+        for (const OldLine& l : lines) {
+            check(l.debit, debitName);
+            check(l.credit, creditName);
+            debit += l.debit;
+            credit += l.credit;
+        }
+        check(debit, debitName);
+        check(credit, creditName);
+    }
+
     // The entry's date is its first line's (the first line that has one).
     QString oldDate;
     for (const OldLine& l : lines)
