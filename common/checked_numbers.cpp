@@ -2,6 +2,7 @@
 #include "common/checked_numbers.h"
 
 #include "platform/core/conversions.h"
+#include "platform/core/currency.h"
 #include "platform/core/error.h"
 
 #include <cmath>
@@ -28,6 +29,16 @@ bool fitsLong(double value)
 bool fitsDouble(double value)
 {
     return std::isfinite(value);
+}
+
+bool fitsCurrency(double value)
+{
+    try {
+        (void)platform::Currency::fromDouble(value);
+        return true;
+    } catch (const platform::Error&) {
+        return false;
+    }
 }
 
 int32_t checkedLong(const LibraryContext& ctx, double value, const QString& what, const QString& text,

@@ -22,6 +22,8 @@ QString overflowText(const LibraryContext& ctx, const QString& what, const QStri
 bool fitsLong(double value);
 // Whether a Double column holds the value (finite).
 bool fitsDouble(double value);
+// Whether a Currency column holds the value (finite, within its 64-bit count of ten-thousandths).
+bool fitsCurrency(double value);
 
 // The value as a Long column stores it (rounded half to even), or the refusal naming `what` and
 // the `text` it was read from.

@@ -213,10 +213,13 @@ FrmAcc_Restore::FrmAcc_Restore(const QString& folderParent) : ui::Form(QStringLi
         import::jet::OldFileHandler::Edition::Accounting, hooks, QString(), folderParent);
 
     m_imp.focus = [this](FocusField f) {
-        ui::TextBox* box = f == FocusField::AccNo       ? txtAccNo
-                           : f == FocusField::AccNameA  ? txtAccNameA
-                           : f == FocusField::AccFather ? txtAccFather
-                                                        : nullptr;
+        ui::TextBox* box = f == FocusField::AccNo         ? txtAccNo
+                           : f == FocusField::AccNameA    ? txtAccNameA
+                           : f == FocusField::AccFather   ? txtAccFather
+                           : f == FocusField::StartCredit ? txtStartCredit
+                           : f == FocusField::StartDebit  ? txtStartDebit
+                           : f == FocusField::MaxDebit    ? txtMaxDebit
+                                                          : nullptr;
         if (box && box->enabled() && Frame7->enabled()) box->setFocus();
     };
     m_imp.status = [this](const QString& text) {

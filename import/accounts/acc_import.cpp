@@ -2,6 +2,7 @@
 #include "import/accounts/acc_import.h"
 
 #include "common/card_trees.h"
+#include "common/checked_numbers.h"
 #include "common/data_helpers.h"
 #include "controls/dates/HijriCalendar.h"
 #include "import/account_tree.h"
@@ -199,8 +200,9 @@ void AccountImporter::requeryOld()
         b.txtStartDebit = shown(st.column(7));
         b.txtStartCredit = shown(st.column(8));
         b.txtMaxDebit = shown(st.column(9));
-        const int kind = int(amount(st.column(10)));
-        b.CboAccType = kind >= 0 && kind <= 2 ? kind : 0;
+        // Compared before it becomes an int: a number beyond the int range has no int value.
+        const double kind = amount(st.column(10));
+        b.CboAccType = kind >= 0 && kind < 3 ? int(kind) : 0;
         m_old.append(c);
     }
 }
@@ -241,6 +243,24 @@ AccountOutcome AccountImporter::ImportAccount(const AccountBoxes& b, const OldCa
     if (b.txtAccNameA.trimmed().isEmpty() && b.txtAccNameE.trimmed().isEmpty()) {
         messageBox(tr(texts::NeedAccName), ui::vbInformation + rtl);
         requestFocus(FocusField::AccNameA);
+        return AccountOutcome::Refused;
+    }
+    // The amounts go into currency columns: one they cannot hold is refused, naming its box, before
+    // the lock is taken or anything is written.
+    struct Amount
+    {
+        const QString& text;
+        const char* box;
+        FocusField field;
+    };
+    for (const Amount& a : {Amount{b.txtMaxDebit, "txtMaxDebit", FocusField::MaxDebit},
+                            Amount{b.txtStartCredit, "txtStartCredit", FocusField::StartCredit},
+                            Amount{b.txtStartDebit, "txtStartDebit", FocusField::StartDebit}}) {
+        if (common::fitsCurrency(leadingNumber(a.text))) continue;
+        messageBox(
+            common::overflowText(context(), QString::fromLatin1(a.box), a.text, common::LearnRule::Always),
+            ui::vbExclamation + rtl);
+        requestFocus(a.field);
         return AccountOutcome::Refused;
     }
 
@@ -509,6 +529,26 @@ bool AccountImporter::ImportGaid(int64_t vGaidNo)
         }
     }
     if (lines.isEmpty()) return false;
+
+    // The lines' amounts and the entry's totals go into currency columns: an old amount they cannot
+    // hold ends the run before the entry is written, named by its old column.
+    {
+        const QString debitName = QStringLiteral("مدين"), creditName = QStringLiteral("دائن");
+        const auto check = [&](double value, const QString& what) {
+            if (!common::fitsCurrency(value))
+                common::raiseOverflow(context(), what, QString::number(value, 'g', 15),
+                                      common::LearnRule::Always);
+        };
+        double debit = 0, credit = 0;
+        for (const OldLine& l : lines) {
+            check(l.debit, debitName);
+            check(l.credit, creditName);
+            debit += l.debit;
+            credit += l.credit;
+        }
+        check(debit, debitName);
+        check(credit, creditName);
+    }
 
     // The entry's date is its first line's (the first line that has one).
     QString oldDate;

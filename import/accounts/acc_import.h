@@ -57,7 +57,7 @@ struct OldLine
 };
 
 // Where ImportAccount puts the focus after a check's message.
-enum class FocusField { None, AccNo, AccNameA, AccFather };
+enum class FocusField { None, AccNo, AccNameA, AccFather, StartCredit, StartDebit, MaxDebit };
 
 // How ImportAccount ended for the account in hand.
 enum class AccountOutcome {

@@ -1,6 +1,7 @@
 // The renumbering of the target branch's invoices and returns.
 #include "import/documents/renumbering.h"
 
+#include "common/checked_numbers.h"
 #include "import/import_context.h"
 #include "import/import_module.h"
 #include "platform/core/conversions.h"
@@ -174,6 +175,14 @@ bool startInvNoClick(int index, const QString& startText, int32_t branchId, cons
     } catch (const platform::Error& e) {
         ui::setScreenMousePointer(pointer);
         if (hooks.bar) hooks.bar(15);
+        // Only the typed start, or the numbers counted on from it, can go beyond the Long column:
+        // the refusal names the box and its text in the user's language.
+        if (e.number() == platform::err::Overflow) {
+            importMsgBox(common::overflowText(context(), QStringLiteral("txtStartInvNo(%1)").arg(index),
+                                              startText, common::LearnRule::Always),
+                         ui::vbExclamation);
+            return false;
+        }
         importMsgBox(QStringLiteral("Err:") + QString::number(e.number()) + QLatin1Char('\n') +
                          e.description(),
                      ui::vbCritical);

@@ -446,10 +446,13 @@ void StockImporter::ensureByName(const QString& table, const QString& name)
         platform::TransactionGuard tx(c, platform::TransactionGuard::Mode::Immediate);
         id = lookUp(stored);
         if (id == 0) {
-            const int32_t next = platform::CLng(Variant(
+            // fNo is a Long column: a next number beyond it is refused in the user's language.
+            const double nextRead =
                 valOf(c.scalar(QStringLiteral("SELECT Max(fNo) FROM %1 WHERE BranchID = ?").arg(table),
                                {int(targetBranch)})) +
-                1));
+                1;
+            const int32_t next =
+                entry::checkedLong(nextRead, QStringLiteral("fNo"), QString::number(nextRead, 'g', 15));
             if (table == QLatin1String("Class")) {
                 QList<Variant> accounts;
                 {

@@ -273,6 +273,66 @@ TEST_F(WizardClassTest, SaveRefusesAndTakesTheNumberUnderTheLock)
     });
 }
 
+TEST_F(WizardClassTest, ANumberTheColumnCannotHoldIsRefusedAndNothingIsWritten)
+{
+    run(1, [&](FrmWizClass& p) {
+        const auto storedNo = [](const QString& aName) {
+            return db()
+                .scalar(QStringLiteral("SELECT typeof(fNo) || ':' || fNo FROM Class WHERE AName = ?"),
+                        {aName})
+                .toString();
+        };
+        const auto refusedWith = [&](const QString& text) {
+            EXPECT_EQ(TestDriver::lastShown().prompt,
+                      QStringLiteral("قيمة خارج الحدود المسموح بها\ntxtfNo = ") + text);
+            EXPECT_EQ(TestDriver::lastShown().buttons, vbExclamation + setup::rtlFlags());
+            EXPECT_TRUE(p.Cmd_Save->enabled());
+            EXPECT_TRUE(focused(p, p.txtfNo));
+            EXPECT_FALSE(lockHeld());
+            EXPECT_FALSE(db().inTransaction());
+        };
+        // A new class after the highest number a Long holds would take one more than it can hold.
+        addClass(2147483647, QStringLiteral("ز"));
+        TestDriver::queueAnswer(vbOK);
+        click(p.Cmd_Save);
+        refusedWith(QStringLiteral("2147483648"));
+        EXPECT_EQ(classCount(), 1);
+        db().execute(QStringLiteral("DELETE FROM Class"));
+        click(p.Cmd_Save);
+        ASSERT_EQ(classCount(), 1);
+        const QString name = p.txtAName->text();
+        EXPECT_EQ(storedNo(name), QStringLiteral("integer:1"));
+        // Typed numbers while editing (the box holds 10 characters): outside the Long range refused,
+        // the row keeps its number.
+        click(p.Cmd_Edit);
+        for (const char* typed :
+             {"9999999999", "2147483648", "-3e9", "1e300", "-1e300", "1E10", "1e999", "2.15e9"}) {
+            const QString text = QString::fromLatin1(typed);
+            p.txtfNo->setText(text);
+            TestDriver::queueAnswer(vbOK);
+            click(p.Cmd_Save);
+            refusedWith(text);
+            EXPECT_EQ(storedNo(name), QStringLiteral("integer:1")) << typed;
+        }
+        // In range: a fraction is stored as the whole number the column holds (half to even), and
+        // the edges of the range as typed.
+        const QList<QPair<QString, QString>> stored{
+            {QStringLiteral("3.5"), QStringLiteral("integer:4")},
+            {QStringLiteral("2.5"), QStringLiteral("integer:2")},
+            {QStringLiteral("2147483647"), QStringLiteral("integer:2147483647")},
+            {QStringLiteral("-2.147e9"), QStringLiteral("integer:-2147000000")}};
+        for (const auto& [typed, row] : stored) {
+            if (!p.Cmd_Save->enabled()) click(p.Cmd_Edit);
+            p.txtfNo->setText(typed);
+            click(p.Cmd_Save);
+            EXPECT_FALSE(p.Cmd_Save->enabled()) << qPrintable(typed);
+            EXPECT_EQ(storedNo(name), row) << qPrintable(typed);
+        }
+        EXPECT_EQ(classCount(), 1);
+        click(p.CmdNextStep);
+    });
+}
+
 TEST_F(WizardClassTest, NextWithARefusedClassStaysAndTheMenuChangesOnlyTheCurrentRow)
 {
     run(

@@ -1,6 +1,7 @@
 // The item-class page of the wizard and its Save.
 #include "setup/wizard/FrmWizClass.h"
 
+#include "common/checked_numbers.h"
 #include "common/data_helpers.h"
 #include "common/language.h"
 #include "common/table_locks.h"
@@ -399,7 +400,17 @@ void FrmWizClass::saveClick()
         if (adding)
             txtfNo->setText(
                 QString::number(GetMaxNo(QStringLiteral("Class"), QStringLiteral("fNo"), branchCondition())));
-        const double no = common::ValNum(txtfNo->text());
+        // The number goes into a Long column: one it cannot hold is refused before anything is
+        // written, and the duplicate check compares the number as it will be stored.
+        const double typed = common::ValNum(txtfNo->text());
+        if (!common::fitsLong(typed)) {
+            lock.release();
+            box(common::overflowText(context(), txtfNo->name(), txtfNo->text(), common::LearnRule::Always),
+                vbExclamation + rtlFlags());
+            focus(txtfNo);
+            return;
+        }
+        const int64_t no = common::checkedLong(context(), typed, txtfNo->name(), txtfNo->text());
         sql = QStringLiteral("SELECT Count(*) FROM Class WHERE BranchID = ? AND fNo = ?");
         values = {branch, no};
         if (!adding && !storedNo.isNull()) {

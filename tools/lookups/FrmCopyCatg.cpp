@@ -1,6 +1,7 @@
 // FrmCopyCatg: the branch and class choices, starting and stopping a run, and its messages.
 #include "tools/lookups/FrmCopyCatg.h"
 
+#include "common/checked_numbers.h"
 #include "common/data_helpers.h"
 #include "common/form_setup.h"
 #include "common/language.h"
@@ -207,7 +208,11 @@ void FrmCopyCatg::start()
         // The run has no handling of its own and the window cannot be closed during it: report the
         // failure and return to idle, keeping what was written.
         ProgressBar1->setVisible(false);
-        ui::msgBox(e.description(), ui::vbCritical + common::MsgRtlFlags(m_ctx), m_ctx.appTitle);
+        if (e.number() == platform::err::Overflow)
+            ui::msgBox(common::overflowText(m_ctx, QStringLiteral("fNo"), e.description()),
+                       ui::vbExclamation + common::MsgRtlFlags(m_ctx), m_ctx.appTitle);
+        else
+            ui::msgBox(e.description(), ui::vbCritical + common::MsgRtlFlags(m_ctx), m_ctx.appTitle);
     } catch (const std::exception& e) {
         ProgressBar1->setVisible(false);
         ui::msgBox(QString::fromUtf8(e.what()), ui::vbCritical + common::MsgRtlFlags(m_ctx), m_ctx.appTitle);

@@ -1,6 +1,9 @@
 // The rules of copying classes and items between branches.
 #include "tools/lookups/copy_catg.h"
 
+#include "common/checked_numbers.h"
+#include "platform/core/conversions.h"
+#include "platform/core/error.h"
 #include "platform/data/connection.h"
 #include "platform/data/recordset.h"
 
@@ -65,10 +68,12 @@ int32_t CopyClassToBranch(platform::Connection& cnn, int32_t ClassID, int32_t So
         {TargetBranchID, aName, eName});
     if (!found.isEmpty() && !found.isNull()) return int32_t(found.toLong());
 
-    platform::Params values{
-        cnn.scalar(QStringLiteral("SELECT coalesce(max(fNo), 0) + 1 FROM Class WHERE BranchID = ?"),
-                   {TargetBranchID}),
-        TargetBranchID, aName, eName};
+    const platform::Variant number = cnn.scalar(
+        QStringLiteral("SELECT coalesce(max(fNo), 0) + 1 FROM Class WHERE BranchID = ?"), {TargetBranchID});
+    // fNo is a Long column: a number beyond it is refused before the class is written.
+    if (!common::fitsLong(number.toDouble()))
+        throw platform::Error(platform::err::Overflow, platform::CStr(number));
+    platform::Params values{number, TargetBranchID, aName, eName};
     QStringList cols{QStringLiteral("fNo"), QStringLiteral("BranchID"), QStringLiteral("AName"),
                      QStringLiteral("EName")};
     for (const char* link : AccountLinks) {

@@ -30,7 +30,8 @@ public:
 // The ID of the target branch's class that stands for the source class: a class of the target
 // branch with the same two names (Null reads as empty), else a new one numbered after the highest
 // fNo, with its account links pointed at the target branch's cards of the same account numbers.
-// 0 when the source class is not in the source branch. One write transaction.
+// 0 when the source class is not in the source branch. One write transaction. A new number beyond
+// the Long column raises error 6 (overflow) with that number as its description, writing nothing.
 int32_t CopyClassToBranch(platform::Connection& cnn, int32_t ClassID, int32_t SourceBranchID,
                           int32_t TargetBranchID);
 

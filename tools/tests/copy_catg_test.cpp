@@ -117,6 +117,16 @@ protected:
             out << rs.field(i).text();
         return out.join(QLatin1Char('|'));
     }
+    // Loads the window, copies every class of the main branch into the second one and answers the
+    // box that the run ends with.
+    void startRunAnsweringItsBox(FrmCopyCatg& w)
+    {
+        w.load();
+        w.CboToBranch->setListIndex(1);
+        w.CmdSelect[0]->fireClick();
+        ui::TestDriver::queueAnswer(ui::vbOK);
+        w.CmdStart->fireClick();
+    }
     void run(const QList<int32_t>& classes, TestRun& r)
     {
         tools::lookups::CopyItemsToBranch(*cnn, 1, 2, classes, r);
@@ -445,11 +455,7 @@ TEST_F(CopyCatg, AFailingRunIsReportedAndTheWindowReturnsToIdle)
         QStringLiteral("CREATE TRIGGER no_a3 BEFORE INSERT ON Category WHEN NEW.CategoryNo = 'A3' BEGIN "
                        "SELECT RAISE(ABORT, 'item A3 refused'); END"));
     FrmCopyCatg w(tools::context());
-    w.load();
-    w.CboToBranch->setListIndex(1);
-    w.CmdSelect[0]->fireClick();
-    ui::TestDriver::queueAnswer(ui::vbOK);
-    w.CmdStart->fireClick();
+    startRunAnsweringItsBox(w);
     EXPECT_TRUE(ui::TestDriver::lastShown().prompt.contains(QStringLiteral("item A3 refused")));
     EXPECT_EQ(targetItems(), 2);
     EXPECT_FALSE(w.isRunning());
@@ -457,6 +463,27 @@ TEST_F(CopyCatg, AFailingRunIsReportedAndTheWindowReturnsToIdle)
     EXPECT_TRUE(w.CmdExit->enabled());
     w.CmdExit->fireClick();
     EXPECT_FALSE(w.isLoaded());
+}
+
+TEST_F(CopyCatg, ANewClassNumberBeyondTheLongColumnStopsTheRunBeforeTheClassIsWritten)
+{
+    const int32_t food = addClass(1, QStringLiteral("مواد غذائية"), QStringLiteral("Food"));
+    addItem(1, food, QStringLiteral("A1"), QStringLiteral("صنف 1"));
+    // The target branch's highest class number is the highest a Long holds.
+    addClass(2, QStringLiteral("أخرى"), QStringLiteral("Other"), 2147483647);
+    EXPECT_EQ(testkit::errorOf([&] { CopyClassToBranch(*cnn, food, 1, 2); }), platform::err::Overflow);
+    EXPECT_EQ(targetClasses(), 1);
+
+    FrmCopyCatg w(tools::context());
+    startRunAnsweringItsBox(w);
+    EXPECT_EQ(ui::TestDriver::lastShown().prompt,
+              QStringLiteral("قيمة خارج الحدود المسموح بها\nfNo = 2147483648"));
+    EXPECT_EQ(ui::TestDriver::lastShown().buttons, ui::vbExclamation + common::MsgRtlFlags(tools::context()));
+    EXPECT_EQ(targetClasses(), 1);
+    EXPECT_EQ(targetItems(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Class WHERE fNo > 2147483647")), 0);
+    EXPECT_FALSE(w.isRunning());
+    w.CmdExit->fireClick();
 }
 
 TEST_F(CopyCatg, EnglishPicturesAndTheMember)

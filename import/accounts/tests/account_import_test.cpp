@@ -272,6 +272,74 @@ TEST_F(AccountsTest, ShownAccountRefusedByACheckTakesTheFocusAndStaysListed)
     EXPECT_TRUE(listed().contains("1"));
 }
 
+TEST_F(AccountsTest, AnAmountItsCurrencyColumnCannotHoldIsRefusedNamingItsBox)
+{
+    using import::accounts::FocusField;
+    // Account 1 exists with its own amounts: a refused overwrite leaves them and asks nothing.
+    company.addCards({{"1", "_", s("قائم"), ""}});
+    cnn().execute(QStringLiteral("UPDATE CardAcc SET StartDebit = 5, StartCredit = 6, MaxBalance = 7"));
+    imp.requeryOld();
+    QList<FocusField> focused;
+    imp.focus = [&](FocusField f) { focused << f; };
+    const OldCard top = imp.oldCards().first();
+    struct Case
+    {
+        QString AccountBoxes::*box;
+        const char* name;
+        FocusField field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&AccountBoxes::txtStartDebit, "txtStartDebit", FocusField::StartDebit, "1e300"},
+        {&AccountBoxes::txtStartDebit, "txtStartDebit", FocusField::StartDebit, "9.3e14"},
+        {&AccountBoxes::txtStartCredit, "txtStartCredit", FocusField::StartCredit, "-1e300"},
+        {&AccountBoxes::txtStartCredit, "txtStartCredit", FocusField::StartCredit, "99999999999999999"},
+        {&AccountBoxes::txtMaxDebit, "txtMaxDebit", FocusField::MaxDebit, "1e999"},
+        {&AccountBoxes::txtMaxDebit, "txtMaxDebit", FocusField::MaxDebit, "-922337203685478"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AccountBoxes b = top.boxes;
+        b.*c.box = QString::fromLatin1(c.text);
+        focused.clear();
+        ui::TestDriver::queueAnswer(ui::vbOK);
+        EXPECT_EQ(imp.importOne(top, b), AccountOutcome::Refused);
+        ASSERT_FALSE(ui::TestDriver::shown().isEmpty());
+        EXPECT_EQ(ui::TestDriver::shown().last().prompt,
+                  s("قيمة خارج الحدود المسموح بها\n") + QString::fromLatin1(c.name) + QStringLiteral(" = ") +
+                      QString::fromLatin1(c.text));
+        EXPECT_EQ(ui::TestDriver::shown().last().buttons,
+                  ui::vbExclamation + ui::vbMsgBoxRight + ui::vbMsgBoxRtlReading);
+        EXPECT_EQ(focused, QList<FocusField>{c.field});
+        EXPECT_TRUE(prompt.asked().isEmpty());
+        const auto row = chart()["1"];
+        EXPECT_EQ(row.nameA, s("قائم"));
+        EXPECT_EQ(row.startDebit, 5.0);
+        EXPECT_EQ(row.startCredit, 6.0);
+        EXPECT_EQ(row.maxBalance, 7.0);
+        EXPECT_TRUE(listed().contains("1"));
+        EXPECT_EQ(count(QStringLiteral("SELECT fLocked FROM LockTables WHERE TableName = 'CardAcc'")), 0);
+    }
+    // A new account with such an amount is not added either.
+    const OldCard second = imp.oldCards().at(1);
+    AccountBoxes added = second.boxes;
+    added.txtStartDebit = QStringLiteral("1e300");
+    ui::TestDriver::queueAnswer(ui::vbOK);
+    EXPECT_EQ(imp.importOne(second, added), AccountOutcome::Refused);
+    EXPECT_FALSE(chart().contains(second.boxes.txtAccNo));
+    // The edges of the range are written as they read.
+    AccountBoxes b = top.boxes;
+    b.txtStartDebit = QStringLiteral("922337203685477");
+    b.txtStartCredit = QStringLiteral("-922337203685477");
+    b.txtMaxDebit = QStringLiteral("12.5");
+    prompt = import::ScriptedReplacePrompt({1});
+    EXPECT_EQ(imp.importOne(top, b), AccountOutcome::Written);
+    const auto row = chart()["1"];
+    EXPECT_EQ(row.startDebit, 922337203685477.0);
+    EXPECT_EQ(row.startCredit, -922337203685477.0);
+    EXPECT_EQ(row.maxBalance, 12.5);
+}
+
 TEST_F(AccountsTest, AnAccountCannotMoveUnderItsOwnSubAccount)
 {
     company.addCards({{"1", "_", s("قديم 1"), ""}, {"11", "1", s("قديم 11"), ""}});

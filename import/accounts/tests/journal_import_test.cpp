@@ -254,6 +254,46 @@ TEST_F(JournalTest, ADateTheCalendarCannotHoldStopsTheRunNamingTheEntry)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GaidDetails WHERE BillNo <> '0'")), 0);
 }
 
+TEST_F(JournalTest, AnOldAmountACurrencyColumnCannotHoldEndsTheRunBeforeTheEntry)
+{
+    // Entry 3's lines: one amount beyond the currency range, or two whose total is.
+    const struct
+    {
+        const char* update;
+        const char* shown;
+    } cases[] = {
+        {"UPDATE \"Gaid\" SET \"مدين\" = 1e300 WHERE rowid = (SELECT min(rowid) FROM \"Gaid\" "
+         "WHERE \"رقم_القيد\" = 3)",
+         "مدين = 1e+300"},
+        {"UPDATE \"Gaid\" SET \"دائن\" = -9.3e14 WHERE rowid = (SELECT min(rowid) FROM \"Gaid\" "
+         "WHERE \"رقم_القيد\" = 3)",
+         "دائن = -930000000000000"},
+        {"UPDATE \"Gaid\" SET \"مدين\" = 9e14 WHERE \"رقم_القيد\" = 3", "مدين = 1.8e+15"},
+    };
+    importChart();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        company.exec(QStringLiteral("DELETE FROM Gaid"));
+        imp.OldDb->execute(QStringLiteral("SAVEPOINT amounts"));
+        imp.OldDb->execute(QString::fromUtf8(c.update));
+        ui::TestDriver::reset();
+        ui::TestDriver::queueAnswer(ui::vbOK);
+        const auto r = imp.importAllGaid();
+        imp.OldDb->execute(QStringLiteral("ROLLBACK TO amounts"));
+        imp.OldDb->execute(QStringLiteral("RELEASE amounts"));
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.entries, 2);
+        ASSERT_EQ(ui::TestDriver::shown().size(), 1);
+        EXPECT_EQ(ui::TestDriver::shown().first().prompt,
+                  QStringLiteral("Err:6\nقيمة خارج الحدود المسموح بها\n") + QString::fromUtf8(c.shown));
+        EXPECT_EQ(headers().keys(), (QList<qint64>{1, 2}));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GaidDetails WHERE abs(Debit) > 922337203685477 "
+                                       "OR abs(Credit) > 922337203685477")),
+                  0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LockTables WHERE fLocked <> 0")), 0);
+    }
+}
+
 TEST_F(JournalTest, AFailingEntryIsRolledBackAndReportedAndEndsTheRun)
 {
     importChart();

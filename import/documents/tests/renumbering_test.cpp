@@ -65,9 +65,8 @@ TEST(StartNumber, TextsGiveTheirNumberAndZeroOrLessGivesOne)
     {
         const char* text;
         int32_t start;
-    } cases[] = {{"", 1},       {"0", 1},   {"abc", 1}, {"7", 7},   {" 12", 12},
-                 {"12abc", 12}, {"2.5", 2}, {"3.5", 4}, {"0.4", 1}, {"-3", 1},
-                 {"-0.4", 1},   {"-1", 1}};
+    } cases[] = {{"", 1},    {"0", 1},   {"abc", 1}, {"7", 7},  {" 12", 12}, {"12abc", 12},
+                 {"2.5", 2}, {"3.5", 4}, {"0.4", 1}, {"-3", 1}, {"-0.4", 1}, {"-1", 1}};
     for (const auto& c : cases)
         EXPECT_EQ(docs::startNumberOf(QString::fromLatin1(c.text)), c.start) << c.text;
     EXPECT_EQ(testkit::errorOf([] { docs::startNumberOf(QStringLiteral("99999999999")); }),
@@ -257,4 +256,29 @@ TEST_F(RenumberTest, ButtonShowsAFailureAndChangesNoNumber)
     EXPECT_TRUE(docs::startInvNoClick(1, QStringLiteral(""), 1));
     EXPECT_EQ(numbersOf(QStringLiteral("BuyInvoice"), inv), (QList<int64_t>{2, 1}));
     EXPECT_EQ(platform::ui::TestDriver::shown().size(), 1);
+}
+
+TEST_F(RenumberTest, AStartTheNumberColumnCannotHoldIsRefusedNamingTheBox)
+{
+    const auto inv = add(QStringLiteral("SaleInvoice"), {{5, "2024/03/01"}, {6, "2024/01/01"}});
+    const auto ret = add(QStringLiteral("RSaleInvoice"), {{9, "2024/02/01"}});
+    // Three documents: a start above 2147483645 would number the last beyond the Long range.
+    for (const char* text : {"1e300", "99999999999", "2147483648", "2147483646", "2147483645.5"}) {
+        SCOPED_TRACE(text);
+        platform::ui::TestDriver::queueAnswer(platform::ui::vbOK);
+        EXPECT_FALSE(docs::startInvNoClick(0, QString::fromLatin1(text), 1));
+        EXPECT_EQ(platform::ui::TestDriver::lastShown().prompt,
+                  QStringLiteral("قيمة خارج الحدود المسموح بها\ntxtStartInvNo(0) = ") +
+                      QString::fromLatin1(text));
+        EXPECT_EQ(platform::ui::TestDriver::lastShown().buttons,
+                  platform::ui::vbExclamation + import::msgRtlFlags());
+        EXPECT_EQ(numbersOf(QStringLiteral("SaleInvoice"), inv), (QList<int64_t>{5, 6}));
+        EXPECT_EQ(numbersOf(QStringLiteral("RSaleInvoice"), ret), (QList<int64_t>{9}));
+        EXPECT_EQ(flag("Sales"), 0);
+        EXPECT_EQ(flag("RSales"), 0);
+    }
+    // The highest start that still fits numbers up to the top of the range.
+    EXPECT_TRUE(docs::startInvNoClick(0, QStringLiteral("2147483645"), 1));
+    EXPECT_EQ(numbersOf(QStringLiteral("SaleInvoice"), inv), (QList<int64_t>{2147483646, 2147483645}));
+    EXPECT_EQ(numbersOf(QStringLiteral("RSaleInvoice"), ret), (QList<int64_t>{2147483647}));
 }

@@ -296,12 +296,40 @@ TEST_F(MasterImport, ClassificationAsClassesOrAsSuppliers)
     EXPECT_EQ(st.column(4).text(), " ");
 }
 
+TEST_F(MasterImport, ANewClassOrSupplierNumberBeyondTheLongColumnIsRefusedInTheUsersLanguage)
+{
+    for (const bool asClass : {true, false}) {
+        SCOPED_TRACE(asClass);
+        const char* table = asClass ? "Class" : "Provider";
+        cnn().execute(QStringLiteral("DELETE FROM Category"));
+        cnn().execute(QStringLiteral("INSERT INTO %1 (BranchID, fNo, AName) VALUES (1, 2147483647, 'top')")
+                          .arg(QString::fromLatin1(table)));
+        openTab(0);
+        imp.OldRs.setAbsolutePosition(2);
+        view();
+        imp.item.chkClass = asClass;
+        imp.item.chkProvider = !asClass;
+        imp.item.Tasneef = "Beyond";
+        plainBoxes.clear();
+        plainAnswer = platform::ui::vbAbort;
+        // Abort rolls the item back and ends the run.
+        EXPECT_EQ(imp.AddCategory(), RecordOutcome::Failed);
+        ASSERT_FALSE(plainBoxes.isEmpty());
+        EXPECT_EQ(plainBoxes.first(), s("Err:6\nقيمة خارج الحدود المسموح بها\nfNo = 2147483648"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE AName = 'Beyond' OR fNo > 2147483647")
+                            .arg(QString::fromLatin1(table))),
+                  0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Category"), 0);
+    }
+}
+
 TEST_F(MasterImport, AnEmptyClassificationMakesNoNamelessClassOrSupplier)
 {
     // A class and a supplier the branch has, one of them chosen before: an empty classification
     // chooses neither and makes nothing, as classes and as the supplier alike.
     cnn().execute("INSERT INTO Provider (BranchID, fNo, AName) VALUES (1, 4, 'existing')");
-    const qint64 classes = count("SELECT COUNT(*) FROM Class"), suppliers = count("SELECT COUNT(*) FROM Provider");
+    const qint64 classes = count("SELECT COUNT(*) FROM Class"),
+                 suppliers = count("SELECT COUNT(*) FROM Provider");
     openTab(0);
     view();
     const struct
@@ -363,8 +391,8 @@ TEST_F(MasterImport, BoxChecksAndTheirFocus)
         // One above the currency maximum.
         {0, [](StockImporter& i) { i.item.CostPrice = "922337203685478"; },
          overflow("TxtCostPrice", "922337203685478"), "TxtCostPrice", ui::vbCritical},
-        {0, [](StockImporter& i) { i.item.price[4] = "1e300"; }, overflow("txtPrice(4)", "1e300"), "txtPrice(4)",
-         ui::vbCritical},
+        {0, [](StockImporter& i) { i.item.price[4] = "1e300"; }, overflow("txtPrice(4)", "1e300"),
+         "txtPrice(4)", ui::vbCritical},
         {1, [](StockImporter& i) { i.customer.No = "99999999999"; }, overflow("txtCustomerNo", "99999999999"),
          "txtCustomerNo", ui::vbCritical},
         {2, [](StockImporter& i) { i.provider.No = "-3000000000"; }, overflow("txtProvNo", "-3000000000"),
