@@ -2,9 +2,7 @@
 // the print command's checks and the printer set-up.
 #include "tools_fixture.h"
 
-#include "common/language.h"
 #include "platform/data/recordset.h"
-#include "platform/store/settings_store.h"
 #include "platform/sys/printers.h"
 #include "platform/ui/message_box.h"
 #include "tools/labels/FrmPrnStkr.h"
@@ -512,14 +510,7 @@ TEST_F(LabelPrintTest, TextsStandingWellInsideTheLabelPrintAsThePreviewShowsThem
     queue(1, "1001", QStringLiteral("سكر"), 12.5, 1, QStringLiteral("مواد غذائية"));
     queue(1, "1002", QStringLiteral("Milk"), 7, 1, QStringLiteral("Dairy"));
     for (const bool english : {false, true}) {
-        if (english) {
-            platform::SettingsStore(toolstest::SettingsName)
-                .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QStringLiteral("E"));
-            const QString lang = product.path() + QStringLiteral("/ZELQUA.DRV");
-            QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"), lang);
-            QFile::setPermissions(lang, QFile::ReadOwner | QFile::WriteOwner);
-            ASSERT_TRUE(common::InitialLang(tools::context(), lang));
-        }
+        if (english) ASSERT_TRUE(useEnglish());
         for (const int align : {0, 1}) {
             SCOPED_TRACE(std::string(english ? "English" : "Arabic") + (align ? ", right" : ", left"));
             QTemporaryDir dir;
