@@ -33,6 +33,8 @@ protected:
 
 private:
     void SetButtons(int mode);
+    void setNavigationPictures(bool rightToLeft);
+    void mirrorNavigation();
     void showModel();
     void save();
     void remove();

@@ -451,7 +451,7 @@ void FrmPrnStkr::fitToText(Label* element)
     // A text grown past the label's right side moves back inside it, keeping the margin the
     // built-in layout keeps at the left: the preview shows what the clipped label prints.
     if (auto* label = qobject_cast<platform::ui::PictureBox*>(element->container())) {
-        const double margin = 90;
+        const double margin = LabelTextMargin;
         const double right = label->scaleWidth() - margin;
         if (left + width > right) left = std::max(margin, right - width);
         width = std::min(width, right - left);

@@ -151,14 +151,17 @@ bool QtLabelPrinter::print(const PrintJob& job)
                 QString text = op.text;
                 if (!op.clip.isEmpty()) {
                     // A text longer than its label keeps its start and ends in an ellipsis, as far
-                    // from the far side of the label as it stands from the near one, and clear of
-                    // the frame (10 twips inside the label, its line 15 twips wide) whatever its
-                    // place: cut bare at the edge, an Arabic text would lose its first words,
-                    // which stand at the side it runs over.
+                    // from the far side of the label as it stands from the near one (at most the
+                    // label's text margin, so that a text standing well inside, such as one in the
+                    // right half, keeps the room the preview gives it), and clear of the frame (10
+                    // twips inside the label, its line 15 twips wide) whatever its place: cut bare
+                    // at the edge, an Arabic text would lose its first words, which stand at the
+                    // side it runs over.
                     const QRectF c = dev(op.clip);
                     const double clear = 40 * k;
-                    const double leftGap = std::max(clear, r.left() - c.left());
-                    const double rightGap = std::max(clear, c.right() - r.right());
+                    const double margin = LabelTextMargin * k;
+                    const double leftGap = std::max(clear, std::min(margin, r.left() - c.left()));
+                    const double rightGap = std::max(clear, std::min(margin, c.right() - r.right()));
                     const double room =
                         op.alignment == 1   ? r.right() - c.left() - rightGap
                         : op.alignment == 2 ? 2 * (std::min(r.center().x() - c.left(), c.right() - r.center().x()) - clear)

@@ -13,6 +13,10 @@
 
 namespace tools::labels {
 
+// The room a label keeps between its sides and its texts, in twips: the preview moves a text that
+// grows past the label's side back inside by this much, and a printed text ends as far inside.
+constexpr double LabelTextMargin = 90;
+
 // One drawing operation of a page (twips from the paper's top left corner).
 struct PrintOp
 {

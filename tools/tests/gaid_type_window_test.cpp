@@ -8,8 +8,11 @@
 #include "tools/accounts/FrmGaidType.h"
 #include "tools/lookups/FrmBrowseM.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace toolstest;
@@ -58,6 +61,39 @@ protected:
             if (b->enabled()) on << b->name();
         return on.join(QLatin1Char(','));
     }
+    // The record bar runs from the first record's button at the window's reading start to the
+    // last one's at its end, each end arrow pointing to its own end; the English name reads left
+    // to right from the left edge whatever the language.
+    static void expectReadingOrder(FrmGaidType& w, bool rightToLeft)
+    {
+        QList<ui::Control*> fromLeft{w.Cmd_First, w.Cmd_Pre, w.Lb_CurRec, w.Cmd_Next, w.Cmd_Last};
+        if (rightToLeft) std::reverse(fromLeft.begin(), fromLeft.end());
+        for (qsizetype i = 1; i < fromLeft.size(); ++i)
+            EXPECT_LE(fromLeft[i - 1]->widget()->geometry().right(), fromLeft[i]->widget()->geometry().left())
+                << fromLeft[i - 1]->name().toStdString() << " before " << fromLeft[i]->name().toStdString();
+        // The bar mirrors the button row above it: its ends line up with the row's ends.
+        const int rowLeft = std::min(w.Cmd_Add->widget()->x(), w.Cmd_Exit->widget()->x());
+        EXPECT_NEAR(fromLeft.first()->widget()->x(), rowLeft, 2);
+        // Which side of its picture an end button's bar stands at (the arrow points to it).
+        const auto barAtLeft = [](ui::CommandButton* b) {
+            auto* button = b->widget()->findChild<QAbstractButton*>();
+            if (!button) button = qobject_cast<QAbstractButton*>(b->widget());
+            const QImage image = button->icon().pixmap(button->iconSize()).toImage();
+            return qAlpha(image.pixel(1, image.height() / 2)) > qAlpha(image.pixel(image.width() - 2, image.height() / 2));
+        };
+        EXPECT_EQ(barAtLeft(w.Cmd_First), !rightToLeft);
+        EXPECT_EQ(barAtLeft(w.Cmd_Last), rightToLeft);
+        auto* english = w.txtEName->widget()->findChild<QLineEdit*>();
+        if (!english) english = qobject_cast<QLineEdit*>(w.txtEName->widget());
+        ASSERT_NE(english, nullptr);
+        EXPECT_EQ(english->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                  Qt::AlignLeft | Qt::AlignAbsolute);
+        EXPECT_EQ(english->layoutDirection(), Qt::LeftToRight);
+        auto* arabic = w.txtAName->widget()->findChild<QLineEdit*>();
+        if (!arabic) arabic = qobject_cast<QLineEdit*>(w.txtAName->widget());
+        ASSERT_NE(arabic, nullptr);
+        EXPECT_TRUE(arabic->alignment() & Qt::AlignRight);
+    }
     tools::TallexTools tools;
 };
 
@@ -79,6 +115,7 @@ TEST_F(GaidTypeWindow, ModesShowOnTheControls)
     EXPECT_FALSE(w.Frame1->enabled());
     EXPECT_EQ(w.Lb_CurRec->caption(), QStringLiteral("1 من 3"));
     EXPECT_EQ(w.txtAName->text(), QStringLiteral("افتتاحي"));
+    expectReadingOrder(w, true);
     ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmGaidType_A_2.png"))));
     testkit::expectNoOverlaps(w);
     QTest::keyClick(&w, Qt::Key_F3);
@@ -204,6 +241,16 @@ TEST_F(GaidTypeWindow, EnglishPictures)
     FrmGaidType w(tools::context());
     w.load();
     EXPECT_EQ(w.txtEName->text(), QStringLiteral("Adjust"));
+    expectReadingOrder(w, false);
+    // The button at the left edge goes to the first record.
+    w.Cmd_Last->fireClick();
+    ASSERT_EQ(w.Lb_CurRec->caption(), QStringLiteral("3 of 3"));
+    const QList<ui::CommandButton*> bar{w.Cmd_First, w.Cmd_Pre, w.Cmd_Next, w.Cmd_Last};
+    ui::CommandButton* leftmost = *std::min_element(bar.begin(), bar.end(), [](auto* a, auto* b) {
+        return a->widget()->x() < b->widget()->x();
+    });
+    QTest::mouseClick(leftmost->widget(), Qt::LeftButton);
+    EXPECT_EQ(w.Lb_CurRec->caption(), QStringLiteral("1 of 3"));
     ASSERT_TRUE(ui::grabToPng(&w, picturePath(QStringLiteral("FrmGaidType_E_2.png"))));
     testkit::expectNoOverlaps(w);
     w.Cmd_Add->fireClick();

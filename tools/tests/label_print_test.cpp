@@ -50,11 +50,23 @@ protected:
         scopedPrinters.reset();
         ToolsTest::TearDown();
     }
-    void queue(int user, const QString& itemNo, const QString& title, double price, int count)
+    void queue(int user, const QString& itemNo, const QString& title, double price, int count,
+               const QString& group = QStringLiteral("G"))
     {
         cnn->execute(QStringLiteral("INSERT INTO Stkr (UserID, ItemNo, Title, ItemPrice, ItemGroup, fCount) "
                                     "VALUES (?, ?, ?, ?, ?, ?)"),
-                     {user, itemNo, title, price, QStringLiteral("G"), count});
+                     {user, itemNo, title, price, group, count});
+    }
+    // The text of a PDF file as written: without the shaped forms and direction marks of the
+    // PDF's text, the ellipsis as three dots.
+    static QString pdfWords(const QString& pdf)
+    {
+        QProcess text;
+        text.start("pdftotext", {pdf, "-"});
+        EXPECT_TRUE(text.waitForFinished(30000));
+        QString words = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        words.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+        return words;
     }
     std::unique_ptr<FrmPrnStkr> open()
     {
@@ -479,12 +491,7 @@ TEST_F(LabelPrintTest, ALongTitleKeepsItsStartAndEndsInAnEllipsisInsideItsLabel)
     w->Cmd_Print_Click();
     const QString pdf = dir.filePath("job-001.pdf");
     ASSERT_TRUE(QFile::exists(pdf));
-    QProcess text;
-    text.start("pdftotext", {pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    // The letters as written, without the shaped forms and direction marks of the PDF's text.
-    QString words = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    words.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    const QString words = pdfWords(pdf);
     EXPECT_TRUE(words.contains(QStringLiteral("سكر أبيض ناعم"))) << words.toStdString();
     EXPECT_TRUE(words.contains(QStringLiteral("أرز بسمتي"))) << words.toStdString();
     // The ellipsis reads as three dots once normalised.
@@ -493,4 +500,43 @@ TEST_F(LabelPrintTest, ALongTitleKeepsItsStartAndEndsInAnEllipsisInsideItsLabel)
     EXPECT_EQ(words.count(QStringLiteral("...")), 1) << words.toStdString();
     for (const char* whole : {"1001", "1002", "12.5", "145.75"})
         EXPECT_TRUE(words.contains(QString::fromLatin1(whole))) << whole;
+}
+
+TEST_F(LabelPrintTest, TextsStandingWellInsideTheLabelPrintAsThePreviewShowsThem)
+{
+    // The group stands well inside the label, beside the price, and a text aligned to the right
+    // of a place in the label's left half ends far from the label's right side: each prints whole when it fits the
+    // label, in both languages, as the preview shows it.
+    queue(1, "1001", QStringLiteral("سكر"), 12.5, 1, QStringLiteral("مواد غذائية"));
+    queue(1, "1002", QStringLiteral("Milk"), 7, 1, QStringLiteral("Dairy"));
+    for (const bool english : {false, true}) {
+        if (english) ASSERT_TRUE(useEnglish());
+        for (const int align : {0, 1}) {
+            SCOPED_TRACE(std::string(english ? "English" : "Arabic") + (align ? ", right" : ", left"));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            setLabelPrinterFactory(
+                [&](const QString& name) { return std::make_unique<QtLabelPrinter>(name, dir.path()); });
+            auto w = open();
+            w->CboAlign->setListIndex(align);
+            ASSERT_EQ(w->LblPrice1->alignment(), align);
+            ASSERT_EQ(w->lblGroup1->alignment(), align);
+            grid(*w, 2, 1);
+            w->Cmd_Print_Click();
+            const QString pdf = dir.filePath("job-001.pdf");
+            ASSERT_TRUE(QFile::exists(pdf));
+            // The preview's places: the group beside the price, well inside the label; the
+            // price in the left half.
+            ASSERT_GT(w->lblGroup1->left(), w->LblPrice1->left() + w->LblPrice1->width());
+            ASSERT_GT(w->lblGroup1->left(), 4 * LabelTextMargin);
+            ASSERT_LT(w->LblPrice1->left() + w->LblPrice1->width(), w->Pic1->scaleWidth() / 2);
+            ASSERT_TRUE(w->lblGroup1->visible());
+            const QString words = pdfWords(pdf);
+            for (const QString& whole : {QStringLiteral("مواد غذائية"), QStringLiteral("Dairy"),
+                                         QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("12.5"),
+                                         QStringLiteral("سكر"), QStringLiteral("Milk")})
+                EXPECT_EQ(words.count(whole), 1) << whole.toStdString() << "\n" << words.toStdString();
+            EXPECT_FALSE(words.contains(QStringLiteral("..."))) << words.toStdString();
+        }
+    }
 }

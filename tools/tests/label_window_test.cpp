@@ -503,14 +503,7 @@ TEST_F(LabelWindowTest, Pictures)
     const QString out = testkit::outDir() + QStringLiteral("/../label-pictures");
     QDir().mkpath(out);
     for (const bool english : {false, true}) {
-        if (english) {
-            platform::SettingsStore(toolstest::SettingsName)
-                .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QStringLiteral("E"));
-            const QString lang = product.path() + QStringLiteral("/ZELQUA.DRV");
-            QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"), lang);
-            QFile::setPermissions(lang, QFile::ReadOwner | QFile::WriteOwner);
-            ASSERT_TRUE(common::InitialLang(tools::context(), lang));
-        }
+        if (english) ASSERT_TRUE(useEnglish());
         auto w = open();
         EXPECT_DOUBLE_EQ(w->Picture1->left(), 5000);
         EXPECT_EQ(w->LblTitle1->caption(), "سكر أبيض ناعم");

@@ -2,7 +2,9 @@
 // library-wide hand-over put back to nothing after each test.
 #pragma once
 
+#include "common/language.h"
 #include "platform/data/connection.h"
+#include "platform/store/settings_store.h"
 #include "platform/ui/form.h"
 #include "platform/ui/test_driver.h"
 #include "product/fixtures.h"
@@ -11,6 +13,7 @@
 #include "tools/TallexTools.h"
 #include "tools/tools_context.h"
 
+#include <QFile>
 #include <QRectF>
 #include <gtest/gtest.h>
 #include <memory>
@@ -56,6 +59,17 @@ protected:
     {
         t.InitialCnn(cnn);
         t.SeTAppPath(product.path() + QStringLiteral("/"), SettingsName, QStringLiteral("TALLEX2"));
+    }
+    // Turns the library to English: the language setting and a writable copy of the product's
+    // translation database in the product folder. False when the database cannot be opened.
+    bool useEnglish()
+    {
+        platform::SettingsStore(SettingsName)
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QStringLiteral("E"));
+        const QString lang = product.path() + QStringLiteral("/ZELQUA.DRV");
+        QFile::copy(testkit::productDir() + QStringLiteral("/ZELQUA.DRV"), lang);
+        QFile::setPermissions(lang, QFile::ReadOwner | QFile::WriteOwner);
+        return common::InitialLang(tools::context(), lang);
     }
 
     testkit::ScopedSettingsRoot settings;
