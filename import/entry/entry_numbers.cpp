@@ -4,8 +4,6 @@
 #include "import/import_context.h"
 #include "import/import_module.h"
 #include "platform/core/conversions.h"
-#include "platform/core/currency.h"
-#include "platform/core/error.h"
 
 #include <cmath>
 
@@ -59,13 +57,7 @@ void raiseOverflow(const QString& what, const QString& text)
 
 double checkedAmount(double value, const QString& what, const QString& text)
 {
-    try {
-        // The currency type's own range check: not finite or beyond its 64-bit count of
-        // ten-thousandths.
-        (void)platform::Currency::fromDouble(value);
-    } catch (const platform::Error&) {
-        raiseOverflow(what, text);
-    }
+    if (!common::fitsCurrency(value)) raiseOverflow(what, text);
     return currency(value);
 }
 
