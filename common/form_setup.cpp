@@ -7,6 +7,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/mouse_pointer.h"
+#include "platform/ui/pictures.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -413,6 +414,32 @@ void MakeLTR(Form* frm, const KitVariant& variant)
                 });
             }
         }
+    }
+}
+
+void MirrorNavigationBar(Form* frm)
+{
+    Form& f = requireForm(frm, "MirrorNavigationBar");
+    const double windowWidth = f.outerWidth();
+    for (Control* c : f.controls()) {
+        if (c->container() != nullptr || !isNavigationName(c->name())) continue;
+        ignoringFailure([&] { c->setLeft(windowWidth - (c->left() + c->width()) - 100); });
+    }
+    SetNavigationPictures(&f, false);
+}
+
+void SetNavigationPictures(Form* frm, bool rightToLeft)
+{
+    Form& f = requireForm(frm, "SetNavigationPictures");
+    for (Control* c : f.controls()) {
+        auto* button = dynamic_cast<platform::ui::CommandButton*>(c);
+        if (!button) continue;
+        const QString& name = c->name();
+        // First and previous point to the bar's start, next and last to its end.
+        const bool towardStart = name == QLatin1String("Cmd_First") || name == QLatin1String("Cmd_Pre");
+        if (!towardStart && name != QLatin1String("Cmd_Next") && name != QLatin1String("Cmd_Last")) continue;
+        const bool end = name == QLatin1String("Cmd_First") || name == QLatin1String("Cmd_Last");
+        button->setPicture(platform::ui::navigationArrow(towardStart != rightToLeft, end));
     }
 }
 

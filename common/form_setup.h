@@ -81,6 +81,15 @@ void memberSetFormFont(const LibraryContext& ctx, platform::ui::Form* frm);
 // it was. Error 91 when there is no window.
 void MakeLTR(platform::ui::Form* frm, const KitVariant& variant = ToolsKit);
 
+// The record bar (Cmd_First, Cmd_Pre, Cmd_Next, Cmd_Last and Lb_CurRec lying directly on the
+// window) of a window that MakeLTR turned left to right with the bar kept in place: moved to the
+// places MakeLTR gives every other control, so that the first record's button stands at the
+// reading start, and its end arrows turned to match.
+void MirrorNavigationBar(platform::ui::Form* frm);
+
+// The record bar's pictures: each end button's arrow points to the end of the bar it stands at.
+void SetNavigationPictures(platform::ui::Form* frm, bool rightToLeft);
+
 // Replaces the window's caption, the captions of its labels, buttons, check boxes, frames, option
 // buttons and menus, the tab captions and every non-empty tool tip by GetLangMsg of them. A text
 // that cannot be translated stays. Error 91 when there is no window.

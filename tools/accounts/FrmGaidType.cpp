@@ -6,7 +6,6 @@
 #include "common/language.h"
 #include "platform/core/error.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/pictures.h"
 #include "tools/lookups/GetFrmBrowse.h"
 
 #include <QApplication>
@@ -68,7 +67,7 @@ FrmGaidType::FrmGaidType(common::LibraryContext& ctx) : ui::Form(QStringLiteral(
     Cmd_Next = button(QStringLiteral("Cmd_Next"), {}, 560, 1680, 480);
     Cmd_Pre = button(QStringLiteral("Cmd_Pre"), {}, 4820, 1680, 480);
     Cmd_First = button(QStringLiteral("Cmd_First"), {}, 5340, 1680, 480);
-    setNavigationPictures(true);
+    common::SetNavigationPictures(this, true);
     Cmd_First->setToolTipText(QStringLiteral("السجل الأول"));
     Cmd_Pre->setToolTipText(QStringLiteral("السجل السابق"));
     Cmd_Next->setToolTipText(QStringLiteral("السجل التالي"));
@@ -133,33 +132,13 @@ void FrmGaidType::onLoad()
     const bool english = common::GetLanguage(m_ctx) == QLatin1String("E");
     if (english) {
         common::MakeLTR(this);
-        mirrorNavigation();
+        common::MirrorNavigationBar(this);
         common::SetFormLang(m_ctx, this);
     }
     common::CenterForm(this);
     common::sharedConnection(m_ctx, QStringLiteral("FrmGaidType"));
     m_model = std::make_unique<GaidTypeModel>(m_ctx, english);
     ViewRec();
-}
-
-// Each end button's arrow points to the end of the bar it stands at.
-void FrmGaidType::setNavigationPictures(bool rightToLeft)
-{
-    Cmd_First->setPicture(ui::navigationArrow(!rightToLeft, true));
-    Cmd_Pre->setPicture(ui::navigationArrow(!rightToLeft, false));
-    Cmd_Next->setPicture(ui::navigationArrow(rightToLeft, false));
-    Cmd_Last->setPicture(ui::navigationArrow(rightToLeft, true));
-}
-
-// The kit's mirroring leaves the record bar where it stands; in a left-to-right window the first
-// record's button belongs at the left, as the rest of the window turns, so the bar turns with it,
-// to the places the kit gives the other controls.
-void FrmGaidType::mirrorNavigation()
-{
-    const double width = outerWidth();
-    for (ui::Control* c : std::initializer_list<ui::Control*>{Cmd_First, Cmd_Pre, Cmd_Next, Cmd_Last, Lb_CurRec})
-        c->setLeft(width - (c->left() + c->width()) - 100);
-    setNavigationPictures(false);
 }
 
 void FrmGaidType::ViewRec()

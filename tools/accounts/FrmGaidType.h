@@ -33,8 +33,6 @@ protected:
 
 private:
     void SetButtons(int mode);
-    void setNavigationPictures(bool rightToLeft);
-    void mirrorNavigation();
     void showModel();
     void save();
     void remove();

@@ -6,7 +6,6 @@
 #include "common/language.h"
 #include "common/system_services.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/pictures.h"
 
 #include <QApplication>
 
@@ -68,10 +67,7 @@ FrmDueDate::FrmDueDate(common::LibraryContext& ctx) : ui::Form(QStringLiteral("F
     Cmd_Next = button(QStringLiteral("Cmd_Next"), {}, 560, 2040, 480);
     Cmd_Pre = button(QStringLiteral("Cmd_Pre"), {}, 4340, 2040, 480);
     Cmd_First = button(QStringLiteral("Cmd_First"), {}, 4860, 2040, 480);
-    Cmd_Last->setPicture(ui::navigationArrow(true, true));
-    Cmd_Next->setPicture(ui::navigationArrow(true, false));
-    Cmd_Pre->setPicture(ui::navigationArrow(false, false));
-    Cmd_First->setPicture(ui::navigationArrow(false, true));
+    common::SetNavigationPictures(this, true);
     Cmd_First->setToolTipText(QStringLiteral("السجل الأول"));
     Cmd_Pre->setToolTipText(QStringLiteral("السجل السابق"));
     Cmd_Next->setToolTipText(QStringLiteral("السجل التالي"));
@@ -133,6 +129,7 @@ void FrmDueDate::onLoad()
     common::SetFormFont(m_ctx, this);
     if (common::GetLanguage(m_ctx) == QLatin1String("E")) {
         common::MakeLTR(this);
+        common::MirrorNavigationBar(this);
         common::SetFormLang(m_ctx, this);
     }
     common::CenterForm(this);

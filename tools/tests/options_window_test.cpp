@@ -557,6 +557,12 @@ TEST_F(OptionsWindow, EnglishPictures)
     FrmDueDate terms(tools::context());
     terms.load();
     EXPECT_EQ(terms.Cmd_Add->caption(), QStringLiteral("New  F2"));
+    // The record bar turns with the window: the first record's button at the left.
+    const QList<ui::Control*> fromLeft{terms.Cmd_First, terms.Cmd_Pre, terms.Lb_CurRec, terms.Cmd_Next,
+                                       terms.Cmd_Last};
+    for (qsizetype i = 1; i < fromLeft.size(); ++i)
+        EXPECT_LE(fromLeft[i - 1]->widget()->geometry().right(), fromLeft[i]->widget()->geometry().left())
+            << fromLeft[i - 1]->name().toStdString() << " before " << fromLeft[i]->name().toStdString();
     ASSERT_TRUE(ui::grabToPng(&terms, picturePath(QStringLiteral("FrmDueDate_E.png"))));
     testkit::expectNoOverlaps(terms);
     terms.unload();
