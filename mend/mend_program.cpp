@@ -3,6 +3,7 @@
 
 #include "mend/quantities.h"
 #include "platform/core/error.h"
+#include "platform/data/compaction.h"
 #include "platform/ui/message_box.h"
 #include <QFileInfo>
 
@@ -36,9 +37,16 @@ int runCommandLine(const QString& commandLine, const ConversionOptions& options)
         return 1;
     }
     try {
+        // Nothing is written into a damaged file (what its damage keeps would be harder to save).
+        if (QFileInfo(path).isFile()) platform::requireIntactFile(path);
         ConvertQuantities(path, options);
     } catch (const platform::Error& e) {
-        showError(path, e.number(), e.description());
+        // The conversion is one transaction: the file is as it was.
+        if (platform::isDamageError(e))
+            platform::ui::msgBox(path + QStringLiteral("\r\n") + QString::fromUtf8(kDamagedText),
+                                 platform::ui::vbOKOnly | platform::ui::vbCritical, QString());
+        else
+            showError(path, e.number(), e.description());
         return 1;
     }
     return 0;

@@ -322,7 +322,18 @@ int MendRuns::box(const QString& text, int buttons, int unattendedAnswer, bool s
 
 bool MendRuns::retry(const QString& path, const Error& error)
 {
+    if (platform::isDamageError(error)) {
+        reportDamaged(path);
+        return false;
+    }
     return box(errorText(path, error), ui::vbRetryCancel | ui::vbQuestion, ui::vbCancel, true) == ui::vbRetry;
+}
+
+void MendRuns::reportDamaged(const QString& path)
+{
+    if (m_damaged.contains(path)) return;
+    m_damaged.insert(path);
+    box(path + kCrLf + QString::fromUtf8(kDamagedText), ui::vbOKOnly | ui::vbCritical, ui::vbOK, true);
 }
 
 QString MendRuns::repeatedNumbersReportPath(const QString& dataFile)
@@ -492,7 +503,8 @@ bool MendRuns::refusedAsNoCompanyFile(const QString& path)
 
 bool MendRuns::ensureHold(const QString& path)
 {
-    if (holds(path)) return true;
+    if (damaged(path)) return false;
+    if (holds(path)) return true; // taken by the compaction, which checked the file under it
     releaseHold();
     for (;;) {
         try {
@@ -503,6 +515,10 @@ bool MendRuns::ensureHold(const QString& path)
             // file is in use as well. Taking the engine's hold for a moment also rolls back what a
             // killed writer left unfinished.
             if (anotherProgramHolds(path)) throw Error(platform::err::PermissionDenied, inUseText());
+            // Nothing is written into a damaged file: the steps would carry on from what the
+            // damage left (or stop half way with the engine's "malformed"), and every write
+            // makes what is still there harder to save.
+            platform::requireIntactFile(path);
             lock->shareWithOwnConnections(true);
             m_hold = std::move(lock);
             m_holdPath = path;
@@ -516,6 +532,7 @@ bool MendRuns::ensureHold(const QString& path)
 void MendRuns::CompactFile(const QString& path)
 {
     releaseHold(); // the compaction takes the file itself
+    if (damaged(path)) return;
     for (;;) {
         try {
             std::unique_ptr<FileInUseLock> held;
@@ -528,6 +545,11 @@ void MendRuns::CompactFile(const QString& path)
             m_holdPath = path;
             return;
         } catch (const Error& e) {
+            // A damaged file was checked and left as it is: nothing to retry.
+            if (platform::isDamageError(e)) {
+                reportDamaged(path);
+                return;
+            }
             QString text;
             if (isInUseError(e))
                 text = path + kCrLf + inUseText(); // the engine's English adds nothing to it
@@ -541,7 +563,7 @@ void MendRuns::CompactFile(const QString& path)
 
 void MendRuns::UpgradeFile(const QString& path)
 {
-    if (!ensureHold(path)) return;
+    if (damaged(path) || !ensureHold(path)) return;
     const bool release = !m_keepHold;
     std::shared_ptr<Connection> cnn;
     std::unique_ptr<platform::Catalog> catalog;
@@ -641,8 +663,13 @@ void MendRuns::UpgradeFile(const QString& path)
     for (const QString& sql : silentRepairs()) {
         try {
             cnn->execute(sql);
-        } catch (const Error&) {
-            // Passed over: the next repair runs.
+        } catch (const Error& e) {
+            // Passed over: the next repair runs. Not on a damaged file, which gets no more writes.
+            if (platform::isDamageError(e)) {
+                finish();
+                reportDamaged(path);
+                return;
+            }
         }
     }
     try {
@@ -657,7 +684,7 @@ void MendRuns::UpgradeFile(const QString& path)
 
 bool MendRuns::Add_ArchiveMode_To_File(const QString& path)
 {
-    if (!ensureHold(path)) return false;
+    if (damaged(path) || !ensureHold(path)) return false;
     for (;;) {
         try {
             OpenOptions o;

@@ -4,12 +4,14 @@
 //
 // A file is held exclusively from its compaction to the end of its upgrade (in the archive move,
 // to the end of its marking and move), so no other process opens it in between; the program's
-// own connections open under that hold.
+// own connections open under that hold. Under that hold, before the first change, the engine's
+// full check reads the file: a damaged one is told and left byte for byte as it is.
 #pragma once
 
 #include "mend/quantities.h"
 #include "mend/start_plan.h"
 #include "platform/core/error.h"
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -80,6 +82,10 @@ public:
     // The plain text report of a file's repeated invoice numbers, beside the file.
     static QString repeatedNumbersReportPath(const QString& dataFile);
 
+    // True when the run found path damaged: the file is left as it is, neither compacted, nor
+    // upgraded, marked or moved, and the user was told once (kDamagedText).
+    bool damaged(const QString& path) const { return m_damaged.contains(path); }
+
     // Lets go of the file held since its compaction or upgrade (if any).
     void releaseHold();
     bool holds(const QString& path) const;
@@ -112,8 +118,11 @@ private:
     // as a skip when skips is true.
     int box(const QString& text, int buttons, int unattendedAnswer, bool skips);
     // The error box of the upgrade and the marking: the path, "Err:" and the number, the
-    // description; Retry and Cancel. True for Retry; unattended a skip.
+    // description; Retry and Cancel. True for Retry; unattended a skip. A failure that says the
+    // file is damaged offers no Retry: the file is reported damaged (reportDamaged) instead.
     bool retry(const QString& path, const platform::Error& error);
+    // Tells the user, once per file, that path is damaged and left as it is; unattended a skip.
+    void reportDamaged(const QString& path);
     void reportRepeatedNumbers(const QString& path, const QStringList& numbers);
     bool ensureHold(const QString& path);
     // A file that is no company data file (empty, not a database, another program's database) is
@@ -132,6 +141,7 @@ private:
     bool m_stepProgress = false; // the bar follows the steps of the one file
     bool m_unattended = false;
     int m_skipped = 0;
+    QSet<QString> m_damaged; // files of this run found damaged
 };
 
 

@@ -6,6 +6,7 @@
 #include "platform/data/file_hold.h"
 #include "platform/data/file_lock.h"
 #include "platform/data/kill_hook.h"
+#include "platform/data/sql_util_p.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,7 +80,107 @@ void compactWith(const QString& source, const QString& destination, OpenOptions:
     cnn->execute(QStringLiteral("VACUUM INTO ?"), {destination});
 }
 
+// The engine's answers that mean the file it reads is damaged. A record whose header or cell
+// claims a size of gigabytes makes the engine try to allocate it ("out of memory") or refuse it
+// as too big, though the machine has memory to spare: the file, not the machine, is at fault.
+// A file that is no database at all ("file is not a database") is another matter: it cannot be
+// opened, and says so as such.
+bool isDamageCode(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOMEM:
+    case SQLITE_TOOBIG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString damageDescription(const QString& path, const QStringList& faults)
+{
+    QString text = QStringLiteral("The file is damaged: %1").arg(path);
+    for (const QString& f : faults)
+        text += QLatin1Char('\n') + f;
+    return text;
+}
+
+// Faults named in the description; the check lists up to a hundred, the first few say enough.
+constexpr int kFaultsKept = 5;
+
 } // namespace
+
+DamagedFileError::DamagedFileError(const QString& path, const QStringList& faults)
+    : Error(err::DataEngine, damageDescription(path, faults), QStringLiteral("SQLite")), m_path(path),
+      m_faults(faults)
+{
+}
+
+bool isDamageError(const Error& e)
+{
+    if (dynamic_cast<const DamagedFileError*>(&e)) return true;
+    if (const auto* engine = dynamic_cast<const detail::EngineError*>(&e)) return isDamageCode(engine->resultCode());
+    if (e.number() != err::DataEngine) return false;
+    // A few layers hand the engine's words on in an error of their own: its fixed texts for the
+    // same codes tell them apart.
+    for (const int rc : {SQLITE_CORRUPT, SQLITE_NOMEM, SQLITE_TOOBIG}) {
+        if (e.description().startsWith(QString::fromUtf8(sqlite3_errstr(rc)))) return true;
+    }
+    return e.description().startsWith(QLatin1String("malformed database schema"));
+}
+
+void requireIntact(Connection& cnn, const QString& path)
+{
+    sqlite3* db = cnn.handle();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+    QStringList faults;
+    bool ok = false;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const QString line = text ? QString::fromUtf8(text) : QString();
+            if (line == QLatin1String("ok") && faults.isEmpty()) {
+                ok = true;
+                continue;
+            }
+            if (faults.size() < kFaultsKept) faults << line;
+        }
+    }
+    // The engine's own text of the failure, before the statement goes.
+    const QString engineText = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE) {
+        if (ok && faults.isEmpty()) return;
+        throw DamagedFileError(path, faults);
+    }
+    // The check stopped half way: on a damaged page or record the file is damaged; a busy file or
+    // a failing disk is another matter, told as it is.
+    if (isDamageCode(rc)) {
+        faults << engineText;
+        throw DamagedFileError(path, faults);
+    }
+    detail::raiseEngine(db, rc, path);
+}
+
+void requireIntactFile(const QString& path)
+{
+    OpenOptions o;
+    // Only reads: a file that a killed writer left with a hot journal is opened for writing,
+    // which rolls that write back, so the file is checked as last committed.
+    o.readOnly = !hasJournal(path);
+    o.lock = OpenOptions::Lock::None; // the caller holds the file
+    std::shared_ptr<Connection> cnn;
+    try {
+        cnn = Connection::open(path, o);
+        // The check reads every page once; a mapping spares a read call per page.
+        cnn->executeScript(QStringLiteral("PRAGMA mmap_size = 1073741824"));
+    } catch (const Error& e) {
+        if (isDamageError(e)) throw DamagedFileError(path, {e.description()});
+        throw;
+    }
+    requireIntact(*cnn, path);
+}
 
 void compactDatabase(const QString& source, const QString& destination)
 {
@@ -218,6 +319,14 @@ std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path)
     removeTemporariesOf(path);
     testhooks::killPoint("compact-copied");
     sqlite3* db = hold->connection().handle();
+    // The check and the compaction read every page: through a mapping, with a cache that keeps
+    // what the compaction reads again.
+    hold->connection().executeScript(QStringLiteral("PRAGMA cache_size=-262144"));
+    hold->connection().executeScript(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    // A damaged file is left byte for byte as it is: compacting it would copy only what the damage
+    // leaves readable (a table whose root page went keeps none of its rows) and drop the rest for
+    // good, with a file that then passes every check.
+    requireIntact(hold->connection(), path);
     if (testhooks::killPointChosen("compact-vacuum")) sqlite3_progress_handler(db, 100, killDuringCopy, nullptr);
     // Compacted in place, never by a new file renamed over the old one: a program that keeps a
     // connection open on the file (no lock while it is idle) would go on writing into the
@@ -228,9 +337,6 @@ std::unique_ptr<FileInUseLock> compactInPlaceHeld(const QString& path)
     const bool small = QFileInfo(path).size() <= kMemoryBuildLimit;
     hold->connection().executeScript(small ? QStringLiteral("PRAGMA temp_store=MEMORY")
                                            : QStringLiteral("PRAGMA temp_store=FILE"));
-    hold->connection().executeScript(QStringLiteral("PRAGMA cache_size=-262144"));
-    // Reading the old pages through a mapping spares a copy of each into the page cache.
-    hold->connection().executeScript(QStringLiteral("PRAGMA mmap_size=1073741824"));
     hold->connection().executeScript(QStringLiteral("VACUUM"));
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     testhooks::killPoint("compact-renamed");

@@ -189,7 +189,7 @@ void Connection::executeScript(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString text = msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(msg);
-        throw Error(err::DataEngine, text, QStringLiteral("SQLite"));
+        throw detail::EngineError(rc, text);
     }
 }
 

@@ -151,13 +151,18 @@ int bindAll(sqlite3_stmt* st, const QList<Variant>& flat)
     return SQLITE_OK;
 }
 
+EngineError::EngineError(int resultCode, const QString& description)
+    : Error(err::DataEngine, description, QStringLiteral("SQLite")), m_resultCode(resultCode)
+{
+}
+
 void raiseEngine(sqlite3* db, int rc, const QString& context)
 {
     QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (rc == SQLITE_RANGE)
         msg = QStringLiteral("The number of parameters does not match the statement's placeholders");
     if (!context.isEmpty()) msg += QStringLiteral(" (") + context + QLatin1Char(')');
-    throw Error(err::DataEngine, msg, QStringLiteral("SQLite"));
+    throw EngineError(rc, msg);
 }
 
 QString quoteId(const QString& name)

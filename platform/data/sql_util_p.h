@@ -1,6 +1,7 @@
 // Internal helpers shared by the data layer's sources: binding, reading values, placeholders.
 #pragma once
 
+#include "platform/core/error.h"
 #include "platform/core/variant.h"
 #include "platform/data/connection.h"
 #include "platform/data/data_types.h"
@@ -20,7 +21,19 @@ Variant columnValue(sqlite3_stmt* st, int i);
 QString expandLists(const QString& sql, const Params& params, QList<Variant>& flat);
 // Binds flat values from the first placeholder on.
 int bindAll(sqlite3_stmt* st, const QList<Variant>& flat);
-// The engine's error of a connection as platform::Error (number err::DataEngine).
+// The engine's error as platform::Error (number err::DataEngine), with the engine's result code
+// kept, so that callers can tell a damaged file from a busy or unreadable one.
+class EngineError : public Error
+{
+public:
+    EngineError(int resultCode, const QString& description);
+    int resultCode() const noexcept { return m_resultCode; }
+
+private:
+    int m_resultCode;
+};
+
+// The engine's error of a connection as EngineError (number err::DataEngine).
 [[noreturn]] void raiseEngine(sqlite3* db, int rc, const QString& context = {});
 
 QString quoteId(const QString& name);

@@ -421,12 +421,19 @@ void FrmBackup::onQueryUnload(bool& cancel, bool closing)
 
 bool FrmBackup::IsDBfileOK(const QString& vFile)
 {
+    m_damagedInHand = false;
     try {
         // Compaction rewrites the file, so it is done only when no one else, of any program,
         // reads or writes it; otherwise the question below offers to store it as it is.
         platform::compactInPlace(vFile);
         return true;
     } catch (const platform::Error& e) {
+        // The compaction checked the file and left it untouched: stored byte for byte, since the
+        // backup may become the only copy of what the damage has not reached.
+        if (platform::isDamageError(e)) {
+            m_damagedInHand = true;
+            return true;
+        }
         // The engine's own words stay as they are, after a sentence of ours.
         // The host's own connection to its open file is no other program's.
         const QString why = e.number() != platform::err::FileAlreadyOpen
@@ -706,6 +713,9 @@ bool FrmBackup::StoreFile(const QString& vWorkCopy, const QString& vFolder, cons
     } catch (const platform::Error&) {
         return false;
     }
+    if (m_damagedInHand)
+        msgBox(P + u'\n' + msg(QStringLiteral("الملف تالف، فحفظ في النسخة الاحتياطية كما هو دون ضغط.")),
+               vbExclamation + rtl());
     return true;
 }
 

@@ -46,8 +46,10 @@ public:
     // Set by ShowBackup before the window is shown: make one backup without the user and close.
     bool vAutoBackup = false;
 
-    // The compaction test of a data file before it is stored: True = store it. A file that cannot
-    // be compacted (in use, damaged) is the user's choice: Yes stores it as it is.
+    // The compaction test of a data file before it is stored: True = store it. A damaged file is
+    // not compacted and is stored as it is (it may be the user's last copy of the data), which
+    // StoreFile then tells. A file that cannot be compacted for another reason (in use) is the
+    // user's choice: Yes stores it as it is.
     bool IsDBfileOK(const QString& vFile);
     // A data file's archive mark: -1, 0, or 2 when it cannot be read.
     int16_t Is_File_Archive(const QString& vFile);
@@ -160,6 +162,7 @@ private:
     bool m_runActive = false;
     void setRestoreInputsEnabled(bool on);
     bool m_passwordTakenOver = false;
+    bool m_damagedInHand = false; // IsDBfileOK found the file in hand damaged: stored uncompacted
     QString m_containerPW;                // TB2.fPW of the container being added to
     std::optional<QString> m_recordInUse; // the fPW the run writes, made once per run
 };

@@ -1,6 +1,8 @@
 // The backup tab of FrmBackup and its run, driven through the control model.
 #include "window_fixture.h"
 
+#include "mend/tests/damaged_file.h"
+
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
 #include "platform/ui/message_box.h"
@@ -433,6 +435,63 @@ TEST_F(BackupWindowTest, AFileInUseInThisProcessIsAskedAbout)
         unpackRows(backupDir() + QStringLiteral("USE.VQZ"), top.path() + QStringLiteral("/w.db"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0].data == readAll(path));
+}
+
+// A damaged data file is never compacted (that would keep only what the damage left readable):
+// the backup stores it byte for byte, since it may be the user's last copy, and says so in the
+// interface's language; the sound file beside it is compacted and stored as usual.
+TEST_F(BackupWindowTest, ADamagedFileIsStoredAsItIsAndSaidSo)
+{
+    const QString sound = addCompany(QStringLiteral("SOUND.MDB"));
+    damaged::fillJournal(sound);
+    const QString model = top.path() + QStringLiteral("/model.MDB");
+    ASSERT_TRUE(QFile::copy(sound, model));
+    const QMap<QString, QString> told = {
+        {QStringLiteral("A"), QStringLiteral("الملف تالف، فحفظ في النسخة الاحتياطية كما هو دون ضغط.")},
+        {QStringLiteral("E"), QStringLiteral("The file is damaged; it was stored in the backup as it is, uncompacted.")}};
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        SCOPED_TRACE(lang.toStdString());
+        useLanguage(lang);
+        TestDriver::clearShown();
+        QMap<QString, QByteArray> bytes; // damaged file name -> its bytes
+        for (const damaged::Case& c : damaged::cases()) {
+            // A file cut short may have lost its company row, which the listing reads: not listed.
+            if (c.kind == damaged::Kind::CutInsidePage) continue;
+            const QString file = dataDir() + QString::fromLatin1(c.name) + QStringLiteral(".MDB");
+            QFile::remove(file);
+            damaged::makeDamagedCopy(model, file, c.kind);
+            bytes.insert(QFileInfo(file).fileName(), readAll(file));
+        }
+        // Free pages in the sound file, which its compaction takes away.
+        fixtures::exec(sound, QStringLiteral("DELETE FROM GaidDetails"));
+        const qint64 soundBefore = QFileInfo(sound).size();
+        const QString container = lang + QStringLiteral(".VQZ");
+        runBackup([&](FrmBackup& f) { f.cboBackupFile->setText(container); }, [](frmBackupInfo&) {});
+        const QList<StoredRow> rows = unpackRows(backupDir() + container, top.path() + QStringLiteral("/w") + lang);
+        int damagedStored = 0;
+        bool soundStored = false;
+        for (const StoredRow& r : rows) {
+            if (r.fName == QLatin1String("SOUND.MDB")) {
+                soundStored = true;
+                EXPECT_LT(r.data.size(), soundBefore);
+                EXPECT_TRUE(r.data == readAll(sound));
+            }
+            if (!bytes.contains(r.fName)) continue;
+            ++damagedStored;
+            EXPECT_TRUE(r.data == bytes.value(r.fName)) << r.fName.toStdString();
+            EXPECT_TRUE(readAll(dataDir() + r.fName) == bytes.value(r.fName)) << r.fName.toStdString();
+        }
+        EXPECT_EQ(damagedStored, bytes.size());
+        EXPECT_TRUE(soundStored);
+        QStringList prompts;
+        for (const auto& box : TestDriver::shown())
+            prompts << box.prompt;
+        for (const QString& name : bytes.keys())
+            EXPECT_TRUE(prompts.contains(dataDir() + name + u'\n' + told.value(lang)))
+                << name.toStdString() << "\n" << prompts.join(QStringLiteral("\n--\n")).toStdString();
+        EXPECT_EQ(prompts.size(), bytes.size()) << prompts.join(QStringLiteral("\n--\n")).toStdString();
+        EXPECT_TRUE(tempLeftovers().isEmpty());
+    }
 }
 
 // Another program (the sqlite3 shell) in the middle of a transaction on a data file: the backup's
