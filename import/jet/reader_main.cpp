@@ -33,6 +33,7 @@
 #include <new>
 #include <set>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -78,8 +79,9 @@ void damagedOnSignal(int sig)
 {
     if (g_partialPath[0]) ::unlink(g_partialPath);
     if (g_journalPath[0]) ::unlink(g_journalPath);
-    writeStderr(sig == SIGXCPU ? "\nthe file took more processor time than any sound file could; the file is damaged\n"
-                               : "\nthe Jet library failed on this file; the file is damaged\n");
+    writeStderr(sig == SIGXCPU   ? "\nthe file took more processor time than any sound file could; the file is damaged\n"
+                : sig == SIGPROF ? "\nthe Jet library went round without end on this file; the file is damaged\n"
+                                 : "\nthe Jet library failed on this file; the file is damaged\n");
     ::_exit(kExitDamaged);
 }
 
@@ -102,6 +104,19 @@ void limitResources(uint64_t fileSize)
     }
 }
 
+// Each step of the reading (the table list, a table's definition, one row) gets this much
+// processor time, far beyond what any sound row needs: a step that takes longer is the library
+// going round without end on a damaged file, and ends as such well before the importer's silence
+// timeout.
+constexpr int kStepCpuSeconds = 20;
+
+void startStep()
+{
+    itimerval t{};
+    t.it_value.tv_sec = kStepCpuSeconds;
+    ::setitimer(ITIMER_PROF, &t, nullptr);
+}
+
 void installSignalHandlers()
 {
     // A stack of its own, so that a library recursing without end still reaches the handler.
@@ -110,7 +125,7 @@ void installSignalHandlers()
     ss.ss_sp = altStack.data();
     ss.ss_size = altStack.size();
     ::sigaltstack(&ss, nullptr);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) {
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU, SIGPROF}) {
         struct sigaction sa
         {
         };
@@ -599,6 +614,7 @@ void progress(int64_t done, int64_t total, const QString& table)
 void convertTable(MdbHandle* mdb, Pages& pages, MdbCatalogEntry* entry, SqliteFile& out)
 {
     const QString tableName = fromLib(entry->object_name);
+    startStep();
     checkTableDef(pages, mdb, entry->table_pg, tableName);
     MdbTableDef* table = mdb_read_table(entry);
     if (!table)
@@ -648,6 +664,7 @@ void convertTable(MdbHandle* mdb, Pages& pages, MdbCatalogEntry* entry, SqliteFi
     int64_t done = 0;
     mdb_rewind_table(table);
     while (mdb_fetch_row(table)) {
+        startStep();
         // The library keeps no Null apart from an empty text: read the row's own null mask.
         const int rowStart = checkedRow(mdb, pages, table, fields, tableName);
         (void)rowStart;
@@ -728,6 +745,7 @@ int run(int argc, char** argv)
     // library walks those blocks trusting their lengths). A list with rows missing would pass for
     // a file without those tables.
     {
+        startStep();
         checkTableDef(pages, mdb, 2, QStringLiteral("MSysObjects"));
         MdbCatalogEntry entry{};
         entry.mdb = mdb;
@@ -752,6 +770,7 @@ int run(int argc, char** argv)
         mdb_rewind_table(t);
         uint64_t rows = 0;
         while (mdb_fetch_row(t)) {
+            startStep();
             ++rows;
             checkedRow(mdb, pages, t, fields, QStringLiteral("MSysObjects"));
             const MdbField* type = nullptr;
@@ -768,6 +787,7 @@ int run(int argc, char** argv)
         }
         if (rows != t->num_rows) failDamaged(unreadableList);
     }
+    startStep();
     if (!mdb_read_catalog(mdb, MDB_TABLE)) failDamaged(unreadableList);
 
     std::vector<MdbCatalogEntry*> tables;

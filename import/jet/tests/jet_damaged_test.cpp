@@ -213,7 +213,7 @@ TEST(JetReaderDamaged, ALongValuePageZeroedOrWithRowsPastItsEndIsNeverReadInPart
 TEST(JetReaderDamaged, ACrashEndsInExitThreeAndAnEndAskedForStaysOne)
 {
     JET_GENUINE_OR_SKIP(nwind, "nwind.mdb");
-    for (const int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGXCPU, SIGTERM}) {
+    for (const int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGXCPU, SIGPROF, SIGTERM}) {
         SCOPED_TRACE(sig);
         testkit::TempDir out;
         QProcess p;
