@@ -324,6 +324,8 @@ void FrmAcc_Restore::onKeyDown(int& keyCode, int)
 
 void FrmAcc_Restore::onUnload()
 {
+    // Closed while an opening converts a file: the conversion ends with the window.
+    if (m_oldFile && m_oldFile->busy()) m_oldFile->abandon();
     unloadOverWriteWindow();
 }
 

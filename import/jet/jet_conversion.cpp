@@ -14,6 +14,22 @@
 
 namespace import::jet {
 
+namespace {
+
+// What is kept of the reader's standard error: its last lines, where its cause stands. A damaged
+// file can make the reader's library print without end; the importer must not keep all of it.
+constexpr qsizetype kErrorTailBytes = 4096;
+// A progress line is short; a longer one is no progress line and is dropped.
+constexpr qsizetype kLongestLine = 4096;
+
+void keepTail(QByteArray& buffer, const QByteArray& more)
+{
+    buffer += more;
+    if (buffer.size() > kErrorTailBytes) buffer.remove(0, buffer.size() - kErrorTailBytes);
+}
+
+} // namespace
+
 int readerTimeoutSeconds(const QString& settingsAppName)
 {
     if (settingsAppName.isEmpty()) return kDefaultReaderTimeoutSeconds;
@@ -83,6 +99,7 @@ struct JetConversion::Impl
                 options.onProgress(p);
             }
         }
+        if (outBuffer.size() > kLongestLine) outBuffer.clear();
     }
 };
 
@@ -158,7 +175,7 @@ JetConversion::Outcome JetConversion::run()
         d->readLines();
     });
     QObject::connect(&process, &QProcess::readyReadStandardError, &process,
-                     [this] { d->errText += d->process->readAllStandardError(); });
+                     [this] { keepTail(d->errText, d->process->readAllStandardError()); });
     bool failedToStart = false;
     QObject::connect(&process, &QProcess::errorOccurred, &process, [&](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart) {
@@ -186,7 +203,7 @@ JetConversion::Outcome JetConversion::run()
         process.waitForFinished(5000);
     }
     d->outBuffer += process.readAllStandardOutput();
-    d->errText += process.readAllStandardError();
+    keepTail(d->errText, process.readAllStandardError());
     d->readLines();
     d->process = nullptr;
     d->loop = nullptr;

@@ -122,8 +122,28 @@ const QString& OldFileHandler::privateFolder() const
     return m_folder->path();
 }
 
+namespace {
+
+// Marks the handler busy for the length of a call that may convert.
+struct BusyScope
+{
+    int& depth;
+    explicit BusyScope(int& d) : depth(d) { ++depth; }
+    ~BusyScope() { --depth; }
+};
+
+} // namespace
+
+void OldFileHandler::abandon()
+{
+    m_abandoned = true;
+    m_folder->cancel();
+}
+
 void OldFileHandler::cmdOpenOldDbClick()
 {
+    if (m_busy == 0) m_abandoned = false;
+    BusyScope busyScope(m_busy);
     if (isOpen()) {
         close();
     } else if (m_edition == Edition::Stock) {
@@ -136,7 +156,10 @@ void OldFileHandler::cmdOpenOldDbClick()
 void OldFileHandler::openFoundFolder(const QString& folder)
 {
     if (folder.size() <= 1) return;
+    if (m_busy == 0) m_abandoned = false;
+    BusyScope busyScope(m_busy);
     if (isOpen()) cmdOpenOldDbClick();
+    if (m_abandoned) return;
     m_oldDbFile = stockFileIn(folder);
     cmdOpenOldDbClick();
 }
@@ -144,6 +167,8 @@ void OldFileHandler::openFoundFolder(const QString& folder)
 OldFileHandler::StepEnd OldFileHandler::step(const std::function<void()>& body, bool ignoreEnds)
 {
     for (;;) {
+        // The window is closing: nothing more is done.
+        if (m_abandoned) return StepEnd::Stop;
         int number = 0;
         QString description;
         try {
@@ -184,6 +209,7 @@ void OldFileHandler::chooseBranch(int index)
 
 QString OldFileHandler::convert(const QString& source, const QStringList& tables, const QString& name)
 {
+    if (m_abandoned) return {};
     if (!m_progress)
         m_progress = std::make_unique<FrmConvertOld>(
             m_hooks.translate ? m_hooks.translate : [](const QString& s) { return s; }, m_hooks.rightToLeft);

@@ -92,6 +92,14 @@ public:
     // does nothing. The accounts importer's search only sets File1's folder (setFile1Folder).
     void openFoundFolder(const QString& folder);
 
+    // An opening, closing or file search is under way. Its conversion keeps the window's events
+    // going, so the window may be closed meanwhile: the handler must not be dropped then.
+    bool busy() const { return m_busy > 0; }
+    // The window closes while busy: the conversion under way is ended (its reader and partial
+    // copy with it) and the opening stops at its next step. The window drops the handler once
+    // the call under way has returned (busy() is false).
+    void abandon();
+
     // The work copy while the file is open (OldDb), else null.
     const std::shared_ptr<platform::Connection>& oldDb() const { return m_oldDb; }
     QString workCopyPath() const;
@@ -120,6 +128,8 @@ private:
     Hooks m_hooks;
     JetConversion::Options m_options;
     std::unique_ptr<WorkCopyFolder> m_folder;
+    int m_busy = 0;
+    bool m_abandoned = false;
     std::unique_ptr<FrmConvertOld> m_progress;
     std::shared_ptr<platform::Connection> m_oldDb;
     OldFileState m_state;

@@ -11,7 +11,11 @@
 //
 // The copy is written under "<WORKCOPY>.partial-<pid>" and renamed when complete. This program
 // runs apart from the importer because the reader library trusts the page pointers of the file:
-// a damaged file may crash it or make it loop, which must end this program only.
+// a damaged file may crash it or make it loop, which must end this program only. So the reader
+// checks what it hands the library first (whole pages, table definitions and their used-page
+// maps, the table list's property blocks, every row's bounds) and reads long values itself; what
+// still goes wrong inside the library ends in a fixed message and exit 3, never in a signal, and
+// the process runs under a memory and processor limit of its own.
 
 #include "import/jet/jet_schema.h"
 
@@ -26,6 +30,10 @@
 #include <mdbtools.h>
 #include <sqlite3.h>
 #include <string>
+#include <new>
+#include <set>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -41,6 +49,22 @@ constexpr int kMemoOverhead = 12;
 char g_partialPath[4096];
 char g_journalPath[4112];
 
+constexpr int kExitFailed = 1;
+constexpr int kExitDamaged = 3;
+
+void writeStderr(const char* text)
+{
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, text, left);
+        if (n <= 0) return;
+        text += n;
+        left -= size_t(n);
+    }
+}
+
+// Ended from outside (the importer's cancel, a terminal): leave no partial copy and end by the
+// signal, as asked.
 void removePartialOnSignal(int sig)
 {
     if (g_partialPath[0]) ::unlink(g_partialPath);
@@ -49,14 +73,76 @@ void removePartialOnSignal(int sig)
     std::raise(sig);
 }
 
+// The last line of defence: the library failed on a file that passed the checks (a crash, memory
+// or processor time beyond the limits). Such a file is damaged; the importer hears exit 3.
+void damagedOnSignal(int sig)
+{
+    if (g_partialPath[0]) ::unlink(g_partialPath);
+    if (g_journalPath[0]) ::unlink(g_journalPath);
+    writeStderr(sig == SIGXCPU   ? "\nthe file took more processor time than any sound file could; the file is damaged\n"
+                : sig == SIGPROF ? "\nthe Jet library went round without end on this file; the file is damaged\n"
+                                 : "\nthe Jet library failed on this file; the file is damaged\n");
+    ::_exit(kExitDamaged);
+}
+
+// Memory and processor time: far above what any sound file of the older editions needs (it is
+// read row by row), far below what a damaged one could make the library take.
+void limitResources(uint64_t fileSize)
+{
+    const rlim_t memory = rlim_t(1024) * 1024 * 1024 + rlim_t(std::min<uint64_t>(fileSize, 4ull << 30)) * 2;
+    rlimit as{};
+    if (::getrlimit(RLIMIT_AS, &as) == 0 && (as.rlim_max == RLIM_INFINITY || as.rlim_max > memory)) {
+        as.rlim_cur = memory;
+        ::setrlimit(RLIMIT_AS, &as);
+    }
+    constexpr rlim_t kCpuSeconds = 1800;
+    rlimit cpu{};
+    if (::getrlimit(RLIMIT_CPU, &cpu) == 0 && (cpu.rlim_max == RLIM_INFINITY || cpu.rlim_max > kCpuSeconds + 10)) {
+        cpu.rlim_cur = kCpuSeconds;
+        cpu.rlim_max = kCpuSeconds + 10;
+        ::setrlimit(RLIMIT_CPU, &cpu);
+    }
+}
+
+// Each step of the reading (the table list, a table's definition, one row) gets this much
+// processor time, far beyond what any sound row needs: a step that takes longer is the library
+// going round without end on a damaged file, and ends as such well before the importer's silence
+// timeout.
+constexpr int kStepCpuSeconds = 20;
+
+void startStep()
+{
+    itimerval t{};
+    t.it_value.tv_sec = kStepCpuSeconds;
+    ::setitimer(ITIMER_PROF, &t, nullptr);
+}
+
+void installSignalHandlers()
+{
+    // A stack of its own, so that a library recursing without end still reaches the handler.
+    static std::vector<char> altStack(64 * 1024);
+    stack_t ss{};
+    ss.ss_sp = altStack.data();
+    ss.ss_size = altStack.size();
+    ::sigaltstack(&ss, nullptr);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU, SIGPROF}) {
+        struct sigaction sa
+        {
+        };
+        sa.sa_handler = damagedOnSignal;
+        sa.sa_flags = SA_ONSTACK;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(sig, &sa, nullptr);
+    }
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(sig, removePartialOnSignal);
+}
+
 struct Failure
 {
     std::string message;
     bool damaged = false;
 };
-
-constexpr int kExitFailed = 1;
-constexpr int kExitDamaged = 3;
 
 [[noreturn]] void fail(const std::string& message)
 {
@@ -76,6 +162,244 @@ std::string str(const QString& s)
 QString fromLib(const char* s)
 {
     return QString::fromUtf8(s);
+}
+
+uint32_t le16(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
+uint32_t le32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+constexpr unsigned char kPageData = 0x01;
+constexpr unsigned char kPageTableDef = 0x02;
+constexpr unsigned char kPageUsageMap = 0x05;
+
+// The file's pages as the reader checks them, read through a handle of their own so that the
+// library's current page is never disturbed (the library decrypts them alike).
+class Pages
+{
+public:
+    Pages(MdbHandle* mdb, uint64_t fileSize)
+        : m_mdb(mdb_clone_handle(mdb)), m_size(uint32_t(mdb->fmt->pg_size)),
+          m_rowCountAt(mdb->fmt->row_count_offset), m_jet3(mdb->f->jet_version == MDB_VER_JET3)
+    {
+        if (!m_mdb) fail("out of memory");
+        // A file cut inside a page would be read with the rest of that page as zeros: rows whose
+        // values all come back Null.
+        if (fileSize % m_size != 0 || fileSize < 3 * uint64_t(m_size))
+            failDamaged(str(QStringLiteral("the file is %1 bytes long, not a whole number of its pages of %2 "
+                                           "bytes; the file is damaged")
+                                .arg(qulonglong(fileSize))
+                                .arg(m_size)));
+        m_count = fileSize / m_size;
+    }
+    ~Pages() { mdb_close(m_mdb); }
+    Pages(const Pages&) = delete;
+    Pages& operator=(const Pages&) = delete;
+
+    uint32_t size() const { return m_size; }
+    uint64_t count() const { return m_count; }
+    bool jet3() const { return m_jet3; }
+    uint32_t rowCountAt() const { return m_rowCountAt; }
+    bool inFile(uint64_t pg) const { return pg >= 1 && pg < m_count; }
+
+    // Page pg, which must lie in the file; answers its bytes (valid until the next read).
+    const unsigned char* read(uint64_t pg, const std::string& what)
+    {
+        if (!inFile(pg))
+            failDamaged(what + " points at page " + std::to_string(pg) + ", outside the file's " +
+                        std::to_string(m_count) + " pages; the file is damaged");
+        if (mdb_read_pg(m_mdb, pg) != ssize_t(m_size))
+            failDamaged("page " + std::to_string(pg) + " cannot be read; the file is damaged");
+        return m_mdb->pg_buf;
+    }
+    const unsigned char* read(uint64_t pg, unsigned char type, const std::string& what)
+    {
+        const unsigned char* p = read(pg, what);
+        if (p[0] != type)
+            failDamaged(what + " points at page " + std::to_string(pg) + ", which is no page of its kind; the "
+                        "file is damaged");
+        return p;
+    }
+
+    // The bounds of row `row` of a data page: inside the page, after the page's row table and
+    // before the row stored above it. False when they are not.
+    bool rowSpan(const unsigned char* pg, uint32_t row, uint32_t& start, uint32_t& length) const
+    {
+        const uint32_t rows = le16(pg + m_rowCountAt);
+        const uint32_t tableEnd = m_rowCountAt + 2 + 2 * rows;
+        if (row >= rows || tableEnd > m_size) return false;
+        start = le16(pg + m_rowCountAt + 2 + 2 * row) & kOffsetMask;
+        const uint32_t end = row == 0 ? m_size : (le16(pg + m_rowCountAt + 2 * row) & kOffsetMask);
+        if (start < tableEnd || end > m_size || start >= end) return false;
+        length = end - start;
+        return true;
+    }
+
+private:
+    MdbHandle* m_mdb;
+    uint32_t m_size;
+    uint32_t m_rowCountAt;
+    bool m_jet3;
+    uint64_t m_count = 0;
+};
+
+// A table definition, checked before the library reads it: its pages are table definition pages
+// of the file, and its used-pages and free-space maps lie in rows of data pages; the used-pages
+// map names pages of the file only (the library walks it trusting every page number: out of place
+// it crashes, and a start near the top of the page numbers makes it read the same page forever).
+void checkTableDef(Pages& pages, MdbHandle* mdb, uint64_t tdefPage, const QString& table)
+{
+    const std::string what = "the definition of table " + str(table);
+    const std::string damaged = "; the file is damaged";
+    std::vector<unsigned char> head;
+    {
+        const unsigned char* pg = pages.read(tdefPage, kPageTableDef, what);
+        head.assign(pg, pg + pages.size());
+    }
+    const MdbFormatConstants* fmt = mdb->fmt;
+    const uint32_t numCols = le16(head.data() + fmt->tab_num_cols_offset);
+    const uint32_t numVarCols = le16(head.data() + fmt->tab_num_cols_offset - 2);
+    const uint32_t numIdx = le32(head.data() + fmt->tab_num_idxs_offset);
+    const uint32_t numRealIdx = le32(head.data() + fmt->tab_num_ridxs_offset);
+    if (numCols == 0 || numCols > MDB_MAX_COLS || numVarCols > numCols || numIdx > 1000 || numRealIdx > numIdx)
+        failDamaged(what + " gives impossible counts of columns or indexes" + damaged);
+    // The definition goes on over a chain of pages of its own kind; the chain ends.
+    {
+        std::set<uint64_t> seen{tdefPage};
+        uint64_t next = le32(head.data() + 4);
+        while (next != 0) {
+            if (!seen.insert(next).second || seen.size() > pages.count())
+                failDamaged(what + " runs in a circle" + damaged);
+            next = le32(pages.read(next, kPageTableDef, what) + 4);
+        }
+    }
+    for (const bool usage : {true, false}) {
+        const std::string mapWhat = what + (usage ? "'s used-pages map" : "'s free-space map");
+        const uint32_t pgRow = le32(head.data() + (usage ? fmt->tab_usage_map_offset : fmt->tab_free_map_offset));
+        const unsigned char* pg = pages.read(pgRow >> 8, kPageData, mapWhat);
+        uint32_t start = 0, length = 0;
+        if (!pages.rowSpan(pg, pgRow & 0xff, start, length))
+            failDamaged(mapWhat + " names a row that is not on its page" + damaged);
+        if (!usage) continue;
+        const std::vector<unsigned char> map(pg + start, pg + start + length);
+        const std::string bad = mapWhat + " names pages outside the file" + damaged;
+        if (map[0] == 0) {
+            // A first page and a bit for each page from there.
+            if (map.size() < 5) failDamaged(mapWhat + " is cut short" + damaged);
+            const uint64_t first = le32(map.data() + 1);
+            for (size_t i = 0; i < (map.size() - 5) * 8; ++i)
+                if ((map[5 + i / 8] >> (i % 8) & 1) && first + i >= pages.count()) failDamaged(bad);
+        } else if (map[0] == 1) {
+            // Pages of bitmaps, each for the next stretch of the file's pages.
+            const uint64_t bits = uint64_t(pages.size() - 4) * 8;
+            for (size_t entry = 0; entry < (map.size() - 1) / 4; ++entry) {
+                const uint64_t mapPage = le32(map.data() + 1 + entry * 4);
+                if (mapPage == 0) continue;
+                const unsigned char* bitmap = pages.read(mapPage, kPageUsageMap, mapWhat) + 4;
+                for (uint64_t i = 0; i < bits; ++i)
+                    if ((bitmap[i / 8] >> (i % 8) & 1) && entry * bits + i >= pages.count()) failDamaged(bad);
+            }
+        }
+    }
+}
+
+// A long value (memo or OLE) read in full from its 12-byte header, the value's part of its row:
+// inline after the header, in one row of a data page, or in a chain of such rows. Every row must
+// lie in its page and the parts must add up to the length the header gives: the library would
+// give back whatever lies there, zeros included.
+std::vector<unsigned char> readLongValue(Pages& pages, const unsigned char* field, int fieldSize,
+                                         const std::string& what)
+{
+    const std::string damaged = "; the file is damaged";
+    if (fieldSize < kMemoOverhead) failDamaged(what + " is cut short" + damaged);
+    const uint32_t head = le32(field);
+    const uint32_t length = head & 0x00ffffff;
+    const unsigned flags = head >> 24;
+    uint32_t pgRow = le32(field + 4);
+    std::vector<unsigned char> value;
+    if (flags == 0x80) {
+        if (uint32_t(fieldSize - kMemoOverhead) != length)
+            failDamaged(what + " is stored with another length than its own" + damaged);
+        value.assign(field + kMemoOverhead, field + fieldSize);
+        return value;
+    }
+    if (flags != 0x40 && flags != 0) failDamaged(what + " has an unknown form" + damaged);
+    value.reserve(std::min<uint32_t>(length, 1u << 20));
+    const bool chain = flags == 0;
+    uint64_t parts = 0;
+    while (pgRow != 0 || !chain) {
+        if (++parts > pages.count() * 256) failDamaged(what + " runs in a circle" + damaged);
+        const unsigned char* pg = pages.read(pgRow >> 8, kPageData, what);
+        uint32_t start = 0, rowLength = 0;
+        if (!pages.rowSpan(pg, pgRow & 0xff, start, rowLength))
+            failDamaged(what + " names a row that is not on its page" + damaged);
+        const unsigned char* data = pg + start;
+        if (chain) {
+            if (rowLength < 4) failDamaged(what + " has a part cut short" + damaged);
+            pgRow = le32(data);
+            data += 4;
+            rowLength -= 4;
+        }
+        if (uint64_t(value.size()) + rowLength > length)
+            failDamaged(what + " is stored with another length than its own" + damaged);
+        value.insert(value.end(), data, data + rowLength);
+        if (!chain) break;
+    }
+    if (value.size() != length) failDamaged(what + " is stored with another length than its own" + damaged);
+    return value;
+}
+
+// A property block of the table list (names, then blocks of properties), checked as the library
+// will walk it: a record whose length is 0 or runs past the block makes it loop without end (or
+// read past the block).
+void checkPropertyBlock(const std::vector<unsigned char>& kkd, const std::string& what)
+{
+    const std::string bad = what + " is damaged; the file is damaged";
+    if (kkd.size() < 4) failDamaged(bad);
+    const unsigned char* b = kkd.data();
+    const size_t len = kkd.size();
+    size_t pos = 4;
+    size_t names = 0;
+    bool haveNames = false;
+    while (pos < len) {
+        if (pos + 6 > len) failDamaged(bad);
+        const size_t recordLen = le32(b + pos);
+        const uint32_t type = le16(b + pos + 4);
+        if (recordLen < 6 || recordLen > len - pos) failDamaged(bad);
+        const unsigned char* r = b + pos + 6;
+        const size_t n = recordLen - 6;
+        if (type == 0x80) {
+            names = 0;
+            haveNames = true;
+            for (size_t p = 0; p < n;) {
+                if (p + 2 > n) failDamaged(bad);
+                const size_t nameLen = le16(r + p);
+                p += 2;
+                if (nameLen > n - p) failDamaged(bad);
+                p += nameLen;
+                ++names;
+            }
+        } else if (type <= 2 && haveNames) {
+            if (n < 6) failDamaged(bad);
+            size_t p = 6 + le16(r + 4);
+            if (p > n) failDamaged(bad);
+            while (p < n) {
+                // The library stops at a property naming no name or running past the block; it
+                // goes round for ever on one whose length is 0.
+                if (p + 8 > n) break;
+                const size_t propLen = le16(r + p);
+                if (le16(r + p + 4) >= names || p + 8 + le16(r + p + 6) > n) break;
+                if (propLen < 8) failDamaged(bad);
+                p += propLen;
+            }
+        }
+        pos += recordLen;
+    }
 }
 
 class SqliteFile
@@ -121,7 +445,7 @@ struct OutColumn
 };
 
 // Binds one value of a row, reading it from the page the library has just read.
-void bindValue(MdbHandle* mdb, sqlite3_stmt* st, int index, const OutColumn& c, const MdbField& f,
+void bindValue(MdbHandle* mdb, Pages& pages, sqlite3_stmt* st, int index, const OutColumn& c, const MdbField& f,
                const QString& table)
 {
     const unsigned char* pg = mdb->pg_buf;
@@ -194,36 +518,68 @@ void bindValue(MdbHandle* mdb, sqlite3_stmt* st, int index, const OutColumn& c, 
         g_free(text);
         return;
     }
-    case JetType::Text:
-    case JetType::Memo: {
-        if (size < 0 || start + size > int(mdb->fmt->pg_size)) need(INT32_MAX);
+    case JetType::Text: {
+        need(size);
         // The library writes UTF-8 into a buffer of its bind size: make room for the whole value
         // (three bytes of UTF-8 per stored byte at most).
-        size_t room = size_t(size) * 3 + 16;
-        if (c.type == JetType::Memo && size >= kMemoOverhead)
-            room = (size_t(mdb_get_int32(mdb->pg_buf, start)) & 0x00ffffff) * 3 + 16;
+        const size_t room = size_t(size) * 3 + 16;
         mdb_set_bind_size(mdb, room < 16384 ? 16384 : room);
         char* text = mdb_col_to_string(mdb, mdb->pg_buf, start, int(c.type), size);
         sqlite3_bind_text(st, index, text ? text : "", -1, SQLITE_TRANSIENT);
         g_free(text);
         return;
     }
+    case JetType::Memo:
+    case JetType::Ole: {
+        need(kMemoOverhead);
+        const std::vector<unsigned char> value = readLongValue(
+            pages, pg + start, size, str(QStringLiteral("a long value in column %1 of table %2").arg(c.name, table)));
+        if (c.type == JetType::Ole) {
+            sqlite3_bind_blob(st, index, value.empty() ? "" : static_cast<const void*>(value.data()),
+                              int(value.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        // Text as the library turns it (the code page of Jet 3; Jet 4's compressed form).
+        std::vector<char> text(value.size() * 3 + 16, '\0');
+        if (!value.empty())
+            mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(value.data()), value.size(), text.data(),
+                              text.size());
+        sqlite3_bind_text(st, index, text.data(), -1, SQLITE_TRANSIENT);
+        return;
+    }
     case JetType::Binary:
         need(size);
         sqlite3_bind_blob(st, index, pg + start, size, SQLITE_TRANSIENT);
         return;
-    case JetType::Ole: {
-        need(kMemoOverhead);
-        size_t len = 0;
-        void* data = mdb_ole_read_full(mdb, c.col, &len);
-        sqlite3_bind_blob(st, index, data ? data : "", int(len), SQLITE_TRANSIENT);
-        std::free(data);
-        return;
-    }
     case JetType::Bool:
         break;
     }
     sqlite3_bind_blob(st, index, pg + start, size < 0 ? 0 : size, SQLITE_TRANSIENT);
+}
+
+// The row the library has just fetched, checked and cracked into fields: it lies on its page
+// after the page's row table, it holds columns, and every value lies inside it. Answers where it
+// starts.
+int checkedRow(MdbHandle* mdb, Pages& pages, MdbTableDef* table, std::vector<MdbField>& fields,
+               const QString& tableName)
+{
+    const std::string bad = str(QStringLiteral("a damaged row in table %1; the file is damaged").arg(tableName));
+    uint32_t start = 0, size = 0;
+    if (table->cur_row == 0 || !pages.rowSpan(mdb->pg_buf, table->cur_row - 1, start, size)) failDamaged(bad);
+    const unsigned char* row = mdb->pg_buf + start;
+    const uint32_t countBytes = pages.jet3() ? 1 : 2;
+    const uint32_t rowCols = pages.jet3() ? row[0] : le16(row);
+    if (size < countBytes || rowCols == 0 || (rowCols + 7) / 8 > size - countBytes) failDamaged(bad);
+    if (mdb_crack_row(table, int(start), size, fields.data()) < 0) failDamaged(bad);
+    for (unsigned i = 0; i < table->num_cols; ++i) {
+        const MdbField& f = fields[i];
+        if (f.is_null || size_t(f.colnum) >= table->num_cols) continue;
+        const MdbColumn* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, f.colnum));
+        if (col->col_type == MDB_BOOL) continue;
+        if (f.siz < 0 || f.start < int(start) || uint64_t(f.start) + uint64_t(f.siz) > uint64_t(start) + size)
+            failDamaged(bad);
+    }
+    return int(start);
 }
 
 bool knownType(int t)
@@ -255,9 +611,11 @@ void progress(int64_t done, int64_t total, const QString& table)
     std::fflush(stdout);
 }
 
-void convertTable(MdbHandle* mdb, MdbCatalogEntry* entry, SqliteFile& out)
+void convertTable(MdbHandle* mdb, Pages& pages, MdbCatalogEntry* entry, SqliteFile& out)
 {
     const QString tableName = fromLib(entry->object_name);
+    startStep();
+    checkTableDef(pages, mdb, entry->table_pg, tableName);
     MdbTableDef* table = mdb_read_table(entry);
     if (!table)
         failDamaged(str(
@@ -272,7 +630,6 @@ void convertTable(MdbHandle* mdb, MdbCatalogEntry* entry, SqliteFile& out)
 
     std::vector<OutColumn> cols;
     QStringList defs;
-    std::vector<std::vector<unsigned char>> oleBuffers;
     for (unsigned i = 0; i < table->num_cols; ++i) {
         MdbColumn* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
         const JetType type = knownType(col->col_type) ? JetType(col->col_type) : JetType::Binary;
@@ -283,13 +640,6 @@ void convertTable(MdbHandle* mdb, MdbCatalogEntry* entry, SqliteFile& out)
         cols.push_back({col, type, name});
         defs << import::jet::columnSqlFor(name, type, size);
     }
-    // The OLE reader takes the value's header from the column's bound buffer.
-    oleBuffers.resize(cols.size());
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].type == JetType::Ole) {
-            oleBuffers[i].assign(2 * MDB_BIND_SIZE, 0);
-            mdb_bind_column(table, int(i) + 1, oleBuffers[i].data(), nullptr);
-        }
 
     const QString quoted = platform::Catalog::quoteIdentifier(tableName);
     out.exec("BEGIN");
@@ -314,18 +664,14 @@ void convertTable(MdbHandle* mdb, MdbCatalogEntry* entry, SqliteFile& out)
     int64_t done = 0;
     mdb_rewind_table(table);
     while (mdb_fetch_row(table)) {
+        startStep();
         // The library keeps no Null apart from an empty text: read the row's own null mask.
-        int rowStart = 0;
-        size_t rowSize = 0;
-        if (table->cur_row == 0 || mdb_find_row(mdb, int(table->cur_row) - 1, &rowStart, &rowSize) != 0)
-            failDamaged(str(QStringLiteral("a damaged row in table %1").arg(tableName)));
-        rowStart &= kOffsetMask;
-        if (mdb_crack_row(table, rowStart, rowSize, fields.data()) < 0)
-            failDamaged(str(QStringLiteral("a damaged row in table %1").arg(tableName)));
+        const int rowStart = checkedRow(mdb, pages, table, fields, tableName);
+        (void)rowStart;
         for (size_t i = 0; i < cols.size(); ++i) {
             const MdbField& f = fields[i];
             const size_t at = size_t(f.colnum) < cols.size() ? size_t(f.colnum) : i;
-            bindValue(mdb, st, int(at) + 1, cols[at], f, tableName);
+            bindValue(mdb, pages, st, int(at) + 1, cols[at], f, tableName);
         }
         if (sqlite3_step(st) != SQLITE_DONE)
             fail(str(QStringLiteral("table %1, row %2: %3")
@@ -364,8 +710,7 @@ int run(int argc, char** argv)
     if (partial.size() >= sizeof(g_partialPath) - 16) fail("the work copy's path is too long");
     std::strcpy(g_partialPath, partial.c_str());
     std::strcpy(g_journalPath, (partial + "-journal").c_str());
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP})
-        std::signal(sig, removePartialOnSignal);
+    installSignalHandlers();
 
     struct stat st
     {
@@ -384,6 +729,7 @@ int run(int argc, char** argv)
                                   std::memcmp(head + 4, "Standard ACE DB", 15) != 0))
             failDamaged("not a Jet database file: " + source);
     }
+    limitResources(uint64_t(st.st_size));
     // Read-only: the reader never writes a byte of the user's file.
     MdbHandle* mdb = mdb_open(source.c_str(), MDB_NOFLAGS);
     if (!mdb) failDamaged("not a Jet database file: " + source);
@@ -392,7 +738,56 @@ int run(int argc, char** argv)
         MdbHandle* m;
         ~MdbGuard() { mdb_close(m); }
     } mg{mdb};
+    Pages pages(mdb, uint64_t(st.st_size));
     const std::string unreadableList = "cannot read the table list of " + source + "; the file is damaged";
+    // The table list is itself a table (on page 2) and is read through once before the library
+    // makes its list of it: its definition, each row, and the property block of each table (the
+    // library walks those blocks trusting their lengths). A list with rows missing would pass for
+    // a file without those tables.
+    {
+        startStep();
+        checkTableDef(pages, mdb, 2, QStringLiteral("MSysObjects"));
+        MdbCatalogEntry entry{};
+        entry.mdb = mdb;
+        entry.object_type = MDB_TABLE;
+        entry.table_pg = 2;
+        std::snprintf(entry.object_name, sizeof entry.object_name, "%s", "MSysObjects");
+        MdbTableDef* t = mdb_read_table(&entry);
+        if (!t) failDamaged(unreadableList);
+        struct TableGuard
+        {
+            MdbTableDef* t;
+            ~TableGuard() { mdb_free_tabledef(t); }
+        } guard{t};
+        if (!mdb_read_columns(t) || t->num_cols == 0) failDamaged(unreadableList);
+        int typeCol = -1, propsCol = -1;
+        for (unsigned i = 0; i < t->num_cols; ++i) {
+            const MdbColumn* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
+            if (std::strcmp(col->name, "Type") == 0 && col->col_type == MDB_INT) typeCol = int(i);
+            if (std::strcmp(col->name, "LvProp") == 0 && col->col_type == MDB_OLE) propsCol = int(i);
+        }
+        std::vector<MdbField> fields(t->num_cols);
+        mdb_rewind_table(t);
+        uint64_t rows = 0;
+        while (mdb_fetch_row(t)) {
+            startStep();
+            ++rows;
+            checkedRow(mdb, pages, t, fields, QStringLiteral("MSysObjects"));
+            const MdbField* type = nullptr;
+            const MdbField* props = nullptr;
+            for (unsigned i = 0; i < t->num_cols; ++i) {
+                if (fields[i].colnum == typeCol) type = &fields[i];
+                if (fields[i].colnum == propsCol) props = &fields[i];
+            }
+            if (!type || !props || type->is_null || props->is_null || type->siz < 2) continue;
+            if (int16_t(le16(mdb->pg_buf + type->start)) != MDB_TABLE) continue;
+            const std::string what = "the property block of a table in the table list";
+            const std::vector<unsigned char> kkd = readLongValue(pages, mdb->pg_buf + props->start, props->siz, what);
+            if (!kkd.empty()) checkPropertyBlock(kkd, what);
+        }
+        if (rows != t->num_rows) failDamaged(unreadableList);
+    }
+    startStep();
     if (!mdb_read_catalog(mdb, MDB_TABLE)) failDamaged(unreadableList);
 
     std::vector<MdbCatalogEntry*> tables;
@@ -403,25 +798,9 @@ int run(int argc, char** argv)
         if (e->object_type == MDB_TABLE && mdb_is_user_table(e)) all.push_back(e);
         if (e->object_type == MDB_TABLE && std::strcmp(e->object_name, "MSysObjects") == 0) list = e;
     }
-    // The table list is itself a table and always names itself: a list without it was not read
-    // (its pages are zeroed or overwritten), and an empty copy would pass for an empty file. A
-    // list with rows missing would pass for a file without those tables.
+    // The table list always names itself: a list without it was not read (its pages are zeroed
+    // or overwritten), and an empty copy would pass for an empty file.
     if (!list) failDamaged(unreadableList);
-    {
-        MdbTableDef* t = mdb_read_table(list);
-        if (!t) failDamaged(unreadableList);
-        struct TableGuard
-        {
-            MdbTableDef* t;
-            ~TableGuard() { mdb_free_tabledef(t); }
-        } guard{t};
-        if (!mdb_read_columns(t)) failDamaged(unreadableList);
-        mdb_rewind_table(t);
-        uint64_t rows = 0;
-        while (mdb_fetch_row(t))
-            ++rows;
-        if (rows != t->num_rows) failDamaged(unreadableList);
-    }
     if (wanted.isEmpty()) {
         tables = all;
     } else {
@@ -437,7 +816,7 @@ int run(int argc, char** argv)
     {
         SqliteFile out(partial);
         for (MdbCatalogEntry* e : tables)
-            convertTable(mdb, e, out);
+            convertTable(mdb, pages, e, out);
         out.close();
     }
     if (std::rename(partial.c_str(), workCopy.c_str()) != 0)
@@ -460,8 +839,16 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", f.message.c_str());
         return f.damaged ? kExitDamaged : kExitFailed;
+    } catch (const std::bad_alloc&) {
+        // Only a damaged file makes the reader ask for more than its generous limit.
+        if (g_partialPath[0]) ::unlink(g_partialPath);
+        if (g_journalPath[0]) ::unlink(g_journalPath);
+        std::fflush(stdout);
+        std::fprintf(stderr, "the file needs more memory than any sound file could; the file is damaged\n");
+        return kExitDamaged;
     } catch (const std::exception& e) {
         if (g_partialPath[0]) ::unlink(g_partialPath);
+        if (g_journalPath[0]) ::unlink(g_journalPath);
         std::fprintf(stderr, "%s\n", e.what());
         return kExitFailed;
     }

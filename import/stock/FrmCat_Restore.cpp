@@ -557,6 +557,13 @@ void FrmCat_Restore::onUnload()
 void FrmCat_Restore::closeOldFile()
 {
     if (!m_oldFile) return;
+    // Closed while an opening converts the file (its progress window keeps events going): the
+    // conversion is ended now and the handler dropped once the opening has returned.
+    if (m_oldFile->busy()) {
+        m_oldFile->abandon();
+        m_dropOldFile = true;
+        return;
+    }
     // Closed while the handler and the controls still stand: the close clears the branch choice,
     // which the window shows. Dropping the handler then removes the private folder and its copy.
     if (m_oldFile->isOpen()) {
@@ -587,10 +594,20 @@ void FrmCat_Restore::syncOldFile()
     CboOldBranch_Click();
 }
 
+bool FrmCat_Restore::closedMeanwhile()
+{
+    if (!m_dropOldFile) return false;
+    m_dropOldFile = false;
+    closeOldFile();
+    return true;
+}
+
 void FrmCat_Restore::CmdOpenOldDB_Click()
 {
+    if (!m_oldFile) return;
     m_oldFile->setOldDbFile(txtOldDBFile->text());
     m_oldFile->cmdOpenOldDbClick();
+    if (closedMeanwhile()) return;
     syncOldFile();
 }
 
@@ -600,7 +617,9 @@ void FrmCat_Restore::CmdDialog_Click()
     w.setPattern(QStringLiteral("TALLEX001.MDB"));
     w.showModal();
     const QString folder = w.isLoaded() ? w.tag() : QString();
+    if (!m_oldFile) return;
     m_oldFile->openFoundFolder(folder);
+    if (closedMeanwhile()) return;
     txtOldDBFile->setText(m_oldFile->oldDbFile());
     syncOldFile();
 }
@@ -948,7 +967,7 @@ void FrmCat_Restore::CmdFilter_Click()
     import::documents::FrmFilter dialog;
     const import::documents::DateFilterOutcome out =
         import::documents::runDateFilter(dialog, *m_oldFile, branch);
-    if (!out.reopened) return;
+    if (closedMeanwhile() || !out.reopened) return;
     // The reopen chose the first old branch; the user's branch is chosen again on the narrowed copy.
     syncOldFile();
     if (out.chosenBranch >= 0 && out.chosenBranch < CboOldBranch->listCount())

@@ -114,6 +114,9 @@ void ChkProvider_Click();
 void navigate(int how);
 void syncOldFile();
 void closeOldFile();
+// After a call of the handler that may convert: the window was closed meanwhile, and the handler
+// is now dropped.
+bool closedMeanwhile();
 void runImport(const std::function<void()>& run);
 void applyPendingFocus();
 void runControls(bool running);
@@ -133,6 +136,7 @@ std::unique_ptr<import::jet::OldFileHandler> m_oldFile;
 QString m_productFolder, m_workParent;
 int m_beeps = 0;
 bool m_syncing = false;
+bool m_dropOldFile = false; // closed while the handler was busy
 QString m_pendingFocus;
 }; // namespace import::stock
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QRectF>
 #include <QTest>
+#include <QTimer>
 
 using namespace acctest;
 namespace ui = platform::ui;
@@ -322,4 +323,38 @@ TEST_F(WindowTest, TheChoosersSecondOptionOpensTheWindowInEnglish)
     chooser.showModal();
     EXPECT_TRUE(opened);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Gaid WHERE BranchID = 1")), 4);
+}
+
+// The window closed while a slow conversion of the year file runs: the reader is ended there and
+// then, no box is shown, and the private folder goes with the window.
+TEST_F(WindowTest, ClosedWhileTheYearFileIsConvertedEndsTheReader)
+{
+    copyReader = jettest::writeScript(tools, QStringLiteral("slow-reader"),
+                                      "touch \"$2.partial-$$\"\n"
+                                      "while :; do printf '1\\t100\\tx\\n'; sleep 0.05; done\n");
+    qint64 pid = 0;
+    bool goneAtOnce = false, ran = false;
+    QString folder;
+    {
+        FrmAcc_Restore w;
+        ui::TestDriver::onModal(QStringLiteral("FrmAcc_Restore"), [&](ui::Form&) {
+            ran = true;
+            folder = w.oldFile().privateFolder();
+            w.oldFile().conversionOptions().onStarted = [&](qint64 p) {
+                pid = p;
+                QTimer::singleShot(300, &w, [&] { w.close(); });
+            };
+            ui::TestDriver::clearShown();
+            openYearFile(w);
+            goneAtOnce = jettest::processGone(pid);
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_TRUE(ui::TestDriver::shown().isEmpty());
+            EXPECT_EQ(jettest::entries(folder), QStringList());
+        });
+        w.showModal();
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_GT(pid, 0);
+    EXPECT_TRUE(goneAtOnce);
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }

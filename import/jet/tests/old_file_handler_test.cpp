@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <functional>
+#include <sys/resource.h>
 #include <cerrno>
 #include <csignal>
 
@@ -648,4 +651,110 @@ TEST(OldFileHandler, TwoWindowsInTwoProcessesHaveTheirOwnCopiesAndAKilledOnesGoe
     EXPECT_EQ(children[1].exitCode(), 0) << children[1].readAllStandardOutput().toStdString();
     EXPECT_FALSE(QFileInfo::exists(outs[1][1]));
     EXPECT_EQ(jettest::fingerprint(product.file(QStringLiteral("TALLEX001.MDB"))), before);
+}
+
+// Damaged copies of the genuine files through the importer: the damaged-file box in the window's
+// language, nothing opened, nothing left; a reader that prints without end is not kept in memory.
+TEST(OldFileHandler, DamagedFilesAndAFloodingReaderEndInTheDamagedBoxWithMemoryBounded)
+{
+    JET_GENUINE_OR_SKIP(nwind, "nwind.mdb");
+    ui::ExpectUiFailures guard;
+    testkit::TempDir tools;
+    QFile in(nwind);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray whole = in.readAll();
+    namespace damage = jettest::damage;
+    // Ten megabytes of the library's warning, then the reader's own verdict.
+    const QString flooding = writeScript(
+        tools, QStringLiteral("flooding-reader"),
+        "yes 'Warning: mdb_col_to_string called on unsupported data type 0.' | head -c 300000000 >&2\n"
+        "echo 'the file is damaged' >&2\nexit 3\n");
+    struct Case
+    {
+        const char* name;
+        std::function<bool(QByteArray&)> make;
+        bool flood = false;
+    };
+    const Case cases[] = {
+        {"cut inside its last page", damage::cutInsideLastPage},
+        {"a property that loops the library", damage::propertyOfLengthZero},
+        {"a property block that allocates without end", damage::propertyRecordOfLengthZero},
+        {"the table list's used-pages map on a row its page has not",
+         [](QByteArray& b) { return damage::usageMapPointer(b, true, damage::pageWithOneRow(b), 2); }},
+        {"a reader printing without end", [](QByteArray&) { return true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::TempDir product;
+        const QString source = product.file(QStringLiteral("TALLEX001.MDB"));
+        QByteArray bytes = whole;
+        ASSERT_TRUE(c.make(bytes));
+        {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        WindowLog log;
+        OldFileHandler::Hooks h = hooks(log);
+        h.translate = [](const QString& s) {
+            return s == QStringLiteral("الملف تالف ولا يمكن قراءته :") ? QStringLiteral("DAMAGED:") : s;
+        };
+        OldFileHandler handler(OldFileHandler::Edition::Stock, h, product.path());
+        handler.conversionOptions().program = c.flood ? flooding : jettest::reader();
+        ui::TestDriver::clearShown();
+        ui::TestDriver::queueAnswer(ui::vbAbort);
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        handler.cmdOpenOldDbClick();
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        ASSERT_EQ(ui::TestDriver::shown().size(), 1);
+        EXPECT_EQ(ui::TestDriver::shown().at(0).prompt,
+                  QStringLiteral("Err:%1\nDAMAGED:\n%2").arg(import::jet::kDamagedFileError).arg(source));
+        // The flood is 300 MB; what the importer keeps of it is a few KB.
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KB";
+        EXPECT_EQ(handler.state().openCaption, kOpen);
+        EXPECT_FALSE(handler.oldDb());
+        EXPECT_EQ(jettest::entries(handler.privateFolder()), QStringList());
+    }
+}
+
+// The window is closed while a slow conversion runs: the handler stays until the opening has
+// returned, the reader is ended, the opening stops, and nothing is left.
+TEST(OldFileHandler, AbandonedWhileConvertingEndsTheReaderAndStopsTheOpening)
+{
+    ui::ExpectUiFailures guard;
+    testkit::TempDir tools, product;
+    const QString source = product.file(QStringLiteral("TALLEX001.MDB"));
+    fx::writeStockFile(source);
+    const QString slow = writeScript(tools, QStringLiteral("slow-reader"),
+                                     "touch \"$2.partial-$$\"\n"
+                                     "while :; do printf '1\\t100\\tx\\n'; sleep 0.05; done\n");
+    WindowLog log;
+    OldFileHandler handler(OldFileHandler::Edition::Stock, hooks(log), product.path());
+    handler.conversionOptions().program = slow;
+    qint64 pid = 0;
+    bool busyMeanwhile = false;
+    handler.conversionOptions().onStarted = [&](qint64 p) {
+        pid = p;
+        QTimer::singleShot(300, [&] {
+            busyMeanwhile = handler.busy();
+            handler.abandon();
+        });
+    };
+    ui::TestDriver::clearShown();
+    handler.cmdOpenOldDbClick();
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_FALSE(handler.busy());
+    EXPECT_TRUE(processGone(pid));
+    EXPECT_TRUE(ui::TestDriver::shown().isEmpty());
+    EXPECT_EQ(handler.state().openCaption, kOpen);
+    EXPECT_FALSE(handler.oldDb());
+    EXPECT_EQ(jettest::entries(handler.privateFolder()), QStringList());
+    EXPECT_FALSE(handler.progressWindow()->isVisible());
+    // The next opening is a fresh one.
+    handler.conversionOptions().program = copyReader(tools);
+    handler.conversionOptions().onStarted = nullptr;
+    handler.cmdOpenOldDbClick();
+    EXPECT_EQ(handler.state().openCaption, kClose);
 }

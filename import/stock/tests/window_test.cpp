@@ -8,6 +8,7 @@
 #include "import/FrmOverWrite.h"
 #include "import/FrmStart.h"
 #include "import/documents/FrmFilter.h"
+#include "import/jet/progress_window.h"
 #include "import/stock/FrmCat_Restore.h"
 #include "platform/store/data_sources.h"
 
@@ -19,6 +20,7 @@
 #include <QProcessEnvironment>
 #include <QRectF>
 #include <QTest>
+#include <QTimer>
 
 using namespace stocktest;
 namespace ui = platform::ui;
@@ -542,5 +544,46 @@ TEST_F(StockWindow, DrivenFromOutsideEveryWayOutLeavesNoWorkCopyBehind)
     EXPECT_TRUE(why.contains(QStringLiteral("line 6"))) << why.toStdString();
     EXPECT_EQ(leftovers(), QStringList());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Category"), items);
+    EXPECT_EQ(sha256(source), sourceDigest);
+}
+
+// The window closed (close box, or Exit and Esc's unload) while a slow conversion runs: the
+// reader is ended, the window is unloaded, no box, and neither the reader nor the private folder
+// is left.
+TEST_F(StockWindow, ClosedWhileASlowConversionRunsEndsTheReaderAndLeavesNothing)
+{
+    const QString slow = jettest::writeScript(tools, QStringLiteral("slow-reader"),
+                                              "touch \"$2.partial-$$\"\n"
+                                              "while :; do printf '1\\t100\\tx\\n'; sleep 0.05; done\n");
+    for (const bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "close box" : "unload");
+        FrmCat_Restore w(dir.path(), work.path());
+        w.load();
+        w.show();
+        w.oldFile().conversionOptions().program = slow;
+        const QString folder = w.oldFile().privateFolder();
+        qint64 pid = 0;
+        bool progressShown = false;
+        w.oldFile().conversionOptions().onStarted = [&](qint64 p) {
+            pid = p;
+            QTimer::singleShot(300, &w, [&] {
+                progressShown = w.oldFile().progressWindow() && w.oldFile().progressWindow()->isVisible();
+                if (closeBox)
+                    w.close();
+                else
+                    w.unload();
+            });
+        };
+        ui::TestDriver::clearShown();
+        w.CmdOpenOldDB->fireClick();
+        EXPECT_TRUE(progressShown);
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(jettest::processGone(pid));
+        EXPECT_FALSE(w.isLoaded());
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(ui::TestDriver::shown().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
     EXPECT_EQ(sha256(source), sourceDigest);
 }
