@@ -340,8 +340,9 @@ QMutex& cacheMutex()
 
 QHash<QString, CacheEntry>& cache()
 {
-    static QHash<QString, CacheEntry> c;
-    return c;
+    // Never destroyed: freeing a big parsed file one string at a time would only delay the exit.
+    static auto* c = new QHash<QString, CacheEntry>;
+    return *c;
 }
 
 std::optional<IniDocument> cached(const QString& path, const FileStamp& stamp)

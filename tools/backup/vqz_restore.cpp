@@ -108,6 +108,7 @@ int removeStaleTrashHolders(const QString& folder)
     static const QRegularExpression holderName(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(TrashHolderPrefix) + QStringLiteral("[A-Za-z0-9]{6}")));
     int removed = 0;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return 0; // never the working folder by default
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& fi : entries) {

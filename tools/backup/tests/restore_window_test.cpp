@@ -469,7 +469,7 @@ TEST_F(RestoreWindowTest, DamagedRowsAndPasswordRecordsAreRefusedAsDamaged)
         {"HUGE.VQZ", recordWithRounds(99999999999), false},
         {"ZERO.VQZ", recordWithRounds(0), false},
         {"PARTS.VQZ", QStringLiteral("PBKDF2-SHA256$100000$not base64!$x"), false},
-        {"NULLNAME.VQZ", {}, true},
+        {"NONAME.VQZ", {}, true},
     };
     for (const Case& c : cases) {
         makeContainer(backupDir() + QString::fromLatin1(c.container), {{false, QStringLiteral("D.MDB"), db}}, c.fPW);
@@ -501,9 +501,9 @@ TEST_F(RestoreWindowTest, DamagedRowsAndPasswordRecordsAreRefusedAsDamaged)
     } unhook;
     const QString damaged = QStringLiteral("الملف تالف ولا يمكن قراءته :");
     const QString damagedE = QStringLiteral("The file is damaged and cannot be read:");
-    const auto before = snapshot(top.path());
     for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
         useLanguage(lang);
+        const auto before = snapshot(top.path());
         const QString ours = lang == QLatin1String("E") ? damagedE : damaged;
         const QString other = lang == QLatin1String("E") ? damaged : damagedE;
         for (const Case& c : cases) {
@@ -519,7 +519,7 @@ TEST_F(RestoreWindowTest, DamagedRowsAndPasswordRecordsAreRefusedAsDamaged)
             ASSERT_EQ(TestDriver::shown().size(), 1);
             const QString shown = TestDriver::lastShown().prompt;
             EXPECT_EQ(shown, ours + u' ' + backupDir() + container) << shown.toStdString();
-            EXPECT_FALSE(shown.contains(other) || shown.contains(QStringLiteral("Null"), Qt::CaseInsensitive) ||
+            EXPECT_FALSE(shown.contains(other) || shown.contains(QStringLiteral("Invalid use")) ||
                          shown.contains(QStringLiteral("حدث الخطأ التالي")))
                 << shown.toStdString();
             // The run unpacks the container again and refuses it the same way, naming the file asked for.
@@ -537,7 +537,7 @@ TEST_F(RestoreWindowTest, DamagedRowsAndPasswordRecordsAreRefusedAsDamaged)
             }
             TestDriver::setMessageBoxHandler({});
         }
+        EXPECT_EQ(snapshot(top.path()), before);
     }
     EXPECT_EQ(derived, 0);
-    EXPECT_EQ(snapshot(top.path()), before);
 }

@@ -585,7 +585,7 @@ TEST_F(RestoreTest, TrashCopiesOfKilledRestoresGoAtTheNextRunOnTheFolder)
         // Once the live run is gone, the next run removes its folder too.
         liveHold.reset();
         EXPECT_EQ(tools::backup::removeStaleTrashHolders(target()), 1);
-        QDir(trashFiles() + QStringLiteral("/..")).removeRecursively();
+        ASSERT_TRUE(QDir(QFileInfo(trashFiles()).absolutePath()).removeRecursively());
         for (const QString& n : trashHolders(target())) {
             if (QFileInfo(target() + n).isSymLink())
                 QFile::remove(target() + n);
