@@ -1,7 +1,6 @@
 // The per-user settings file: reading keys of a file of 200,000 keys (2.7 MB) against reading the
-// same number of keys of a file of ten, the first read after a change (the file parsed) against
-// reading its bytes and decoding them as text, and a write to the big file against writing the same
-// bytes with QSaveFile.
+// same number of keys of a file of ten, the first read of the file (parsed whole) against QSettings
+// reading it, and a write to the big file against writing the same bytes with QSaveFile.
 // A file with one 20 MB value is measured the same way. Prints the time of each path and its
 // ratio to the baseline measured in the same run.
 #include "bench_support.h"
@@ -11,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -111,9 +111,27 @@ int main(int argc, char** argv)
     const double lookBig = best([&] { foundBig = readKeys(big, BigKeys); });
     if (foundSmall != Lookups || foundBig != Lookups) std::fprintf(stderr, "keys missing\n");
 
-    // The first read after the file changed: the file read and parsed, against its bytes read.
+    // The first read of a file not read before: the file read and parsed, against QSettings
+    // reading the same file (it parses the whole file at its first read too), each run on a fresh
+    // copy so that neither answers from what it kept.
     const double rawRead = best([&] { decoded(big.filePath()); });
-    const double firstRead = best([&] { big.value(Recent, keyName(1)); }, [&] { replaceWithItself(big.filePath()); });
+    int copy = 0;
+    QString fresh;
+    const QByteArray bigBytes0 = bytesOf(big.filePath());
+    auto freshCopy = [&] {
+        fresh = QStringLiteral("BENCH\\COPY%1").arg(++copy);
+        writeFile(platform::SettingsStore(fresh).filePath(), bigBytes0);
+    };
+    QString qsettingsValue, storeValue;
+    const double qsettingsRead = best(
+        [&] {
+            QSettings q(platform::SettingsStore(fresh).filePath(), QSettings::IniFormat);
+            qsettingsValue = q.value(Recent + QStringLiteral("/") + keyName(1)).toString();
+        },
+        freshCopy);
+    const double firstRead = best([&] { storeValue = platform::SettingsStore(fresh).value(Recent, keyName(1)); },
+                                  freshCopy);
+    if (qsettingsValue != storeValue || storeValue.isEmpty()) std::fprintf(stderr, "the readers disagree\n");
 
     // One write to the big file (the whole file written anew and flushed), against the same bytes
     // written through QSaveFile, and the read that follows it.
@@ -156,8 +174,9 @@ int main(int argc, char** argv)
     std::printf("lookups, file of %d keys      %8.1f ms   ratio %.2f (aim <= 2.00)\n", BigKeys, lookBig,
                 lookBig / lookSmall);
     std::printf("file read and decoded as text     %8.1f ms\n", rawRead);
-    std::printf("first read after a change         %8.1f ms   ratio %.2f (aim <= 10, under 1 s)\n", firstRead,
-                firstRead / rawRead);
+    std::printf("first read, QSettings             %8.1f ms\n", qsettingsRead);
+    std::printf("first read, settings store        %8.1f ms   ratio %.2f (aim <= 1.50, under 1 s)\n", firstRead,
+                firstRead / qsettingsRead);
     std::printf("same bytes written by QSaveFile   %8.1f ms\n", plainWrite);
     std::printf("one key written                   %8.1f ms   ratio %.2f (aim <= 5.00)\n", write,
                 write / plainWrite);

@@ -36,7 +36,7 @@ TEST_F(TextLength, ATextTooLongForItsFieldIsRefusedInTheInterfacesLanguage)
          "CustomerName", "100"},
         {"a purchase line's description",
          {"FrmInvBuy", "vBrnID=1", "txtfNo=2", "vProviderID=12", "txtDate1=2024/06/01", "Grid1.Rows=3",
-          "Grid1(1,11)=1", "Grid1(1,1)=1", "Grid1(1,2)=" + longLine, "Grid1(1,4)=1", "Grid1(1,10)=1",
+          "Grid1(1,11)=1", "Grid1(1,1)=1", "Grid1(1,2)=item#" + longLine, "Grid1(1,4)=1", "Grid1(1,10)=1",
           "Grid1(1,5)=5", "Grid1(1,6)=5", "Grid1(1,8)=5", "Grid1(1,9)=1"},
          "Description", "255"},
     };
