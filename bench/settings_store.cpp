@@ -3,8 +3,8 @@
 // reading it, and a write to the big file against writing the same bytes with QSaveFile.
 // A file with one 20 MB value is measured the same way. Prints the time of each path and its
 // ratio to the baseline measured in the same run.
-#include "bench_support.h"
 #include "platform/store/settings_store.h"
+#include "bench_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,8 +129,8 @@ int main(int argc, char** argv)
             qsettingsValue = q.value(Recent + QStringLiteral("/") + keyName(1)).toString();
         },
         freshCopy);
-    const double firstRead = best([&] { storeValue = platform::SettingsStore(fresh).value(Recent, keyName(1)); },
-                                  freshCopy);
+    const double firstRead =
+        best([&] { storeValue = platform::SettingsStore(fresh).value(Recent, keyName(1)); }, freshCopy);
     if (qsettingsValue != storeValue || storeValue.isEmpty()) std::fprintf(stderr, "the readers disagree\n");
 
     // One write to the big file (the whole file written anew and flushed), against the same bytes
@@ -145,7 +145,8 @@ int main(int argc, char** argv)
         ::fsync(f.handle());
         f.commit();
     });
-    const double write = best([&] { big.setValue(QStringLiteral("Setting"), QStringLiteral("Counter"), ++n); });
+    const double write =
+        best([&] { big.setValue(QStringLiteral("Setting"), QStringLiteral("Counter"), ++n); });
     const double readAfterWrite =
         best([&] { big.value(Recent, keyName(2)); },
              [&] { big.setValue(QStringLiteral("Setting"), QStringLiteral("Counter"), ++n); });
@@ -156,9 +157,8 @@ int main(int argc, char** argv)
     hugeText += "\nAutoBackup=1\n";
     writeFile(huge.filePath(), hugeText);
     const double hugeRaw = best([&] { decoded(huge.filePath()); });
-    const double hugeFirst =
-        best([&] { huge.value(QStringLiteral("Setting"), QStringLiteral("BackUpTo")); },
-             [&] { replaceWithItself(huge.filePath()); });
+    const double hugeFirst = best([&] { huge.value(QStringLiteral("Setting"), QStringLiteral("BackUpTo")); },
+                                  [&] { replaceWithItself(huge.filePath()); });
     const double hugeWarm = best([&] {
         for (int i = 0; i < 1000; ++i)
             huge.value(QStringLiteral("Setting"), QStringLiteral("AutoBackup"));
@@ -175,8 +175,8 @@ int main(int argc, char** argv)
                 lookBig / lookSmall);
     std::printf("file read and decoded as text     %8.1f ms\n", rawRead);
     std::printf("first read, QSettings             %8.1f ms\n", qsettingsRead);
-    std::printf("first read, settings store        %8.1f ms   ratio %.2f (aim <= 1.50, under 1 s)\n", firstRead,
-                firstRead / qsettingsRead);
+    std::printf("first read, settings store        %8.1f ms   ratio %.2f (aim <= 1.50, under 1 s)\n",
+                firstRead, firstRead / qsettingsRead);
     std::printf("same bytes written by QSaveFile   %8.1f ms\n", plainWrite);
     std::printf("one key written                   %8.1f ms   ratio %.2f (aim <= 5.00)\n", write,
                 write / plainWrite);

@@ -28,9 +28,9 @@ std::optional<platform::Error> textTooLong(const platform::Error& e)
         QStringLiteral("CHECK constraint failed: length\\(\"?([^\")]+)\"?\\) <= (\\d+)"));
     const QRegularExpressionMatch m = check.match(e.description());
     if (!m.hasMatch()) return std::nullopt;
-    return platform::Error(platform::err::Overflow,
-                           import::GetLangMsg(QStringLiteral("النص أطول من عدد الأحرف المسموح به في الحقل، وأقصى عدد :")) +
-                               QLatin1Char(' ') + m.captured(2) + QLatin1Char('\n') + m.captured(1));
+    const QString sentence = QStringLiteral("النص أطول من عدد الأحرف المسموح به في الحقل، وأقصى عدد :");
+    return platform::Error(platform::err::Overflow, import::GetLangMsg(sentence) + QLatin1Char(' ') +
+                                                        m.captured(2) + QLatin1Char('\n') + m.captured(1));
 }
 
 } // namespace

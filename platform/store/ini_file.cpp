@@ -110,7 +110,8 @@ QString decode(QByteArrayView bytes)
 {
     // A byte order mark at the start of a name or value is a character of it (a no-break space of
     // zero width), which QString::fromUtf8 would drop.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString s = utf8.decode(bytes);
     return bytes.contains('%') ? unescape(s) : s;
 }
@@ -151,7 +152,8 @@ IniDocument IniDocument::parse(const QByteArray& text)
             continue;
         }
         const qsizetype eq = line.indexOf('=');
-        if (eq < 0 || current < 0) continue; // lines outside any section or without "=" carry nothing we wrote
+        if (eq < 0 || current < 0)
+            continue; // lines outside any section or without "=" carry nothing we wrote
         QString key = decode(trimBlanks(line.first(eq)));
         QString value = decode(trimBlanks(line.sliced(eq + 1))); // "key = value" as people write it
         KeyValueList& entries = doc.m_sections[current].entries;

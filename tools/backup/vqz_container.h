@@ -171,9 +171,9 @@ QString containerPassword(platform::Connection& cnn);
 struct StoredFile
 {
     int64_t rowid = 0;
-    bool isArchive = false;  // IsArchive not 0 (a NULL flag reads as a current file)
-    QString name;            // fName as stored
-    QString dataType;        // typeof(fData): "blob" or "text" when it holds bytes
+    bool isArchive = false; // IsArchive not 0 (a NULL flag reads as a current file)
+    QString name;           // fName as stored
+    QString dataType;       // typeof(fData): "blob" or "text" when it holds bytes
 };
 // TB1's rows in the order they were stored. Raises ContainerRefused (damaged) for a row without a
 // name: no file of the container can be trusted to be the one listed.

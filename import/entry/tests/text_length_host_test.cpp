@@ -28,20 +28,25 @@ TEST_F(TextLength, ATextTooLongForItsFieldIsRefusedInTheInterfacesLanguage)
         const char* limit;
     };
     const QList<Case> cases = {
-        {"a sale's note", {"FrmInvSales", "vBrnID=1", "txtfNo=1", "txtDate1=2024/06/01", "txtNote=" + longNote},
-         "note", "255"},
+        {"a sale's note",
+         {"FrmInvSales", "vBrnID=1", "txtfNo=1", "txtDate1=2024/06/01", "txtNote=" + longNote},
+         "note",
+         "255"},
         {"a cash customer's name",
          {"FrmInvSales", "vBrnID=1", "txtfNo=1", "txtDate1=2024/06/01", "vCustomerID=-1",
           "txtCustomerName=" + longName},
-         "CustomerName", "100"},
+         "CustomerName",
+         "100"},
         {"a purchase line's description",
          {"FrmInvBuy", "vBrnID=1", "txtfNo=2", "vProviderID=12", "txtDate1=2024/06/01", "Grid1.Rows=3",
           "Grid1(1,11)=1", "Grid1(1,1)=1", "Grid1(1,2)=item#" + longLine, "Grid1(1,4)=1", "Grid1(1,10)=1",
           "Grid1(1,5)=5", "Grid1(1,6)=5", "Grid1(1,8)=5", "Grid1(1,9)=1"},
-         "Description", "255"},
+         "Description",
+         "255"},
     };
     const QString ar = QStringLiteral("النص أطول من عدد الأحرف المسموح به في الحقل، وأقصى عدد :");
-    const QString en = QStringLiteral("The text is longer than its field allows; the most characters it takes:");
+    const QString en =
+        QStringLiteral("The text is longer than its field allows; the most characters it takes:");
     for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
         platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))
             .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), lang);
@@ -50,12 +55,14 @@ TEST_F(TextLength, ATextTooLongForItsFieldIsRefusedInTheInterfacesLanguage)
             const HostRun run = hostEntrySave(c.args);
             EXPECT_EQ(run.code, 1) << run.out.toStdString();
             const QString ours = lang == QLatin1String("E") ? en : ar;
-            EXPECT_TRUE(run.err.contains(ours + u' ' + QLatin1String(c.limit) + u'\n' + QLatin1String(c.field)))
+            EXPECT_TRUE(
+                run.err.contains(ours + u' ' + QLatin1String(c.limit) + u'\n' + QLatin1String(c.field)))
                 << run.err.toStdString();
             EXPECT_FALSE(run.err.contains(lang == QLatin1String("E") ? ar : en)) << run.err.toStdString();
             EXPECT_FALSE(run.err.contains(QLatin1String("CHECK"))) << run.err.toStdString();
             for (const char* table : {"SaleInvoice", "SInvSData", "BuyInvoice", "BInvData"})
-                EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+                EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0)
+                    << table;
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM LockTables WHERE fLocked <> 0")), 0);
         }
     }

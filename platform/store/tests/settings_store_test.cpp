@@ -543,7 +543,8 @@ TEST_F(SettingsStoreTest, CachedReadsOfABigFileFollowEveryChange)
         {"a section written by another process",
          [&] { inChild([] { SettingsStore(kApp).setValue("Other", "X", "1"); }); }},
         {"a write here after theirs", [&] { s.setValue("Setting", "Language", "E"); }},
-        {"the file rewritten in place by an editor, same size", [&] {
+        {"the file rewritten in place by an editor, same size",
+         [&] {
              QFile f(s.filePath());
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              QByteArray bytes = f.readAll();
@@ -624,8 +625,8 @@ TEST_F(SettingsStoreTest, OddKeysAreFoundAsTheyWereWritten)
     const QList<Case> cases = {
         {"Ärger", "ärger", true},
         {"ΣΊΣΥΦΟΣ", "σίσυφος", true},
-        {"Key", "Key ", false},          // a blank at the end is kept (and written escaped)
-        {"Key\u00a0", "Key", false},     // a no-break space is
+        {"Key", "Key ", false},      // a blank at the end is kept (and written escaped)
+        {"Key\u00a0", "Key", false}, // a no-break space is
         {"مفتاح", "مفتاح", true},
         {"a%41", "a%41", true},
         {"a%41", "aA", false},
@@ -656,4 +657,3 @@ TEST_F(SettingsStoreTest, OddKeysAreFoundAsTheyWereWritten)
 }
 
 } // namespace
-

@@ -21,8 +21,8 @@ TEST_F(BackupWindowTest, ABackupRemovesTheTrashCopiesThatKilledRestoresLeftInThe
     }
     ASSERT_TRUE(writeAll(stale + QStringLiteral("/.held"), {}));
     ASSERT_TRUE(writeAll(live + QStringLiteral("/.held"), {}));
-    const auto hold =
-        platform::FileInUseLock::tryAcquire(live + QStringLiteral("/.held"), platform::FileInUseLock::Mode::Shared);
+    const auto hold = platform::FileInUseLock::tryAcquire(live + QStringLiteral("/.held"),
+                                                          platform::FileInUseLock::Mode::Shared);
     ASSERT_TRUE(hold);
 
     runBackup([](tools::FrmBackup& f) { f.cboBackupFile->setText(QStringLiteral("ALL")); },
