@@ -8,12 +8,32 @@
 #include "platform/data/connection.h"
 #include "platform/ui/message_box.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace import::entry {
 
 namespace ui = platform::ui;
+
+namespace {
+
+// A sized text column refuses a longer text with the engine's words about its CHECK constraint
+// ("CHECK constraint failed: length("note") <= 255"); the user gets our sentence in the
+// interface's language instead, with the field and the most characters it takes.
+std::optional<platform::Error> textTooLong(const platform::Error& e)
+{
+    static const QRegularExpression check(
+        QStringLiteral("CHECK constraint failed: length\\(\"?([^\")]+)\"?\\) <= (\\d+)"));
+    const QRegularExpressionMatch m = check.match(e.description());
+    if (!m.hasMatch()) return std::nullopt;
+    const QString sentence = QStringLiteral("النص أطول من عدد الأحرف المسموح به في الحقل، وأقصى عدد :");
+    return platform::Error(platform::err::Overflow, import::GetLangMsg(sentence) + QLatin1Char(' ') +
+                                                        m.captured(2) + QLatin1Char('\n') + m.captured(1));
+}
+
+} // namespace
 
 // ---- holders
 
@@ -290,7 +310,12 @@ int64_t EntryFrame::runSave(int64_t oldID, const std::function<void()>& callerWr
             common::LockTable(lib, QStringLiteral("UnLock"), m_kind.lockName, m_ctx.lockServices);
         } catch (...) {
         }
-        throw;
+        try {
+            throw;
+        } catch (const platform::Error& e) {
+            if (const auto refusal = textTooLong(e)) throw *refusal;
+            throw;
+        }
     }
     if (releasePoint() == Release::AfterCommit)
         common::LockTable(lib, QStringLiteral("UnLock"), m_kind.lockName, m_ctx.lockServices);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -38,10 +39,15 @@ bool mustEscape(char16_t c, Part part, qsizetype pos, qsizetype len)
 
 QString escape(const QString& s, Part part)
 {
-    QString out;
-    out.reserve(s.size());
     const qsizetype len = s.size();
-    for (qsizetype i = 0; i < len; ++i) {
+    qsizetype first = 0;
+    while (first < len && !mustEscape(s.at(first).unicode(), part, first, len))
+        ++first;
+    if (first == len) return s; // the common case: written as it is, without a copy
+    QString out;
+    out.reserve(len + 16);
+    out += QStringView(s).left(first);
+    for (qsizetype i = first; i < len; ++i) {
         const char16_t c = s.at(i).unicode();
         if (mustEscape(c, part, i, len)) {
             // Only ASCII characters are ever escaped, so one %XX each suffices.
@@ -89,49 +95,77 @@ bool isBlank(char16_t c)
     return c <= u' ' || c == 0x7f;
 }
 
-QStringView trimBlanks(QStringView s)
+QByteArrayView trimBlanks(QByteArrayView s)
 {
     qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s.at(b).unicode()))
+    while (b < e && isBlank(char16_t(uchar(s.at(b)))))
         ++b;
-    while (e > b && isBlank(s.at(e - 1).unicode()))
+    while (e > b && isBlank(char16_t(uchar(s.at(e - 1)))))
         --e;
-    return s.mid(b, e - b);
+    return s.sliced(b, e - b);
+}
+
+// A name or value as written: UTF-8 with %XX escapes.
+QString decode(QByteArrayView bytes)
+{
+    // A byte order mark at the start of a name or value is a character of it (a no-break space of
+    // zero width), which QString::fromUtf8 would drop.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString s = utf8.decode(bytes);
+    return bytes.contains('%') ? unescape(s) : s;
+}
+
+} // namespace
+
+namespace {
+
+// The form under which names are indexed: the same folding that a comparison without regard to
+// case applies to each character.
+QString folded(const QString& name)
+{
+    return name.toCaseFolded();
 }
 
 } // namespace
 
 IniDocument IniDocument::parse(const QByteArray& text)
 {
+    // Line by line on the bytes: blanks, "[", "]", "=", ";" and "#" are ASCII, which UTF-8 never
+    // uses inside a longer character, so each name and value is decoded once, on its own (a huge
+    // value is not copied a second time as part of the whole file's text).
     IniDocument doc;
-    Section* current = nullptr;
-    const QString all = QString::fromUtf8(text);
-    for (QStringView line : QStringView(all).split(u'\n')) {
-        if (line.endsWith(u'\r')) line.chop(1);
-        const QStringView trimmed = trimBlanks(line);
-        if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) continue;
-        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-            const QString name = unescape(trimmed.mid(1, trimmed.size() - 2));
-            current = doc.find(name);
-            if (!current) {
-                doc.m_sections.append(Section{name, {}});
-                current = &doc.m_sections.last();
-            }
+    qsizetype current = -1;
+    const qsizetype size = text.size();
+    // The mark an editor may put at the very start of the file belongs to no line.
+    for (qsizetype pos = text.startsWith("\xEF\xBB\xBF") ? 3 : 0; pos < size;) {
+        qsizetype end = text.indexOf('\n', pos);
+        if (end < 0) end = size;
+        const QByteArrayView line(text.constData() + pos, end - pos);
+        pos = end + 1;
+        const QByteArrayView trimmed = trimBlanks(line);
+        if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#')) continue;
+        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+            const QString name = decode(trimmed.sliced(1, trimmed.size() - 2));
+            current = doc.sectionAt(name);
+            if (current < 0) current = doc.appendSection(name);
             continue;
         }
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0 || !current) continue; // lines outside any section or without "=" carry nothing we wrote
-        const QString key = unescape(trimBlanks(line.left(eq)));
-        const QString value = unescape(trimBlanks(line.mid(eq + 1))); // "key = value" as people write it
-        bool replaced = false;
-        for (auto& kv : current->entries) {
-            if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {
-                kv.second = value; // a repeated key: the last one wins
-                replaced = true;
-                break;
-            }
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0 || current < 0)
+            continue; // lines outside any section or without "=" carry nothing we wrote
+        QString key = decode(trimBlanks(line.first(eq)));
+        QString value = decode(trimBlanks(line.sliced(eq + 1))); // "key = value" as people write it
+        KeyValueList& entries = doc.m_sections[current].entries;
+        QHash<QString, qsizetype>& index = doc.m_keyIndex[current];
+        QString name = folded(key);
+        const auto it = index.constFind(name);
+        if (it == index.constEnd()) {
+            index.insert(std::move(name), entries.size());
+            entries.append({std::move(key), std::move(value)});
+        } else {
+            entries[*it].second = std::move(value); // a repeated key: the last one wins
         }
-        if (!replaced) current->entries.append({key, value});
     }
     return doc;
 }
@@ -144,87 +178,118 @@ QByteArray IniDocument::serialize() const
         if (!first) out += QLatin1Char('\n');
         first = false;
         out += QLatin1Char('[') + escape(s.name, Part::Section) + QStringLiteral("]\n");
-        for (const auto& kv : s.entries)
-            out += escape(kv.first, Part::Key) + QLatin1Char('=') + escape(kv.second, Part::Value) +
-                   QLatin1Char('\n');
+        for (const auto& kv : s.entries) {
+            out += escape(kv.first, Part::Key);
+            out += QLatin1Char('=');
+            out += escape(kv.second, Part::Value);
+            out += QLatin1Char('\n');
+        }
     }
     return out.toUtf8();
 }
 
-const IniDocument::Section* IniDocument::find(const QString& section) const
+qsizetype IniDocument::sectionAt(const QString& section) const
 {
-    for (const Section& s : m_sections)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0) return &s;
-    return nullptr;
+    return m_sectionIndex.value(folded(section), -1);
 }
 
-IniDocument::Section* IniDocument::find(const QString& section)
+qsizetype IniDocument::keyAt(qsizetype sectionPos, const QString& key) const
 {
-    return const_cast<Section*>(std::as_const(*this).find(section));
+    return sectionPos < 0 ? -1 : m_keyIndex.at(sectionPos).value(folded(key), -1);
+}
+
+qsizetype IniDocument::appendSection(const QString& name)
+{
+    m_sections.append(Section{name, {}});
+    m_keyIndex.append(QHash<QString, qsizetype>());
+    const qsizetype pos = m_sections.size() - 1;
+    m_sectionIndex.insert(folded(name), pos);
+    return pos;
+}
+
+void IniDocument::reindexSections()
+{
+    m_sectionIndex.clear();
+    m_keyIndex.clear();
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        m_sectionIndex.insert(folded(m_sections[i].name), i);
+        m_keyIndex.append(QHash<QString, qsizetype>());
+        reindexKeys(i);
+    }
+}
+
+void IniDocument::reindexKeys(qsizetype sectionPos)
+{
+    QHash<QString, qsizetype>& index = m_keyIndex[sectionPos];
+    index.clear();
+    const KeyValueList& entries = m_sections.at(sectionPos).entries;
+    index.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        index.insert(folded(entries[i].first), i);
 }
 
 std::optional<QString> IniDocument::value(const QString& section, const QString& key) const
 {
-    if (const Section* s = find(section))
-        for (const auto& kv : s->entries)
-            if (kv.first.compare(key, Qt::CaseInsensitive) == 0) return kv.second;
-    return std::nullopt;
+    const qsizetype s = sectionAt(section);
+    const qsizetype k = keyAt(s, key);
+    if (k < 0) return std::nullopt;
+    return m_sections.at(s).entries.at(k).second;
 }
 
 void IniDocument::setValue(const QString& section, const QString& key, const QString& value)
 {
-    Section* s = find(section);
-    if (!s) {
-        m_sections.append(Section{section, {}});
-        s = &m_sections.last();
+    qsizetype s = sectionAt(section);
+    if (s < 0) s = appendSection(section);
+    const qsizetype k = keyAt(s, key);
+    KeyValueList& entries = m_sections[s].entries;
+    if (k >= 0) {
+        entries[k].second = value;
+        return;
     }
-    for (auto& kv : s->entries) {
-        if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {
-            kv.second = value;
-            return;
-        }
-    }
-    s->entries.append({key, value});
+    m_keyIndex[s].insert(folded(key), entries.size());
+    entries.append({key, value});
 }
 
 bool IniDocument::removeKey(const QString& section, const QString& key)
 {
-    Section* s = find(section);
-    if (!s) return false;
-    for (qsizetype i = 0; i < s->entries.size(); ++i) {
-        if (s->entries[i].first.compare(key, Qt::CaseInsensitive) == 0) {
-            s->entries.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    const qsizetype s = sectionAt(section);
+    const qsizetype k = keyAt(s, key);
+    if (k < 0) return false;
+    m_sections[s].entries.removeAt(k);
+    reindexKeys(s); // the keys after it moved up
+    return true;
 }
 
 bool IniDocument::removeSection(const QString& section)
 {
-    for (qsizetype i = 0; i < m_sections.size(); ++i) {
-        if (m_sections[i].name.compare(section, Qt::CaseInsensitive) == 0) {
-            m_sections.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    const qsizetype s = sectionAt(section);
+    if (s < 0) return false;
+    m_sections.removeAt(s);
+    reindexSections();
+    return true;
+}
+
+qsizetype IniDocument::removeSectionsIf(const std::function<bool(const Section&)>& drop)
+{
+    const qsizetype removed = m_sections.removeIf(drop);
+    if (removed > 0) reindexSections();
+    return removed;
 }
 
 void IniDocument::addSection(const QString& section)
 {
-    if (!find(section)) m_sections.append(Section{section, {}});
+    if (sectionAt(section) < 0) appendSection(section);
 }
 
 bool IniDocument::hasSection(const QString& section) const
 {
-    return find(section) != nullptr;
+    return sectionAt(section) >= 0;
 }
 
 KeyValueList IniDocument::entries(const QString& section) const
 {
-    const Section* s = find(section);
-    return s ? s->entries : KeyValueList{};
+    const qsizetype s = sectionAt(section);
+    return s < 0 ? KeyValueList{} : m_sections.at(s).entries;
 }
 
 QStringList IniDocument::sectionNames() const
@@ -239,14 +304,33 @@ QStringList IniDocument::sectionNames() const
 
 namespace {
 
-// Parsed files kept per path while the file on disk stays the same one (same inode, size and
-// change time), so that frequent reads of a setting do not parse the file each time.
+// Parsed files kept per path while the file on disk stays the same one (same device, inode, size,
+// change and modification times), so that reading a setting neither reads nor parses the file
+// again: a file of hundreds of thousands of keys, or one huge value, is parsed once per change.
+// Our writers replace the file by rename (a new inode); another program that rewrites it in place
+// changes its times and size. A file we wrote ourselves goes into the cache as written.
+struct FileStamp
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    struct timespec mtime = {}, ctime = {};
+
+    static FileStamp of(const struct stat& st)
+    {
+        return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
 struct CacheEntry
 {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    struct timespec mtime, ctime;
+    FileStamp stamp;
     IniDocument doc;
 };
 
@@ -258,22 +342,52 @@ QMutex& cacheMutex()
 
 QHash<QString, CacheEntry>& cache()
 {
-    static QHash<QString, CacheEntry> c;
-    return c;
+    // Never destroyed: freeing a big parsed file one string at a time would only delay the exit.
+    static auto* c = new QHash<QString, CacheEntry>;
+    return *c;
 }
 
-bool sameFile(const CacheEntry& e, const struct stat& st)
+std::optional<IniDocument> cached(const QString& path, const FileStamp& stamp)
 {
-    return e.dev == st.st_dev && e.ino == st.st_ino && e.size == st.st_size &&
-           e.mtime.tv_sec == st.st_mtim.tv_sec && e.mtime.tv_nsec == st.st_mtim.tv_nsec &&
-           e.ctime.tv_sec == st.st_ctim.tv_sec && e.ctime.tv_nsec == st.st_ctim.tv_nsec;
+    QMutexLocker lock(&cacheMutex());
+    const auto it = cache().constFind(path);
+    if (it != cache().constEnd() && it->stamp == stamp) return it->doc;
+    return std::nullopt;
 }
 
-IniDocument readFresh(const QString& path)
+void remember(const QString& path, const FileStamp& stamp, const IniDocument& doc)
 {
+    QMutexLocker lock(&cacheMutex());
+    cache().insert(path, CacheEntry{stamp, doc});
+}
+
+void forget(const QString& path)
+{
+    QMutexLocker lock(&cacheMutex());
+    cache().remove(path);
+}
+
+// The file's content, parsed; from the cache while the file is unchanged. An empty document when
+// the file is missing or unreadable.
+IniDocument readDocument(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0) return {};
+    if (auto doc = cached(path, FileStamp::of(st))) return *std::move(doc);
+
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return IniDocument::parse(f.readAll());
+    struct stat before, after;
+    if (::fstat(f.handle(), &before) != 0) return {};
+    const QByteArray text = f.readAll();
+    IniDocument doc = IniDocument::parse(text);
+    // Kept only when nobody changed the file while it was read: the descriptor's file is the one
+    // read, and its stamp is the same before and after.
+    if (::fstat(f.handle(), &after) == 0 && FileStamp::of(before) == FileStamp::of(after) &&
+        qint64(text.size()) == qint64(after.st_size))
+        remember(path, FileStamp::of(after), doc);
+    return doc;
 }
 
 bool makeFolder(const QString& folder)
@@ -291,24 +405,7 @@ bool makeFolder(const QString& folder)
 
 IniDocument IniFile::read() const
 {
-    const QByteArray native = QFile::encodeName(m_path);
-    struct stat st;
-    if (::stat(native.constData(), &st) != 0) return {};
-    {
-        QMutexLocker lock(&cacheMutex());
-        auto it = cache().constFind(m_path);
-        if (it != cache().constEnd() && sameFile(*it, st)) return it->doc;
-    }
-    // Read the file and stat it again: the cache entry is only kept when the file we parsed is
-    // the one described by the second stat.
-    IniDocument doc = readFresh(m_path);
-    struct stat after;
-    if (::stat(native.constData(), &after) == 0 && after.st_ino == st.st_ino && after.st_dev == st.st_dev) {
-        QMutexLocker lock(&cacheMutex());
-        cache().insert(
-            m_path, CacheEntry{after.st_dev, after.st_ino, after.st_size, after.st_mtim, after.st_ctim, doc});
-    }
-    return doc;
+    return readDocument(m_path);
 }
 
 namespace {
@@ -385,8 +482,9 @@ void removeStaleTemporaries(const QString& path)
 }
 
 // Writes the file anew through a temporary file beside it: written, flushed to the disk and
-// renamed over the file, so readers see the old or the new content, never a part.
-bool writeReplacing(const QString& path, const QByteArray& content)
+// renamed over the file, so readers see the old or the new content, never a part. `written`
+// receives the new file's device and inode.
+bool writeReplacing(const QString& path, const QByteArray& content, struct stat& written)
 {
     const QByteArray target = QFile::encodeName(path);
     struct stat old;
@@ -408,6 +506,7 @@ bool writeReplacing(const QString& path, const QByteArray& content)
         done += ok ? n : 0;
     }
     ok = ::fsync(fd) == 0 && ok;
+    ok = ::fstat(fd, &written) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(temp.constData(), target.constData()) == 0;
     if (!ok) {
@@ -419,6 +518,18 @@ bool writeReplacing(const QString& path, const QByteArray& content)
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
+    }
+    return true;
+}
+
+// Whether the file reads back as the document that was written: UTF-8 cannot carry a lone half of
+// a surrogate pair, which the writer replaces.
+bool writtenAsItIs(const IniDocument& doc)
+{
+    for (const IniDocument::Section& s : doc.sections()) {
+        if (!QStringView(s.name).isValidUtf16()) return false;
+        for (const auto& kv : s.entries)
+            if (!QStringView(kv.first).isValidUtf16() || !QStringView(kv.second).isValidUtf16()) return false;
     }
     return true;
 }
@@ -439,18 +550,28 @@ bool IniFile::update(const std::function<bool(IniDocument&)>& change, bool remov
         throw Error(err::PermissionDenied, QStringLiteral("Permission denied: %1 is locked").arg(m_path));
     removeStaleTemporaries(m_path);
 
-    // Always from disk under the lock: another process may have written since our last read.
-    IniDocument doc = readFresh(m_path);
+    // The file as it is now, under the lock: another process may have written since our last
+    // read (its write gave the file a new stamp, so the cache cannot answer for the old one).
+    IniDocument doc = readDocument(m_path);
     if (!change(doc)) return false;
 
     if (doc.isEmpty() && removeWhenEmpty) {
+        forget(m_path);
         if (QFile::exists(m_path) && !QFile::remove(m_path))
             throw Error(75, QStringLiteral("Path/File access error: cannot remove %1").arg(m_path));
-    } else if (!writeReplacing(m_path, doc.serialize())) {
-        throw Error(75, QStringLiteral("Path/File access error: cannot write %1").arg(m_path));
+        return true;
     }
-    QMutexLocker cacheLock(&cacheMutex());
-    cache().remove(m_path);
+    struct stat written;
+    forget(m_path);
+    if (!writeReplacing(m_path, doc.serialize(), written))
+        throw Error(75, QStringLiteral("Path/File access error: cannot write %1").arg(m_path));
+    // What we wrote is what the next read would parse: kept under the stamp of the file now at
+    // the path, when that is still our file (the rename changed its change time, so the stamp is
+    // taken after it).
+    struct stat now;
+    if (::stat(QFile::encodeName(m_path).constData(), &now) == 0 && now.st_dev == written.st_dev &&
+        now.st_ino == written.st_ino && writtenAsItIs(doc))
+        remember(m_path, FileStamp::of(now), doc);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // values and data sources, read without locks and changed under a lock file with atomic replace.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -14,7 +15,10 @@ namespace platform {
 using KeyValueList = QList<QPair<QString, QString>>;
 
 // One INI file in memory. Section and key names are matched without regard to case (as the
-// registry matched them) and keep the spelling of their first writer; order is kept.
+// registry matched them) and keep the spelling of their first writer; order is kept. Sections and
+// keys are found through an index kept with the lists, so a file of hundreds of thousands of keys
+// parses in linear time and answers each lookup at once; copies share lists and index until one of
+// them changes.
 //
 // On disk: UTF-8, "[Section]" lines and "key=value" lines. Any character is allowed in names and
 // values; "%", control characters, and the few characters that would break a line's meaning
@@ -46,14 +50,22 @@ public:
     KeyValueList entries(const QString& section) const; // empty when the section is missing
     QStringList sectionNames() const;
     const QList<Section>& sections() const { return m_sections; }
-    QList<Section>& sections() { return m_sections; }
+    // Removes every section for which `drop` answers true; answers how many went.
+    qsizetype removeSectionsIf(const std::function<bool(const Section&)>& drop);
     bool isEmpty() const { return m_sections.isEmpty(); }
 
 private:
-    const Section* find(const QString& section) const;
-    Section* find(const QString& section);
+    // Position of a section in m_sections, of a key in its section's entries; -1 when missing.
+    qsizetype sectionAt(const QString& section) const;
+    qsizetype keyAt(qsizetype sectionPos, const QString& key) const;
+    qsizetype appendSection(const QString& name);
+    void reindexSections();
+    void reindexKeys(qsizetype sectionPos);
 
     QList<Section> m_sections;
+    // Names folded to one case -> positions. m_keyIndex runs parallel to m_sections.
+    QHash<QString, qsizetype> m_sectionIndex;
+    QList<QHash<QString, qsizetype>> m_keyIndex;
 };
 
 // One INI file on disk. Reads see either the old or the new file, never half of one (writes

@@ -270,12 +270,9 @@ bool Registry::deleteKey(Hive hive, const QString& keyPath)
     if (!keyExists(hive, key)) return false;
     return hiveFile(hive).update(
         [&](IniDocument& doc) {
-            auto& sections = doc.sections();
-            const qsizetype before = sections.size();
-            sections.removeIf([&](const IniDocument::Section& s) {
-                return s.name.compare(key, Qt::CaseInsensitive) == 0 || isUnder(s.name, key);
-            });
-            return sections.size() != before;
+            return doc.removeSectionsIf([&](const IniDocument::Section& s) {
+                       return s.name.compare(key, Qt::CaseInsensitive) == 0 || isUnder(s.name, key);
+                   }) > 0;
         },
         true);
 }

@@ -813,6 +813,8 @@ void FrmBackup::CmdStartBackup_Click()
     // copies that killed runs left in the temporary folder.
     platform::removeStaleTemporariesIn(backupFolder);
     common::removeStaleWorkCopies();
+    // So do the folders in which killed restores into the data folder made the trash's copies.
+    backup::removeStaleTrashHolders(lstFiles[0]->tag());
     std::unique_ptr<platform::FileInUseLock> workHold;
     if (!attempt(target, [&] {
             workCopy = common::GetTempFile();
@@ -1032,11 +1034,9 @@ bool FrmBackup::OpenBackupFile(const QString& vFileName)
             }
             lstFiles[1]->clear();
             lstFileName[1]->clear();
-            auto st = cnn->prepare(QStringLiteral("SELECT IsArchive, fName FROM TB1 ORDER BY rowid"));
-            while (st.step()) {
-                const platform::Variant flag = st.column(0);
-                const bool archive = !flag.isNull() && flag.toDouble() != 0;
-                const QString name = st.column(1).toString();
+            for (const backup::StoredFile& row : backup::storedFiles(*cnn)) {
+                const bool archive = row.isArchive;
+                const QString& name = row.name;
                 lstFileName[1]->addItem(name.toUpper());
                 lstFileName[1]->setItemData(lstFileName[1]->newIndex(), archive ? 1 : 0);
                 QString shown = name.left(std::max<qsizetype>(0, name.size() - 4));
@@ -1066,6 +1066,7 @@ void FrmBackup::ExtractFile(const QString& vWorkCopy, const QString& vTargetFold
     }
     backup::RestoreHooks hooks;
     hooks.msg = [this](const QString& text) { return msg(text); };
+    hooks.container = containerOf(vWorkCopy);
     hooks.confirmReplace = [this](const QString& target) {
         return msgBox(target + QLatin1Char('\n') + msg(QStringLiteral("الملف موجود مسبقا هل تريد استبداله؟")),
                       vbYesNo + vbQuestion + rtl()) == vbYes;

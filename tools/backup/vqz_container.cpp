@@ -362,11 +362,10 @@ std::shared_ptr<platform::Connection> openWorkingCopy(const QString& path)
 namespace {
 
 const QString RecordTag = QStringLiteral("PBKDF2-SHA256");
-// A record from outside may ask for any count; more than this would freeze the window.
-constexpr int MaxIterations = 10000000;
 
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
+    checkpoint("password-derive");
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUpper().toUtf8(), salt,
                                               iterations, 32);
 }
@@ -393,7 +392,7 @@ bool parseRecord(const QString& fPW, ParsedRecord& r)
     if (parts.size() != 4 || parts[0] != RecordTag) return false;
     bool ok = false;
     r.iterations = parts[1].toInt(&ok);
-    if (!ok || r.iterations < 1 || r.iterations > MaxIterations) return false;
+    if (!ok || r.iterations < 1 || r.iterations > PasswordIterationsCap) return false;
     const auto salt =
         QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto hash =
@@ -419,6 +418,12 @@ bool isPasswordRecord(const QString& fPW)
 {
     ParsedRecord r;
     return parseRecord(fPW, r);
+}
+
+bool isDamagedPasswordRecord(const QString& fPW)
+{
+    ParsedRecord r;
+    return fPW.startsWith(RecordTag + QLatin1Char('$')) && !parseRecord(fPW, r);
 }
 
 bool checkPassword(const QString& typed, const QString& fPW)
@@ -570,7 +575,34 @@ QString containerPassword(platform::Connection& cnn)
 {
     const platform::Variant v = cnn.scalar(QStringLiteral("SELECT fPW FROM TB2 ORDER BY rowid LIMIT 1"));
     if (v.isNull() || v.isEmpty()) return {};
-    return v.toString();
+    const QString fPW = v.toString();
+    if (isDamagedPasswordRecord(fPW)) throw ContainerRefused(ContainerRefused::Why::Damaged, cnn.path());
+    return fPW;
+}
+
+QList<StoredFile> storedFiles(platform::Connection& cnn)
+{
+    QList<StoredFile> rows;
+    auto st = cnn.prepare(QStringLiteral("SELECT rowid, IsArchive, fName, typeof(fData) FROM TB1 ORDER BY rowid"));
+    auto damaged = [&] { return ContainerRefused(ContainerRefused::Why::Damaged, cnn.path()); };
+    while (st.step()) {
+        StoredFile f;
+        try {
+            f.rowid = st.column(0).toLong();
+            const platform::Variant flag = st.column(1);
+            f.isArchive = !flag.isNull() && flag.toDouble() != 0;
+            const platform::Variant name = st.column(2);
+            if (name.isNull() || name.isEmpty()) throw damaged();
+            f.name = name.toString();
+            f.dataType = st.column(3).toString();
+        } catch (const ContainerRefused&) {
+            throw;
+        } catch (const platform::Error&) {
+            throw damaged(); // a flag or name that no value of ours converts from (a text flag)
+        }
+        rows.append(f);
+    }
+    return rows;
 }
 
 // --- data files and folders ---

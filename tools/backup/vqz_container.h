@@ -10,6 +10,7 @@
 #include "platform/core/error.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -111,12 +112,20 @@ std::shared_ptr<platform::Connection> openWorkingCopy(const QString& path);
 
 constexpr int PasswordIterations = 100000;
 constexpr int PasswordSaltBytes = 16;
+// The most rounds a record may ask for. A container comes from outside: a record that asked for
+// millions would freeze the window for half a minute at every attempt, so one above this is
+// refused as damaged, before anything is derived.
+constexpr int PasswordIterationsCap = 4 * PasswordIterations;
 
 // "PBKDF2-SHA256$<iterations>$<salt>$<hash>" of the upper-cased password (salt and hash in
 // base64), with a new random salt for every record.
 QString makePasswordRecord(const QString& password);
-// True for a text in the record's form (what this system writes; longer than 10 characters).
+// True for a text in the record's form (what this system writes; longer than 10 characters) with
+// at most PasswordIterationsCap rounds.
 bool isPasswordRecord(const QString& fPW);
+// True for a text that starts as a record does but is not a sound one (its parts unreadable, or
+// more rounds than the cap): the container holding it is damaged.
+bool isDamagedPasswordRecord(const QString& fPW);
 // Whether a typed password opens a container whose TB2.fPW is fPW: an empty fPW accepts
 // anything; a record accepts the password whose hash it holds (compared in constant time); a
 // legacy value of 1 to 10 characters accepts the same text ignoring case; anything else refuses.
@@ -154,8 +163,21 @@ StoreResult storeFileData(platform::Connection& cnn, const QString& dataFile, co
 
 // Rewrites TB2's first row (adding one when there is none): fPW and fFiles.
 void writeContainerInfo(platform::Connection& cnn, const QString& fPW, const QString& fFiles);
-// TB2's first fPW; "" when TB2 has no row or the value is empty.
+// TB2's first fPW; "" when TB2 has no row or the value is empty. Raises ContainerRefused
+// (damaged) when it is a damaged record.
 QString containerPassword(platform::Connection& cnn);
+
+// One row of TB1 as the listing and the restore read it (without its bytes).
+struct StoredFile
+{
+    int64_t rowid = 0;
+    bool isArchive = false; // IsArchive not 0 (a NULL flag reads as a current file)
+    QString name;           // fName as stored
+    QString dataType;       // typeof(fData): "blob" or "text" when it holds bytes
+};
+// TB1's rows in the order they were stored. Raises ContainerRefused (damaged) for a row without a
+// name: no file of the container can be trusted to be the one listed.
+QList<StoredFile> storedFiles(platform::Connection& cnn);
 
 // --- restoring a stored file ---
 
@@ -182,6 +204,9 @@ struct RestoreHooks
     // Translates the fixed Arabic sentence of a refusal or failure (the window's GetLangMsg);
     // untranslated when not set.
     std::function<QString(const QString& text)> msg;
+    // The name the user knows the container by, for a refusal of the container itself (its
+    // working copy's path when not set).
+    QString container;
 };
 
 // "45% COMPANY.MDB": the share written, truncated and never over 100, and the name.
@@ -206,6 +231,11 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
 // Moves a copy of a file to the trash, leaving the file in place. False when no copy went.
 bool copyToTrash(const QString& path);
 
+// Removes the private folders (".~trash-XXXXXX") in which restores that were killed were making
+// the trash's copy of a replaced file: only folders of this user, of that name, that no live run
+// holds. Answers how many went. Restores and backups call it for the folder they work on.
+int removeStaleTrashHolders(const QString& folder);
+
 // --- data files and folders ---
 
 // A data file's archive mark: -1 archive, 0 current, 2 when it cannot be read (missing, not a data
@@ -227,8 +257,8 @@ bool isDatedContainerName(const QString& name);
 // oldest first. Hand-named containers neither count nor go.
 QStringList containersBeyondTen(const QStringList& names);
 
-// Test seam: called at fixed points of a store and a pack ("store-block", "pack-block",
-// "pack-before-rename", "pack-after-rename", "restore-piece", "restore-after-trash",
+// Test seam: called at fixed points of a store and a pack ("password-derive", "store-block", "pack-block",
+// "pack-before-rename", "pack-after-rename", "restore-piece", "restore-trash-copied", "restore-after-trash",
 // "restore-before-rename", "restore-after-rename"); empty in the product.
 void setCheckpointHook(std::function<void(const char* point)> hook);
 void checkpoint(const char* point);

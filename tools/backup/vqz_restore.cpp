@@ -49,16 +49,40 @@ QString targetName(const QString& folder, const QString& name)
     return name;
 }
 
+// The private folders beside a data file in which a restore makes the copy that goes to the trash:
+// ".~trash-" and six letters or digits, as QTemporaryDir makes them. Each holds a mark file that
+// its run holds (FileInUseLock, as a work copy is held) from before anything is copied into it
+// until the folder is gone, so that a later run can tell a killed run's folder from a live one.
+const QString TrashHolderPrefix = QStringLiteral(".~trash-");
+const QString TrashHolderMark = QStringLiteral(".held");
+
 // Puts a second name of path's bytes, made by `make`, in a private folder beside the file and moves
 // it to the trash under the file's own name.
 bool trashSecondName(const QString& path, const std::function<bool(const QString& second)>& make)
 {
     const QFileInfo fi(path);
-    QTemporaryDir holder(fi.absolutePath() + QStringLiteral("/.~trash-XXXXXX"));
-    if (!holder.isValid()) return false;
-    const QString second = holder.path() + QLatin1Char('/') + fi.fileName();
-    // The trash records the file's own place, not the private folder, for the desktop's restore.
-    return make(second) && platform::moveToTrashAs(second, fi.absoluteFilePath());
+    // A sweep by another run may remove a folder in the moment between its making and its mark
+    // being held: a new folder then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QTemporaryDir holder(fi.absolutePath() + QLatin1Char('/') + TrashHolderPrefix + QStringLiteral("XXXXXX"));
+        if (!holder.isValid()) return false;
+        const QString mark = holder.path() + QLatin1Char('/') + TrashHolderMark;
+        std::unique_ptr<platform::FileInUseLock> held;
+        {
+            QFile m(mark);
+            if (!m.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+        }
+        try {
+            held = platform::FileInUseLock::tryAcquire(mark, platform::FileInUseLock::Mode::Shared);
+        } catch (const platform::Error&) {
+            continue; // removed meanwhile
+        }
+        if (!held || !QFileInfo::exists(mark)) continue;
+        const QString second = holder.path() + QLatin1Char('/') + fi.fileName();
+        // The trash records the file's own place, not the private folder, for the desktop's restore.
+        return make(second) && platform::moveToTrashAs(second, fi.absoluteFilePath());
+    }
+    return false;
 }
 
 } // namespace
@@ -79,14 +103,47 @@ QString restoreStatusText(qint64 written, qint64 size, const QString& name)
     return QString::number(percent) + QStringLiteral("% ") + name;
 }
 
+int removeStaleTrashHolders(const QString& folder)
+{
+    static const QRegularExpression holderName(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(TrashHolderPrefix) + QStringLiteral("[A-Za-z0-9]{6}")));
+    int removed = 0;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return 0; // never the working folder by default
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& fi : entries) {
+        if (!holderName.match(fi.fileName()).hasMatch() || fi.isSymLink() || fi.ownerId() != ::geteuid())
+            continue;
+        const QString holder = fi.absoluteFilePath();
+        const QString mark = holder + QLatin1Char('/') + TrashHolderMark;
+        std::unique_ptr<platform::FileInUseLock> lock;
+        if (QFileInfo::exists(mark)) {
+            try {
+                // A live run holds its mark; a killed one holds nothing any more.
+                lock = platform::FileInUseLock::tryExclusive(mark);
+            } catch (const platform::Error&) {
+                continue; // gone meanwhile, or not ours to take
+            }
+            if (!lock) continue;
+        }
+        // Without a mark the folder is one that its run never got to hold (killed at once after
+        // making it) or one made before runs held theirs: no run is using it either way.
+        // The copy inside is a second name or a copy, never the data file's only name.
+        if (QDir(holder).removeRecursively()) ++removed;
+    }
+    return removed;
+}
+
 bool copyToTrash(const QString& path)
 {
     // A second name of the same bytes (a hard link, or a copy where links are not possible) in a
     // private folder beside the file goes to the trash under the file's own name.
     return trashSecondName(path, [&](const QString& second) {
-        return ::link(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(),
-                      QFile::encodeName(second).constData()) == 0 ||
-               QFile::copy(path, second);
+        const bool made = ::link(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(),
+                                 QFile::encodeName(second).constData()) == 0 ||
+                          QFile::copy(path, second);
+        checkpoint("restore-trash-copied");
+        return made;
     });
 }
 
@@ -113,16 +170,19 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
         int64_t rowid = -1;
         QString stored;
         QString dataType;
-        auto st = cnn.prepare(
-            QStringLiteral("SELECT rowid, IsArchive, fName, typeof(fData) FROM TB1 ORDER BY rowid"));
-        while (st.step()) {
-            const platform::Variant flag = st.column(1);
-            const bool rowArchive = !flag.isNull() && flag.toDouble() != 0;
-            const QString name = st.column(2).toString();
-            if (rowArchive == isArchive && name.compare(fName, Qt::CaseInsensitive) == 0) {
-                rowid = st.column(0).toLong();
-                stored = name;
-                dataType = st.column(3).toString();
+        QList<StoredFile> rows;
+        try {
+            rows = storedFiles(cnn);
+        } catch (const ContainerRefused& e) {
+            const QString shown = hooks.container.isEmpty() ? cnn.path() : hooks.container;
+            if (error) *error = containerRefusalText(e, shown, tr);
+            return RestoreResult::Failed;
+        }
+        for (const StoredFile& row : rows) {
+            if (row.isArchive == isArchive && row.name.compare(fName, Qt::CaseInsensitive) == 0) {
+                rowid = row.rowid;
+                stored = row.name;
+                dataType = row.dataType;
                 break;
             }
         }
@@ -165,6 +225,7 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
         }
         // What restores killed in this folder left behind, now that no one writes it.
         platform::removeStaleTemporariesIn(folder);
+        removeStaleTrashHolders(folder);
 
         ReadBlob h;
         if (sqlite3_blob_open(cnn.handle(), "main", "TB1", "fData", rowid, 0, &h.blob) != SQLITE_OK)
@@ -212,6 +273,7 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
                 // The file's own bytes are about to change: a copy, never a second link.
                 try {
                     hold->copyTo(second);
+                    checkpoint("restore-trash-copied");
                     return true;
                 } catch (const platform::Error&) {
                     return false;

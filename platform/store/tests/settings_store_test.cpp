@@ -461,4 +461,199 @@ TEST_F(SettingsStoreTest, TheNextWriteRemovesTemporaryFilesOfKilledWriters)
     EXPECT_EQ(files, expected);
 }
 
+// The file as another process would read it: parsed afresh from its bytes.
+IniDocument freshParse(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return IniDocument::parse(f.readAll());
+}
+
+// Every section and key that a fresh parse of the file finds reads back the same through the
+// store (whose reads come from its cache), and the store finds nothing more.
+void expectStoreAgreesWithTheFile(const SettingsStore& s)
+{
+    const IniDocument disk = freshParse(s.filePath());
+    EXPECT_EQ(s.sectionNames(), disk.sectionNames());
+    for (const auto& section : disk.sections()) {
+        EXPECT_EQ(s.section(section.name), section.entries) << section.name.toStdString();
+        for (const auto& kv : section.entries)
+            ASSERT_EQ(s.value(section.name, kv.first, "missing"), kv.second) << kv.first.toStdString();
+    }
+}
+
+// A big file as a host that keeps many values has it, written as text by another program.
+QByteArray bigSettingsFile(int keys)
+{
+    QByteArray text = "[Setting]\nLanguage=A\n\n[Recent]\n";
+    for (int i = 0; i < keys; ++i)
+        text += "Key" + QByteArray::number(i) + "=Value " + QByteArray::number(i * 7) + "\n";
+    text += "\n[Dial]\nCOM=1\n";
+    return text;
+}
+
+void writeFileAsIs(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void inChild(const std::function<void()>& work)
+{
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        try {
+            work();
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Reads of a big file are answered from what was parsed once; every change, by this process or by
+// another one, by rename or in place, is seen by the next read, and a write keeps what others wrote.
+TEST_F(SettingsStoreTest, CachedReadsOfABigFileFollowEveryChange)
+{
+    SettingsStore s(kApp);
+    writeFileAsIs(s.filePath(), bigSettingsFile(6000));
+    EXPECT_EQ(s.value("Recent", "Key5999"), "Value 41993");
+    EXPECT_EQ(s.value("recent", "KEY0"), "Value 0");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const QList<Step> steps = {
+        {"a new key written here", [&] { s.setValue("Recent", "Key6000", "new"); }},
+        {"a key changed here", [&] { s.setValue("Recent", "Key5", "changed"); }},
+        {"a key removed here (the keys after it move up)", [&] { s.remove("Recent", "Key3"); }},
+        {"a section removed here", [&] { s.removeSection("Dial"); }},
+        {"a key written by another process",
+         [&] { inChild([] { SettingsStore(kApp).setValue("Recent", "Key7", "from the child"); }); }},
+        {"a key removed by another process",
+         [&] { inChild([] { SettingsStore(kApp).remove("Recent", "Key8"); }); }},
+        {"a section written by another process",
+         [&] { inChild([] { SettingsStore(kApp).setValue("Other", "X", "1"); }); }},
+        {"a write here after theirs", [&] { s.setValue("Setting", "Language", "E"); }},
+        {"the file rewritten in place by an editor, same size",
+         [&] {
+             QFile f(s.filePath());
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             QByteArray bytes = f.readAll();
+             const qsizetype at = bytes.indexOf("Language=E");
+             ASSERT_GE(at, 0);
+             bytes[at + 9] = 'A';
+             ASSERT_TRUE(f.seek(0));
+             ASSERT_EQ(f.write(bytes), bytes.size());
+         }},
+        {"the file replaced by another program", [&] { writeFileAsIs(s.filePath(), bigSettingsFile(3)); }},
+        {"the file removed", [&] { QFile::remove(s.filePath()); }},
+        {"the file made again here", [&] { s.setValue("Setting", "Language", "A"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        expectStoreAgreesWithTheFile(s);
+    }
+    // Values of every writer are there together, and the last steps took effect.
+    EXPECT_EQ(s.value("Setting", "Language"), "A");
+    EXPECT_EQ(s.value("Recent", "Key6000", "gone"), "gone");
+    EXPECT_EQ(s.sectionNames(), QStringList{"Setting"});
+}
+
+TEST_F(SettingsStoreTest, WritesKeepWhatOthersWroteAndTheStoreSeesTheirsAtOnce)
+{
+    SettingsStore s(kApp);
+    writeFileAsIs(s.filePath(), bigSettingsFile(5000));
+    EXPECT_EQ(s.value("Recent", "Key10"), "Value 70"); // parsed and cached here
+    inChild([] { SettingsStore(kApp).setValue("Recent", "Key10", "theirs"); });
+    s.setValue("Recent", "Key11", "ours");
+    const IniDocument disk = freshParse(s.filePath());
+    EXPECT_EQ(disk.value("Recent", "Key10").value_or("missing"), "theirs");
+    EXPECT_EQ(disk.value("Recent", "Key11").value_or("missing"), "ours");
+    EXPECT_EQ(disk.entries("Recent").size(), 5000);
+    EXPECT_EQ(s.value("Recent", "Key10"), "theirs");
+    // And the other way round: their process reads what this one wrote last.
+    inChild([] {
+        if (SettingsStore(kApp).value("Recent", "Key11") != "ours") throw 1;
+    });
+}
+
+TEST_F(SettingsStoreTest, AHugeValueRoundTripsAndLeavesTheOtherKeysReadable)
+{
+    SettingsStore s(kApp);
+    QString huge;
+    huge.reserve(4 * 1024 * 1024);
+    const QString piece = QStringLiteral("سطر %1 = [x] ; 100%\t\n");
+    for (int i = 0; huge.size() < 3 * 1024 * 1024; ++i)
+        huge += piece.arg(i);
+    s.setValue("Setting", "Language", "E");
+    s.setValue("Setting", "Huge", huge);
+    s.setValue("Setting", "After", "small");
+    EXPECT_EQ(s.value("Setting", "Huge"), huge);
+    EXPECT_EQ(s.value("Setting", "Language"), "E");
+    EXPECT_EQ(s.value("Setting", "After"), "small");
+    EXPECT_EQ(freshParse(s.filePath()).value("Setting", "Huge").value_or("missing"), huge);
+    // Another process sees the same; a change of the huge value is seen here.
+    inChild([&] {
+        if (SettingsStore(kApp).value("Setting", "Huge") != huge) throw 1;
+        SettingsStore(kApp).setValue("Setting", "Huge", huge + "!");
+    });
+    EXPECT_EQ(s.value("Setting", "Huge"), huge + "!");
+    s.remove("Setting", "Huge");
+    EXPECT_EQ(s.value("Setting", "Huge", "gone"), "gone");
+    EXPECT_EQ(s.value("Setting", "After"), "small");
+    EXPECT_LT(QFileInfo(s.filePath()).size(), 1000);
+}
+
+TEST_F(SettingsStoreTest, OddKeysAreFoundAsTheyWereWritten)
+{
+    // Names that match without regard to case (beyond ASCII too) are one key; others stay apart.
+    struct Case
+    {
+        QString written, asked;
+        bool same;
+    };
+    const QList<Case> cases = {
+        {"Ärger", "ärger", true},
+        {"ΣΊΣΥΦΟΣ", "σίσυφος", true},
+        {"Key", "Key ", false},      // a blank at the end is kept (and written escaped)
+        {"Key\u00a0", "Key", false}, // a no-break space is
+        {"مفتاح", "مفتاح", true},
+        {"a%41", "a%41", true},
+        {"a%41", "aA", false},
+        {QString::fromUtf8("\xf0\x9d\x90\x80"), QString::fromUtf8("\xf0\x9d\x90\x9a"), false}, // 𝐀 / 𝐚
+    };
+    SettingsStore s(kApp);
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.written.toStdString() + " / " + c.asked.toStdString());
+        const QString section = QString("Odd%1").arg(i);
+        s.setValue(section, c.written, "v");
+        EXPECT_EQ(s.value(section, c.asked, "missing"), c.same ? "v" : "missing");
+        EXPECT_EQ(freshParse(s.filePath()).value(section, c.asked).has_value(), c.same);
+        s.setValue(section, c.asked, "w"); // the same key again, or a second one
+        EXPECT_EQ(s.section(section).size(), c.same ? 1 : 2);
+        EXPECT_EQ(s.section(section).first().first, c.written); // the first writer's spelling
+    }
+    // A hand-written file with a key and a section twice: the last value wins, in the first place.
+    writeFileAsIs(s.filePath(), "[A]\nk=1\nK=2\nother=x\n[b]\nz=1\n[a]\nk=3\n");
+    EXPECT_EQ(s.value("A", "k"), "3");
+    EXPECT_EQ(s.section("a"), (platform::KeyValueList{{"k", "3"}, {"other", "x"}}));
+    EXPECT_EQ(s.sectionNames(), (QStringList{"A", "b"}));
+    // A lone half of a surrogate pair cannot be written as UTF-8: what this process reads after
+    // writing it is what the file says, as another process reads it.
+    const QString lone = QString(QChar(char16_t(0xd800))) + "x";
+    s.setValue("A", lone, lone);
+    expectStoreAgreesWithTheFile(s);
+}
+
 } // namespace

@@ -434,3 +434,110 @@ TEST_F(RestoreWindowTest, AFileAnotherProgramWritesIsRefusedInTheInterfacesLangu
         EXPECT_FALSE(samePages(readAll(t), stored));
     }
 }
+
+namespace {
+
+// A password record as this system writes it, with the given number of rounds and a hash that no
+// password matches (a record from outside: only its shape counts).
+QString recordWithRounds(qint64 rounds)
+{
+    return QStringLiteral("PBKDF2-SHA256$%1$%2$%3")
+        .arg(rounds)
+        .arg(QString::fromLatin1(QByteArray(16, 's').toBase64()), QString::fromLatin1(QByteArray(32, 'h').toBase64()));
+}
+
+} // namespace
+
+// Containers whose rows or password record no sound container holds: a row without a name, a record
+// that asks for more rounds than the product would ever write, a record whose parts cannot be read.
+// Each is refused with the damaged-container sentence in the interface's language, before any hash
+// is derived (a record of ten million rounds would freeze the window for half a minute), and
+// nothing is written.
+TEST_F(RestoreWindowTest, DamagedRowsAndPasswordRecordsAreRefusedAsDamaged)
+{
+    const QByteArray db = makeDatabase(tmpDir() + QStringLiteral("/d"));
+    QFile::remove(tmpDir() + QStringLiteral("/d"));
+    struct Case
+    {
+        const char* container;
+        QString fPW;
+        bool nullName;
+    };
+    const QList<Case> cases = {
+        {"ROUNDS.VQZ", recordWithRounds(10000000), false},
+        {"CAP.VQZ", recordWithRounds(tools::backup::PasswordIterationsCap + 1), false},
+        {"HUGE.VQZ", recordWithRounds(99999999999), false},
+        {"ZERO.VQZ", recordWithRounds(0), false},
+        {"PARTS.VQZ", QStringLiteral("PBKDF2-SHA256$100000$not base64!$x"), false},
+        {"NONAME.VQZ", {}, true},
+    };
+    for (const Case& c : cases) {
+        makeContainer(backupDir() + QString::fromLatin1(c.container), {{false, QStringLiteral("D.MDB"), db}}, c.fPW);
+        if (!c.nullName) continue;
+        // The row's name taken away by hand.
+        const QString work = tmpDir() + QStringLiteral("/null.db");
+        tools::backup::ZlibTool z;
+        z.InputFile = backupDir() + QString::fromLatin1(c.container);
+        z.OutputFile = work;
+        z.Decompress();
+        ASSERT_EQ(z.Status, tools::backup::StatusSuccess);
+        platform::Connection::open(work)->execute(QStringLiteral("UPDATE TB1 SET fName = NULL"));
+        z.InputFile = work;
+        z.OutputFile = backupDir() + QString::fromLatin1(c.container);
+        z.Compress();
+        ASSERT_EQ(z.Status, tools::backup::StatusSuccess);
+        QFile::remove(work);
+    }
+    int derived = 0;
+    tools::backup::setCheckpointHook([&derived](const char* at) {
+        if (QByteArray(at) != "password-derive") return;
+        ++derived;
+        // Never the half minute of a huge record: a refusal that comes after a derivation fails here.
+        throw platform::Error(5, QStringLiteral("a hash was derived"));
+    });
+    struct Unhook
+    {
+        ~Unhook() { tools::backup::setCheckpointHook({}); }
+    } unhook;
+    const QString damaged = QStringLiteral("الملف تالف ولا يمكن قراءته :");
+    const QString damagedE = QStringLiteral("The file is damaged and cannot be read:");
+    for (const QString& lang : {QStringLiteral("A"), QStringLiteral("E")}) {
+        useLanguage(lang);
+        const auto before = snapshot(top.path());
+        const QString ours = lang == QLatin1String("E") ? damagedE : damaged;
+        const QString other = lang == QLatin1String("E") ? damaged : damagedE;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(lang.toStdString() + " " + c.container);
+            const QString container = QString::fromLatin1(c.container);
+            TestDriver::clearShown();
+            TestDriver::setMessageBoxHandler(
+                [](const ShownBox& b) { return (b.buttons & 0x7) == vbRetryCancel ? vbCancel : vbOK; });
+            bool ok = true;
+            auto f = opened(container, QStringLiteral("secret"), &ok);
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(f->lstFiles[1]->listCount(), 0);
+            ASSERT_EQ(TestDriver::shown().size(), 1);
+            const QString shown = TestDriver::lastShown().prompt;
+            EXPECT_EQ(shown, ours + u' ' + backupDir() + container) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(other) || shown.contains(QStringLiteral("Invalid use")) ||
+                         shown.contains(QStringLiteral("حدث الخطأ التالي")))
+                << shown.toStdString();
+            // The run unpacks the container again and refuses it the same way, naming the file asked for.
+            if (c.nullName) {
+                TestDriver::clearShown();
+                f->lstFiles[1]->addItem(QStringLiteral("D"));
+                f->lstFileName[1]->addItem(QStringLiteral("D.MDB"));
+                f->lstFiles[1]->setSelected(0, true);
+                f->CmdStartRestore->fireClick();
+                EXPECT_FALSE(f->runActive());
+                ASSERT_FALSE(TestDriver::shown().isEmpty());
+                EXPECT_EQ(TestDriver::lastShown().prompt,
+                          QStringLiteral("D.MDB\n") + ours + u' ' + backupDir() + container)
+                    << TestDriver::lastShown().prompt.toStdString();
+            }
+            TestDriver::setMessageBoxHandler({});
+        }
+        EXPECT_EQ(snapshot(top.path()), before);
+    }
+    EXPECT_EQ(derived, 0);
+}

@@ -5,7 +5,9 @@
 #include "platform/core/error.h"
 #include "product/fixtures.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QPasswordDigestor>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
@@ -380,6 +382,115 @@ TEST(VqzPassword, LegacyAndEmptyValues)
     EXPECT_TRUE(checkPassword(QStringLiteral("abc"), kept));
     EXPECT_EQ(keptPasswordRecord(QString()), QString());
     EXPECT_EQ(keptPasswordRecord(kept), kept);
+}
+
+// The rounds a record asks for are capped: a record at the cap opens with its password; one above
+// it, or one whose parts cannot be read, is a damaged record, refused before any hash is derived.
+TEST(VqzPassword, RoundsAboveTheCapAreADamagedRecordAndNeverDerived)
+{
+    const QByteArray salt(PasswordSaltBytes, 'k');
+    auto record = [&](qint64 rounds, const QByteArray& hash) {
+        return QStringLiteral("PBKDF2-SHA256$%1$%2$%3")
+            .arg(rounds)
+            .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+    };
+    EXPECT_GE(PasswordIterationsCap, PasswordIterations);
+    EXPECT_LE(PasswordIterationsCap, 10 * PasswordIterations);
+    int derived = 0;
+    setCheckpointHook([&derived](const char* at) {
+        if (QByteArray(at) == "password-derive") ++derived;
+    });
+    struct Unhook
+    {
+        ~Unhook() { setCheckpointHook({}); }
+    } unhook;
+
+    const QByteArray atCap = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "SECRET", salt,
+                                                               PasswordIterationsCap, 32);
+    const QString sound = record(PasswordIterationsCap, atCap);
+    EXPECT_TRUE(isPasswordRecord(sound));
+    EXPECT_FALSE(isDamagedPasswordRecord(sound));
+    EXPECT_TRUE(checkPassword(QStringLiteral("secret"), sound));
+    EXPECT_EQ(derived, 1);
+
+    struct Case
+    {
+        const char* what;
+        QString fPW;
+        bool damaged;
+    };
+    const QList<Case> cases = {
+        {"one round above the cap", record(PasswordIterationsCap + 1, atCap), true},
+        {"ten million rounds", record(10000000, atCap), true},
+        {"rounds beyond an int", record(99999999999, atCap), true},
+        {"no rounds", record(0, atCap), true},
+        {"rounds that are no number", QStringLiteral("PBKDF2-SHA256$1e5$AAAA$AAAA"), true},
+        {"a salt that is no base64", QStringLiteral("PBKDF2-SHA256$1000$*$AAAA"), true},
+        {"a part missing", QStringLiteral("PBKDF2-SHA256$1000$AAAA"), true},
+        {"a legacy password", QStringLiteral("SECRET"), false},
+        {"another text", QStringLiteral("PBKDF2-SHA1$1000$AAAA$AAAA"), false},
+        {"no password", QString(), false},
+    };
+    derived = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(isDamagedPasswordRecord(c.fPW), c.damaged);
+        if (c.damaged) {
+            EXPECT_FALSE(isPasswordRecord(c.fPW));
+            EXPECT_FALSE(checkPassword(QStringLiteral("secret"), c.fPW));
+        }
+    }
+    EXPECT_EQ(derived, 0);
+}
+
+// The container's own reading refuses a damaged record and a row without a name as a damaged
+// container, so that every window says so in its own sentence.
+TEST_F(VqzContainer, ADamagedRecordOrANamelessRowIsADamagedContainer)
+{
+    const QString work = dir.file(QStringLiteral("work.db"));
+    struct Case
+    {
+        const char* what;
+        const char* sql;
+        bool passwordRefused, rowsRefused;
+    };
+    const QList<Case> cases = {
+        {"sound", "", false, false},
+        {"a record of ten million rounds",
+         "UPDATE TB2 SET fPW = 'PBKDF2-SHA256$10000000$AAAAAAAAAAAAAAAAAAAAAA==$AAAA'", true, false},
+        {"a row without a name", "UPDATE TB1 SET fName = NULL WHERE fName = 'B.MDB'", false, true},
+        {"a NULL password and archive flag", "UPDATE TB2 SET fPW = NULL; UPDATE TB1 SET IsArchive = NULL", false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newWorkingCopy(work);
+        auto cnn = openWorkingCopy(work);
+        for (const char* name : {"A.MDB", "B.MDB"})
+            cnn->execute(QStringLiteral("INSERT INTO TB1 (IsArchive, fName, fData) VALUES (0, ?, x'00')"),
+                         {QString::fromLatin1(name)});
+        writeContainerInfo(*cnn, QStringLiteral("ABC"), QStringLiteral("/data/"));
+        if (*c.sql) cnn->executeScript(QString::fromLatin1(c.sql));
+        auto refusal = [](const std::function<void()>& read) {
+            try {
+                read();
+            } catch (const ContainerRefused& e) {
+                return e.why() == ContainerRefused::Why::Damaged ? 1 : 2;
+            } catch (...) {
+                return 3;
+            }
+            return 0;
+        };
+        EXPECT_EQ(refusal([&] { containerPassword(*cnn); }), c.passwordRefused ? 1 : 0);
+        EXPECT_EQ(refusal([&] { storedFiles(*cnn); }), c.rowsRefused ? 1 : 0);
+        if (!c.rowsRefused) {
+            const QList<StoredFile> rows = storedFiles(*cnn);
+            ASSERT_EQ(rows.size(), 2);
+            EXPECT_EQ(rows[1].name, QStringLiteral("B.MDB"));
+            EXPECT_FALSE(rows[1].isArchive);
+            EXPECT_EQ(rows[1].dataType, QStringLiteral("blob"));
+        }
+    }
 }
 
 TEST_F(VqzContainer, ArchiveMarksAsATable)

@@ -503,3 +503,95 @@ TEST_F(RestoreTest, TemporariesOfKilledRestoresGoAtTheNextOne)
     EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("A.MDB"), QStringLiteral("OTHER.MDB.~tmpdef")}));
 }
+
+namespace {
+
+QStringList trashHolders(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList({QStringLiteral(".~trash-*")},
+                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// A restore killed while it copies the replaced file for the trash leaves its private folder beside
+// the file, holding a copy of the company's data (or a second name of it); the next run on that
+// folder removes it, and only folders of that name that no live run holds.
+TEST_F(RestoreTest, TrashCopiesOfKilledRestoresGoAtTheNextRunOnTheFolder)
+{
+    const QByteArray newer = makeDatabase(dataDir() + QStringLiteral("BIG.MDB"), 400000, 3);
+    {
+        auto cnn = stored({{dataDir() + QStringLiteral("BIG.MDB"), QStringLiteral("BIG.MDB"), false}});
+    }
+    const QString t = target() + QStringLiteral("BIG.MDB");
+    struct Case
+    {
+        const char* what;
+        bool database; // a data file (copied through its hold) or a plain file (a second name)
+    };
+    for (const Case c : {Case{"a data file", true}, Case{"a plain file", false}}) {
+        SCOPED_TRACE(c.what);
+        const QByteArray older = c.database ? makeDatabase(t, 300000, 11) : patternBytes(300000, 4);
+        if (!c.database) ASSERT_TRUE(writeAll(t, older));
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/backup_agent"),
+                {QStringLiteral("restore"), work(), target(), QStringLiteral("BIG.MDB"),
+                 QStringLiteral("restore-trash-copied")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << p.readAllStandardOutput().toStdString();
+        // What the kill left: the private folder with the whole copy in it, the file as it was.
+        const QStringList left = trashHolders(target());
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_EQ(readAll(target() + left[0] + QStringLiteral("/BIG.MDB")), older);
+        EXPECT_EQ(readAll(t), older);
+
+        // Beside it: a folder a live run holds, folders of other names, a link of that name, and a
+        // folder from before runs held theirs (no mark, a copy inside).
+        const QString live = target() + QStringLiteral(".~trash-Live01");
+        QDir().mkpath(live);
+        ASSERT_TRUE(writeAll(live + QStringLiteral("/.held"), {}));
+        ASSERT_TRUE(writeAll(live + QStringLiteral("/BIG.MDB"), older));
+        auto liveHold =
+            platform::FileInUseLock::tryAcquire(live + QStringLiteral("/.held"), platform::FileInUseLock::Mode::Shared);
+        ASSERT_TRUE(liveHold);
+        const QString unmarked = target() + QStringLiteral(".~trash-Old123");
+        QDir().mkpath(unmarked);
+        ASSERT_TRUE(writeAll(unmarked + QStringLiteral("/BIG.MDB"), older));
+        for (const char* other : {".~trash-abc", ".~trash-abcdefg", "~trash-abcdef", ".~trash-ab.def"})
+            QDir().mkpath(target() + QString::fromLatin1(other));
+        const QString elsewhere = top.path() + QStringLiteral("/elsewhere");
+        QDir().mkpath(elsewhere);
+        ASSERT_TRUE(writeAll(elsewhere + QStringLiteral("/keep"), "keep"));
+        ASSERT_TRUE(QFile::link(elsewhere, target() + QStringLiteral(".~trash-Link01")));
+
+        // The next restore into the folder.
+        auto cnn = tools::backup::openWorkingCopy(work());
+        QString err;
+        ASSERT_EQ(restoreFileData(*cnn, target(), QStringLiteral("BIG.MDB"), false, yes(), &err),
+                  RestoreResult::Written)
+            << err.toStdString();
+        EXPECT_TRUE(samePages(readAll(t), newer) || (!c.database && readAll(t) == newer));
+        EXPECT_EQ(trashHolders(target()),
+                  (QStringList{QStringLiteral(".~trash-Link01"), QStringLiteral(".~trash-Live01"),
+                               QStringLiteral(".~trash-ab.def"), QStringLiteral(".~trash-abc"),
+                               QStringLiteral(".~trash-abcdefg")}));
+        EXPECT_EQ(readAll(live + QStringLiteral("/BIG.MDB")), older);
+        EXPECT_EQ(readAll(elsewhere + QStringLiteral("/keep")), "keep");
+        // The run's own folder went with its run; the trash has the replaced bytes.
+        EXPECT_EQ(readAll(trashFiles() + QStringLiteral("/BIG.MDB")), older);
+
+        // Once the live run is gone, the next run removes its folder too.
+        liveHold.reset();
+        EXPECT_EQ(tools::backup::removeStaleTrashHolders(target()), 1);
+        ASSERT_TRUE(QDir(QFileInfo(trashFiles()).absolutePath()).removeRecursively());
+        for (const QString& n : trashHolders(target())) {
+            if (QFileInfo(target() + n).isSymLink())
+                QFile::remove(target() + n);
+            else
+                QDir(target() + n).removeRecursively();
+        }
+        QFile::remove(t);
+    }
+}
