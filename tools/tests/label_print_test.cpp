@@ -176,6 +176,47 @@ TEST_F(LabelPrintTest, OneF11IsOneRunWhereverTheFocusIs)
     }
 }
 
+TEST_F(LabelPrintTest, OneF11IsOneRunFromTheFirstFocusAndEveryControlInBothLanguages)
+{
+    queue(1, "A1", "Alpha", 1, 1);
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Arabic");
+        if (english) ASSERT_TRUE(useEnglish());
+        auto w = open();
+        grid(*w, 1, 1);
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        auto pressF11 = [&](const QString& where) {
+            SCOPED_TRACE(where.toStdString());
+            QWidget* target = QApplication::focusWidget();
+            const int before = runs;
+            QTest::keyClick(target ? target : w.get(), Qt::Key_F11);
+            EXPECT_EQ(runs - before, 1);
+            expectIdle(*w);
+        };
+        // Right after opening, where the window puts the focus before anything is clicked.
+        pressF11(QStringLiteral("first focus"));
+        // Then every control that takes the focus, page by page.
+        int tried = 0;
+        for (int tab = 0; tab < w->SSTab1->tabs(); ++tab) {
+            w->SSTab1->setTab(tab);
+            for (ui::Control* c : w->controls()) {
+                QWidget* widget = c->widget();
+                if (!widget || !widget->isVisibleTo(w.get()) || !widget->isEnabled() ||
+                    widget->focusPolicy() == Qt::NoFocus)
+                    continue;
+                c->setFocus();
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus || !(focus == widget || widget->isAncestorOf(focus))) continue;
+                pressF11(QStringLiteral("%1 on page %2").arg(c->name()).arg(tab));
+                ++tried;
+            }
+        }
+        EXPECT_GT(tried, 10);
+        if (HasFailure()) return;
+    }
+}
+
 TEST_F(LabelPrintTest, EachLabelIsCutAtItsEdgesAndAlignedToTheSideItsElementsSay)
 {
     queue(1, "A1", "Alpha", 1, 4);
