@@ -377,7 +377,9 @@ void EntryFrame::spread(double D, double T, int N, int decimals, const std::func
         amountCell(r, N);
     }
     const double unit = std::pow(10.0, decimals);
-    auto units = [&](double v) { return static_cast<int64_t>(std::llround(v * unit)); };
+    // Rounded as the cells are stored (currency amounts, a half to the even neighbour), so that
+    // what the completion counts is what the save writes.
+    auto units = [&](double v) { return static_cast<int64_t>(std::llround(currency(v) * unit)); };
     // What the document can carry is its net before the discount: the gross of its lines, negative
     // lines (goods taken back, credits) counted against the others. A larger discount would take
     // more than some line holds, so the document is refused before any line is changed.
@@ -387,7 +389,7 @@ void EntryFrame::spread(double D, double T, int N, int decimals, const std::func
     if (D > 0 && units(D) > grossUnits)
         throw EntryError(import::GetLangMsg(QStringLiteral("الحسم أكبر من صافي الفاتورة")));
     // A document given without its total takes its percentages of the lines' own gross.
-    if (D != 0 && !(T > 0)) T = static_cast<double>(grossUnits) / unit;
+    if (D > 0 && !(T > 0)) T = static_cast<double>(grossUnits) / unit;
 
     // Each line is stored rounded to the completion's places: the discounts as they will add up.
     auto roundedSum = [&] {

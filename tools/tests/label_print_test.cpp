@@ -37,6 +37,7 @@ protected:
         setLabelPrinterFactory([this](const QString&) {
             auto p = std::make_unique<RecordingLabelPrinter>();
             ++runs;
+            if (duringRun) duringRun();
             p->failPrint = failPrint;
             rec = p.get();
             return p;
@@ -115,6 +116,7 @@ protected:
     RecordingLabelPrinter* rec = nullptr;
     int failPrint = 0;
     int runs = 0; // print runs started
+    std::function<void()> duringRun; // what happens while a run starts (a key let go meanwhile)
 };
 
 } // namespace
@@ -186,11 +188,19 @@ TEST_F(LabelPrintTest, OneF11IsOneRunFromTheFirstFocusAndEveryControlInBothLangu
         grid(*w, 1, 1);
         QApplication::setActiveWindow(w.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        // The user lets go of F11 while the run is busy: the release reaches the window inside the
+        // run, before the press has finished its way up.
         auto pressF11 = [&](const QString& where) {
             SCOPED_TRACE(where.toStdString());
             QWidget* target = QApplication::focusWidget();
+            if (!target) target = w.get();
             const int before = runs;
-            QTest::keyClick(target ? target : w.get(), Qt::Key_F11);
+            duringRun = [&] {
+                QWidget* now = QApplication::focusWidget();
+                QTest::keyRelease(now ? now : w.get(), Qt::Key_F11);
+            };
+            QTest::keyPress(target, Qt::Key_F11);
+            duringRun = {};
             EXPECT_EQ(runs - before, 1);
             expectIdle(*w);
         };

@@ -73,7 +73,7 @@ protected:
     int64_t enterAndSave(EntryFrame& f, const DiscountCase& c, QString& refusal)
     {
         try {
-            fillInvoice(f, 1, QStringLiteral("77"), c.lines, c.discount, QStringLiteral("0.00"));
+            fillInvoice(f, 1, QString::number(++m_number), c.lines, c.discount, QStringLiteral("0.00"));
         } catch (const EntryError& e) {
             refusal = e.description();
             return 0;
@@ -99,6 +99,7 @@ protected:
         }
         EXPECT_NEAR(sum, c.disc, 1e-9);
     }
+    int m_number = 100;
 };
 
 TEST_F(InvoiceDiscountTable, SalesInvoicesWithNegativeLines)

@@ -187,7 +187,9 @@ TEST_F(SpreadProperty, DocumentsWithNegativeLines)
                 discount = amountText(std::max(gross, 0.0) + uni(0.01, 50), fmt);
                 break;
             case 2:
-                discount = plainText(std::round(uni(0.1, 99.9) * 10) / 10) + QLatin1Char('%');
+                // A percentage of a total below 0 would be a negative discount: none is asked.
+                discount = given > 0 ? plainText(std::round(uni(0.1, 99.9) * 10) / 10) + QLatin1Char('%')
+                                     : QStringLiteral("0");
                 break;
             default:
                 discount = amountText(std::max(gross, 0.0) * uni(0, 1), fmt);
