@@ -1,6 +1,7 @@
 // The host's demo windows for the date box and the time box: a window with one txtDate or one
 // txtTime, as the host's own windows place them, and an OK button that closes it; each member
-// answers the box's Value when the window closes.
+// answers the box's Value when the window closes. The box comes first in the window's order, so
+// that the window opens with the focus in it, as a dialog opens on its first field.
 #include "controls/dates/txtDate.h"
 #include "controls/dates/txtTime.h"
 #include "host/member_registry.h"
@@ -25,7 +26,6 @@ const host::Registrar datesMembers([](host::MemberRegistry& r, host::HostContext
         [](const QStringList& a) {
             platform::ui::Form f(QStringLiteral("FrmDateDemo"));
             f.setClientSize(3600, 1800);
-            addClosingButton(f, 2500, 1200);
             auto* label = f.add<platform::ui::Label>(QStringLiteral("Label1"));
             label->setCaption(QStringLiteral("التاريخ:"));
             label->setRightToLeft(true);
@@ -35,6 +35,7 @@ const host::Registrar datesMembers([](host::MemberRegistry& r, host::HostContext
             box->setRightToLeft(host::boolArg(host::optionalArg(a, 1, QStringLiteral("True"))));
             box->setAutoChange(true);
             box->setDateValue(host::optionalArg(a, 2));
+            addClosingButton(f, 2500, 1200);
             f.showModal();
             return box->Value();
         },
@@ -44,7 +45,6 @@ const host::Registrar datesMembers([](host::MemberRegistry& r, host::HostContext
         [](const QStringList& a) {
             platform::ui::Form f(QStringLiteral("FrmTimeDemo"));
             f.setClientSize(3000, 1400);
-            addClosingButton(f, 1800, 850);
             auto* label = f.add<platform::ui::Label>(QStringLiteral("Label1"));
             label->setCaption(QStringLiteral("الوقت:"));
             label->setRightToLeft(true);
@@ -52,6 +52,7 @@ const host::Registrar datesMembers([](host::MemberRegistry& r, host::HostContext
             label->move(1500, 330, 1200, 285);
             auto* box = dates::placeTimeBox(f, QStringLiteral("txtTime1"), 600, 300);
             box->setTimeValue(host::optionalArg(a, 0));
+            addClosingButton(f, 1800, 850);
             f.showModal();
             return box->Value();
         },

@@ -212,7 +212,11 @@ void openDataFile(const CommandLine& cmd, HostContext& context)
         context.dataSourceName = cmd.dataSourceName;
     }
     if (path.isEmpty()) return;
-    context.connection = platform::Connection::open(path);
+    // The members save documents through this connection too: it waits for other programs' locks
+    // as long as a save may, also while it reads (a writer waiting to commit keeps new readers out).
+    platform::OpenOptions options;
+    options.busyTimeoutMs = platform::kSaveBusyTimeoutMs;
+    context.connection = platform::Connection::open(path, options);
     context.dataFile = path;
 }
 

@@ -71,8 +71,11 @@ std::shared_ptr<platform::Connection> openCompanyFile(const QString& vODBC)
                     QStringLiteral("[ODBC Driver Manager] Data source name not found and no default driver "
                                    "specified"),
                     QStringLiteral("StartUpdate"));
-    // Never created: a data source whose file is gone fails here.
-    return platform::Connection::open(path);
+    // Never created: a data source whose file is gone fails here. The documents are saved through
+    // it: it waits for other programs' locks as long as a save may.
+    platform::OpenOptions options;
+    options.busyTimeoutMs = platform::kSaveBusyTimeoutMs;
+    return platform::Connection::open(path, options);
 }
 
 } // namespace

@@ -331,6 +331,23 @@ TEST_F(HostScriptTest, DateAndTimeBoxesAreTypedIntoAndLeftByTheirRules)
         << r.err.toStdString();
 }
 
+TEST_F(HostScriptTest, TheDateAndTimeBoxDemosOpenWithTheFocusInTheirBox)
+{
+    // A key typed first, before anything was clicked, steps the part of the box that has the
+    // focus, and Tab leaves that part (on the OK button Up would do nothing).
+    HostRun r = host({QStringLiteral("--call"), QStringLiteral("DateBoxDemo"), QStringLiteral("0"),
+                      QStringLiteral("True"), QStringLiteral("2010/10/10")},
+                     QStringLiteral("in FrmDateDemo\nkey Up\nkey Tab\nclick CmdOK\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE((QStringList{QStringLiteral("2010/10/11"), QStringLiteral("2010/11/10"), QStringLiteral("2011/10/10")}
+                     .contains(r.out)))
+        << r.out.toStdString();
+    r = host({QStringLiteral("--call"), QStringLiteral("TimeBoxDemo"), QStringLiteral("08:15")},
+             QStringLiteral("in FrmTimeDemo\nkey Up\nkey Tab\nclick CmdOK\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE((QStringList{QStringLiteral("09:15"), QStringLiteral("08:16")}.contains(r.out))) << r.out.toStdString();
+}
+
 TEST_F(HostScriptTest, PickChoosesATabStripsTabByNumberOrCaption)
 {
     // Each page's buttons can be reached only while its tab is chosen; with no account chosen they

@@ -291,6 +291,25 @@ TEST_F(LabelHostTest, TheGridPrintedToTheHostsPdfPrinterLandsWhereTheLayoutSays)
         }
 }
 
+TEST_F(LabelHostTest, OneF11RightAfterOpeningIsOneJobInBothLanguages)
+{
+    // F11 before anything was clicked, with the focus where the window puts it first.
+    queue(QStringLiteral("1234567"), 1);
+    layout(QStringLiteral("21.00"), QStringLiteral("29.70"), 3);
+    for (const char* language : {"A", "E"}) {
+        SCOPED_TRACE(language);
+        platform::SettingsStore(QStringLiteral("QUORVEX\\TALLEX2"))
+            .setValue(QStringLiteral("Setting"), QStringLiteral("Language"), QString::fromLatin1(language));
+        const QString out = dir.file(QStringLiteral("f11-%1").arg(QLatin1String(language)));
+        ASSERT_TRUE(QDir().mkpath(out));
+        const HostRun r = host(QStringLiteral("in FrmPrnStkr\nkey F11\nwait 1000\nclick Cmd_Exit\n"), out);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("job-001.pdf")});
+        // The queue is closed by the run: fill it again for the next language.
+        queue(QStringLiteral("1234567"), 1);
+    }
+}
+
 TEST_F(LabelHostTest, OneLabelPerPageOnTheDefaultPdfPrinterSitsAtTheMargins)
 {
     // A page of label stock: 8.50 x 7.00 cm holds one label (the margins taken on both sides), so each label

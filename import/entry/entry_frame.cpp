@@ -401,6 +401,28 @@ void EntryFrame::spread(double D, double T, int N, int decimals, const std::func
         amountCell(r, 6);
         amountCell(r, N);
     }
+    const double unit = std::pow(10.0, decimals);
+    // Rounded as the cells are stored (currency amounts, a half to the even neighbour), so that
+    // what the completion counts is what the save writes.
+    auto units = [&](double v) { return static_cast<int64_t>(std::llround(currency(v) * unit)); };
+    // What the document can carry is its net before the discount: the gross of its lines, negative
+    // lines (goods taken back, credits) counted against the others. A larger discount would take
+    // more than some line holds, so the document is refused before any line is changed.
+    int64_t grossUnits = 0;
+    for (int r : lines)
+        grossUnits += units(cell(r, 6));
+    if (D > 0 && units(D) > grossUnits)
+        throw EntryError(import::GetLangMsg(QStringLiteral("الحسم أكبر من صافي الفاتورة")));
+    // A document given without its total takes its percentages of the lines' own gross.
+    if (D > 0 && !(T > 0)) T = static_cast<double>(grossUnits) / unit;
+
+    // Each line is stored rounded to the completion's places: the discounts as they will add up.
+    auto roundedSum = [&] {
+        int64_t sum = 0;
+        for (int r : lines)
+            sum += units(cell(r, 7));
+        return sum;
+    };
     auto sumDiscount = [&] {
         double S = 0;
         for (int r : lines)
@@ -416,7 +438,6 @@ void EntryFrame::spread(double D, double T, int N, int decimals, const std::func
     double L = 0;
     int k = 0;
     m_lastPasses = 0;
-    bool stoppedShort = false;
     for (;;) {
         ++m_lastPasses;
         for (int r : lines) {
@@ -425,9 +446,12 @@ void EntryFrame::spread(double D, double T, int N, int decimals, const std::func
                 Grid1.setTextMatrix(r, N, Grid1.TextMatrix(r, 6));
                 Grid1.setTextMatrix(r, 0, QString::number(r));
             } else if (!marked(r)) {
-                const double s = readNumber(plainText(cell(r, N) / 100.0));
-                const double n = cell(r, N) - readNumber(write(s * p));
-                if (n < 0) {
+                const double net = cell(r, N);
+                const double s = readNumber(plainText(net / 100.0));
+                const double n = net - readNumber(write(s * p));
+                // A line's net goes from its gross towards 0 and never past it, on either side: a
+                // negative line's net rises towards 0 as a positive line's falls.
+                if ((net >= 0 && n < 0) || (net < 0 && n > 0)) {
                     Grid1.setTextMatrix(r, N, write(0));
                     Grid1.setTextMatrix(r, 7, write(cell(r, 6) - cell(r, N)));
                 } else {
@@ -443,39 +467,31 @@ void EntryFrame::spread(double D, double T, int N, int decimals, const std::func
         const double S = sumDiscount();
         if (S == 0 || !(T > S)) break;
         if (S == D) {
+            // Exact as the cells read; the lines are stored at the completion's precision, where
+            // their rounded discounts may still miss by a unit or two.
+            if (roundedSum() != units(D)) break;
             fillActualPrices();
             return;
         }
         p = readNumber(write((D - S) / T * 100.0));
-        if (!(p > 0)) {
-            stoppedShort = true;
-            break;
-        }
+        if (!(p > 0)) break;
         if (p != L)
             L = p;
         else
             ++k;
         // The missing percentage may alternate between two values and never repeat: stop after
         // 15 passes in all.
-        if (k >= 15 || m_lastPasses >= 15) {
-            stoppedShort = true;
-            break;
-        }
+        if (k >= 15 || m_lastPasses >= 15) break;
     }
-    if (!stoppedShort || D == 0) return;
+    // However the passes ended (short of the discount, past it, or with every line at 0), the
+    // lines are brought to exactly the asked discount.
+    if (!(D > 0)) return;
 
-    // Take what the passes left missing from the largest nets (or give back what the rounding of
-    // each line took too much), in units of the cells' precision, so that the line discounts add
-    // up to the asked amount while every line's gross stays.
-    const double unit = std::pow(10.0, decimals);
-    auto units = [&](double v) { return static_cast<int64_t>(std::llround(v * unit)); };
-    // Each line is stored rounded to these places: count what is missing from the rounded discounts.
-    auto roundedSum = [&] {
-        int64_t sum = 0;
-        for (int r : lines)
-            sum += units(cell(r, 7));
-        return sum;
-    };
+    // Take what the passes left missing from the largest nets, or give back what they took too
+    // much from the largest discounts, in units of the cells' precision, so that the line discounts
+    // add up to the asked amount while every line's gross stays and no net passes 0. Lines of a
+    // negative gross are left as the passes put them: the positive lines can always carry the rest,
+    // since the asked discount is not above the document's net.
     int64_t missing = units(D) - roundedSum();
     if (missing == 0) return;
     QVector<int> order = lines;
@@ -493,16 +509,18 @@ void EntryFrame::spread(double D, double T, int N, int decimals, const std::func
                 Grid1.setTextMatrix(r, 0, Grid1.TextMatrix(r, 0) + QLatin1Char('*'));
         }
     } else {
-        // Rounding each line may overshoot by a few units: give them back from the largest discounts.
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cell(a, 7) > cell(b, 7); });
         for (int r : order) {
             if (missing >= 0) break;
+            if (!(cell(r, 6) > 0)) continue;
             const int64_t disc = units(cell(r, 7));
             const int64_t back = std::min(disc, -missing);
             if (back <= 0) continue;
             Grid1.setTextMatrix(r, 7, write(static_cast<double>(disc - back) / unit));
             Grid1.setTextMatrix(r, N, write(static_cast<double>(units(cell(r, N)) + back) / unit));
             missing += back;
+            // A line given back some of its discount takes part in later passes again.
+            if (marked(r) && cell(r, N) != 0) Grid1.setTextMatrix(r, 0, QString::number(r));
         }
     }
     if (roundedSum() == units(D)) fillActualPrices();
@@ -511,7 +529,9 @@ void EntryFrame::spread(double D, double T, int N, int decimals, const std::func
 void EntryFrame::SpreadDiscount(double D, int N)
 {
     const double T = readNumber(lblTotal.Text);
-    if (T == 0) return;
+    // Without a total a reset leaves the lines as the caller wrote them; a discount is still spread,
+    // over the lines' own gross.
+    if (T == 0 && D == 0) return;
     spread(D, T, N, formatDecimals(m_ctx.AmountFormat), [this](double v) { return amount(v); });
 }
 

@@ -206,7 +206,9 @@ protected:
     // The form's checks before a save: they refuse with an EntryError before anything is locked.
     virtual void checkBeforeSave() {}
     // One discount spread: the percentage passes, at most 15 of them, then the completion that
-    // takes what the passes left missing from the largest nets. `write` turns a number into the
+    // takes what the passes left missing from the largest nets (or gives back what they took too
+    // much), so that the line discounts add up to D exactly. A D above the lines' gross (the
+    // document's net before the discount) is refused with an EntryError before any line changes. `write` turns a number into the
     // text of a cell (the amount format, or the plain text of the sales invoice); the completion
     // works in units of `decimals` places.
     void spread(double D, double T, int netCol, int decimals, const std::function<QString(double)>& write);

@@ -144,8 +144,10 @@ int64_t entrySaveOnFile(const QString& dataFile, const QString& productPath, con
     ctx.langCnn.reset();
     if (!common::OpenProductLang(ctx))
         throw EntryError(QStringLiteral("The translation database in %1 cannot be opened").arg(productPath));
-    ctx.cnn = platform::Connection::open(dataFile);
-    ctx.cnn->setBusyTimeout(30000);
+    // Opening reads the file already: it waits as long as the save does.
+    platform::OpenOptions options;
+    options.busyTimeoutMs = platform::kSaveBusyTimeoutMs;
+    ctx.cnn = platform::Connection::open(dataFile, options);
     const QString decimal =
         platform::SettingsStore(settingsName).value(QStringLiteral("Setting"), QStringLiteral("Decimal"));
     import::module().AmountFormat =

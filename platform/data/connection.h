@@ -17,6 +17,12 @@ namespace platform {
 
 class FileInUseLock;
 
+// How long a connection through which documents are saved waits for another program's lock on
+// the file: a save takes its table's flag lock (given up after 15 s) and then writes, so a reader's
+// long query or another workstation's commit delays the save within this time and never refuses it
+// sooner. Every connection a save goes through (the host's and the importer's) waits this long.
+constexpr int kSaveBusyTimeoutMs = 30000;
+
 // How a connection is opened. Every failure of this layer raises platform::Error; unless said
 // otherwise the number is err::DataEngine and the description is the engine's own message.
 struct OpenOptions

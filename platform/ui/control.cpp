@@ -3,6 +3,7 @@
 #include "control.h"
 
 #include "form.h"
+#include "key_route_p.h"
 #include "keys.h"
 #include "twips.h"
 
@@ -183,8 +184,16 @@ struct TakenKey
     const QEvent* event = nullptr;
     QEvent::Type type = QEvent::None;
     int key = 0;
+    // An event of a later key may lie at the same address: the time tells them apart.
+    quint64 timestamp = 0;
     QPointer<QWidget> at;
 };
+
+bool sameKey(const TakenKey& t, const QKeyEvent* event)
+{
+    return t.event == event && t.type == event->type() && t.key == event->key() &&
+           t.timestamp == event->timestamp() && t.at;
+}
 
 TakenKey& takenKey()
 {
@@ -195,10 +204,18 @@ TakenKey& takenKey()
 bool takenBelow(const QWidget* w, const QKeyEvent* event)
 {
     const TakenKey& t = takenKey();
-    return t.event == event && t.type == event->type() && t.key == event->key() && t.at && w->isAncestorOf(t.at);
+    return sameKey(t, event) && w->isAncestorOf(t.at);
 }
 
 } // namespace
+
+bool takeKeyTakenBelow(const QWidget* window, const QKeyEvent* event)
+{
+    TakenKey& t = takenKey();
+    const bool taken = sameKey(t, event) && (t.at == window || window->isAncestorOf(t.at));
+    if (taken) t = TakenKey{};
+    return taken;
+}
 
 void Control::raiseNoSuchProperty(const char* property) const
 {
@@ -473,8 +490,13 @@ bool Control::eventFilter(QObject* watched, QEvent* event)
         auto* w = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         if (takenBelow(w, key)) return false;
-        takenKey() = TakenKey{event, event->type(), key->key(), w};
-        return handleKey(event);
+        const TakenKey mine{event, event->type(), key->key(), key->timestamp(), w};
+        takenKey() = mine;
+        const bool done = handleKey(event);
+        // A handler that runs a loop of its own (a print run with its Stop button) may see other
+        // keys meanwhile: this one stays the key taken, for the parents it still passes.
+        takenKey() = mine;
+        return done;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

@@ -3,6 +3,7 @@
 #include "form.h"
 
 #include "controls.h"
+#include "key_route_p.h"
 #include "keys.h"
 #include "test_driver.h"
 #include "twips.h"
@@ -516,9 +517,12 @@ void Form::keyPressEvent(QKeyEvent* event)
 {
     int code = keyCodeFromQt(event->key(), event->modifiers());
     // Keys go to the focused control; they are the form's own only when no control has the focus
-    // (a key a control lets go reaches the form as well, and is not the form's).
+    // (a key a control lets go reaches the form as well, and is not the form's). Whether a control
+    // took it is known from the key itself, not from the focus now: a handler (F11's print run)
+    // may have moved the focus away from every control before the key arrives here.
+    const bool takenBelow = takeKeyTakenBelow(this, event);
     QWidget* focus = QApplication::focusWidget();
-    const bool formOwnKey = !focus || focus == this || focus == m_client;
+    const bool formOwnKey = !takenBelow && (!focus || focus == this || focus == m_client);
     if (formOwnKey && code) {
         runEventHandler([&] { onKeyDown(code, shiftFromQt(event->modifiers())); });
         if (code == 0) return;
@@ -537,8 +541,9 @@ void Form::keyPressEvent(QKeyEvent* event)
 void Form::keyReleaseEvent(QKeyEvent* event)
 {
     int code = keyCodeFromQt(event->key(), event->modifiers());
+    const bool takenBelow = takeKeyTakenBelow(this, event);
     QWidget* focus = QApplication::focusWidget();
-    if ((!focus || focus == this || focus == m_client) && code && !event->isAutoRepeat())
+    if (!takenBelow && (!focus || focus == this || focus == m_client) && code && !event->isAutoRepeat())
         runEventHandler([&] { onKeyUp(code, shiftFromQt(event->modifiers())); });
     QWidget::keyReleaseEvent(event);
 }

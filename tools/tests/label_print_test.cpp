@@ -37,6 +37,7 @@ protected:
         setLabelPrinterFactory([this](const QString&) {
             auto p = std::make_unique<RecordingLabelPrinter>();
             ++runs;
+            if (duringRun) duringRun();
             p->failPrint = failPrint;
             rec = p.get();
             return p;
@@ -115,6 +116,7 @@ protected:
     RecordingLabelPrinter* rec = nullptr;
     int failPrint = 0;
     int runs = 0; // print runs started
+    std::function<void()> duringRun; // what happens while a run starts (a key let go meanwhile)
 };
 
 } // namespace
@@ -173,6 +175,55 @@ TEST_F(LabelPrintTest, OneF11IsOneRunWhereverTheFocusIs)
         ASSERT_NE(rec, nullptr);
         EXPECT_EQ(rec->printed.size(), 1);
         expectIdle(*w);
+    }
+}
+
+TEST_F(LabelPrintTest, OneF11IsOneRunFromTheFirstFocusAndEveryControlInBothLanguages)
+{
+    queue(1, "A1", "Alpha", 1, 1);
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Arabic");
+        if (english) ASSERT_TRUE(useEnglish());
+        auto w = open();
+        grid(*w, 1, 1);
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        // The user lets go of F11 while the run is busy: the release reaches the window inside the
+        // run, before the press has finished its way up.
+        auto pressF11 = [&](const QString& where) {
+            SCOPED_TRACE(where.toStdString());
+            QWidget* target = QApplication::focusWidget();
+            if (!target) target = w.get();
+            const int before = runs;
+            duringRun = [&] {
+                QWidget* now = QApplication::focusWidget();
+                QTest::keyRelease(now ? now : w.get(), Qt::Key_F11);
+            };
+            QTest::keyPress(target, Qt::Key_F11);
+            duringRun = {};
+            EXPECT_EQ(runs - before, 1);
+            expectIdle(*w);
+        };
+        // Right after opening, where the window puts the focus before anything is clicked.
+        pressF11(QStringLiteral("first focus"));
+        // Then every control that takes the focus, page by page.
+        int tried = 0;
+        for (int tab = 0; tab < w->SSTab1->tabs(); ++tab) {
+            w->SSTab1->setTab(tab);
+            for (ui::Control* c : w->controls()) {
+                QWidget* widget = c->widget();
+                if (!widget || !widget->isVisibleTo(w.get()) || !widget->isEnabled() ||
+                    widget->focusPolicy() == Qt::NoFocus)
+                    continue;
+                c->setFocus();
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus || !(focus == widget || widget->isAncestorOf(focus))) continue;
+                pressF11(QStringLiteral("%1 on page %2").arg(c->name()).arg(tab));
+                ++tried;
+            }
+        }
+        EXPECT_GT(tried, 10);
+        if (HasFailure()) return;
     }
 }
 

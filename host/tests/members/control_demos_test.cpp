@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <tuple>
 
 namespace ui = platform::ui;
 
@@ -56,6 +57,28 @@ TEST_F(ControlDemosTest, TimeBoxDemoAnswersTheValue)
         f.hide();
     });
     EXPECT_EQ(registry.call(QStringLiteral("TimeBoxDemo"), {QStringLiteral("7:5")}), QStringLiteral("08:00"));
+}
+
+TEST_F(ControlDemosTest, TheDateAndTimeBoxDemosOpenWithTheFocusInTheirBox)
+{
+    // As a dialog opens on its first field: the box has the focus, not the OK button.
+    for (const auto& [member, window, box] :
+         {std::tuple{"DateBoxDemo", "FrmDateDemo", "txtDate1"}, std::tuple{"TimeBoxDemo", "FrmTimeDemo", "txtTime1"}}) {
+        SCOPED_TRACE(member);
+        bool seen = false;
+        ui::TestDriver::onModal(QString::fromLatin1(window), [&, box = box](ui::Form& f) {
+            QApplication::setActiveWindow(&f);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* boxWidget = f.control(QString::fromLatin1(box))->widget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_TRUE(boxWidget->isAncestorOf(focus)) << focus->metaObject()->className();
+            seen = true;
+            f.hide();
+        });
+        registry.call(QString::fromLatin1(member), {});
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_F(ControlDemosTest, ItemDetailsDemoAnswersDockingAndHiddenPrice)

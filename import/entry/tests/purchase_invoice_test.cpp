@@ -70,19 +70,8 @@ TEST_F(BuyTest, DiscountsAgainstHandWorkedCases)
          135},
         // The passes stop at 9.99; the completion takes the missing cent from the first largest net.
         {"thirds", {{"1", "10"}, {"1", "10"}, {"1", "10"}}, "10", "30", "30", {}, 30, 10, 20},
-        // Above the total: every line at 0 and marked, the discount box the sum of the amounts.
-        {"above",
-         {{"2", "50"}, {"1", "50"}},
-         "200",
-         "150",
-         "150",
-         {{100, 0, 50}, {50, 0, 50}},
-         150,
-         150,
-         0,
-         true},
-        // No total: no spread, only the totals from the lines as written.
-        {"no total", {{"2", "50"}, {"1", "50"}}, "5", "0", "0", {{0, 100, 50}, {0, 50, 50}}, 150, 0, 150},
+        // No total given: the discount is spread over the lines' own gross all the same.
+        {"no total", {{"2", "50"}, {"1", "50"}}, "15", "0", "0", {{10, 90, 45}, {5, 45, 45}}, 150, 15, 135},
     };
     for (const QString& fmt : {QStringLiteral("0.00"), QStringLiteral("0.000")}) {
         for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // Seeded random documents through the purchase forms' spreads (the invoice's net column 8 and the
 // return's column 17) at both amount formats: the recompute ends within its passes, the line
-// discounts reach the asked discount (or the gross, when less), no net goes below 0, and the
-// labels agree with the lines.
+// discounts reach the asked discount, no net goes below 0, a discount above the gross is refused,
+// and the labels agree with the lines.
 #include "purchase_fixture.h"
 
 #include "import/entry/FrmInvBuy.h"
@@ -58,14 +58,18 @@ BuyDoc randomBuyDoc(uint32_t seed, const QString& fmt)
 class PurchaseSpreadProperty : public PurchaseTest
 {
 protected:
-    template <class Form> void check(Form& f, bool invoice, const QString& fmt, const BuyDoc& doc, uint32_t seed)
+    template <class Form> void enter(Form& f, const QString& fmt, const BuyDoc& doc)
     {
-        SCOPED_TRACE("seed " + std::to_string(seed) + " " + fmt.toStdString() +
-                     (invoice ? " invoice" : " return"));
         f.vBrnID = 1;
         f.OpenMyRec();
         f.Cmd_Add.press("Cmd_Add");
         fillPurchase(f, QStringLiteral("1"), doc.lines, doc.discount, fmt);
+    }
+    template <class Form> void check(Form& f, bool invoice, const QString& fmt, const BuyDoc& doc, uint32_t seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " " + fmt.toStdString() +
+                     (invoice ? " invoice" : " return"));
+        enter(f, fmt, doc);
         const int N = invoice ? 8 : 17;
         const double unit = std::pow(10.0, -formatDecimals(fmt));
         EXPECT_LE(f.lastSpreadPasses(), 15);
@@ -89,7 +93,7 @@ protected:
         // The invoice's box becomes the sum of the line discounts: its asked amount is checked by the
         // caller, which knows it.
         if (!invoice) {
-            EXPECT_NEAR(discSum, std::min(asked, grossSum), unit / 2 + 1e-9)
+            EXPECT_NEAR(discSum, asked, unit / 2 + 1e-9)
                 << "asked " << doc.discount.toStdString() << " gross " << grossSum;
         }
         if (invoice) {
@@ -120,13 +124,23 @@ TEST_F(PurchaseSpreadProperty, SeededRandomDocumentsThroughBothPurchaseForms)
                     total += readNumber(l.qty) * readNumber(l.price);
                 asked = readNumber(amountText(readNumber(amountText(total, fmt)) * asked / 100.0, fmt));
             }
+            double cellGross = 0;
+            for (const BuyLine& l : doc.lines)
+                cellGross += currency(readNumber(amountText(readNumber(l.qty) * readNumber(l.price), fmt)));
+            const double places = std::pow(10.0, formatDecimals(fmt));
+            if (std::llround(asked * places) > std::llround(cellGross * places)) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + " " + fmt.toStdString());
+                EXPECT_THROW(enter(inv, fmt, doc), EntryError);
+                EXPECT_THROW(enter(ret, fmt, doc), EntryError);
+                continue;
+            }
             check(inv, true, fmt, doc, seed);
             double gross = 0;
             for (int r = 1; r <= static_cast<int>(doc.lines.size()); ++r)
                 gross += currency(readNumber(inv.Grid1.TextMatrix(r, 6)));
             if (readNumber(doc.discount) != 0) {
                 const double unit = std::pow(10.0, -formatDecimals(fmt));
-                EXPECT_NEAR(readNumber(inv.txtDiscount2.Text), std::min(asked, gross), unit / 2 + 1e-9)
+                EXPECT_NEAR(readNumber(inv.txtDiscount2.Text), asked, unit / 2 + 1e-9)
                     << "seed " << seed << " " << fmt.toStdString() << " asked " << doc.discount.toStdString();
             }
             check(ret, false, fmt, doc, seed);

@@ -152,15 +152,6 @@ TEST_F(EntryTest, InvoiceRecomputeAgainstHandWorkedCases)
          250,
          0,
          "100.00"},
-        {"above gross",
-         {{"2", "50"}, {"1", "150"}},
-         "400",
-         {"100", "150"},
-         {"0", "0"},
-         250,
-         250,
-         0,
-         "100.00"},
         {"three tens",
          {{"1", "30"}, {"1", "10"}, {"1", "20"}},
          "10",
@@ -200,12 +191,15 @@ TEST_F(EntryTest, InvoiceRecomputeAgainstHandWorkedCases)
     }
 }
 
-TEST_F(EntryTest, InvoiceDiscountOnAZeroGrossOnlyResets)
+TEST_F(EntryTest, InvoiceDiscountOnAZeroGrossIsRefusedAndNoDiscountOnlyResets)
 {
     FrmInvSales f(makeContext());
     f.Load();
-    fillInvoice(f, 1, QStringLiteral("1"), {{"1", "0"}, {"2", "0"}}, QStringLiteral("5"),
-                QStringLiteral("0.00"));
+    // Nothing to take a discount from: the document is refused.
+    EXPECT_THROW(fillInvoice(f, 1, QStringLiteral("1"), {{"1", "0"}, {"2", "0"}}, QStringLiteral("5"),
+                             QStringLiteral("0.00")),
+                 EntryError);
+    fillInvoice(f, 1, QStringLiteral("1"), {{"1", "0"}, {"2", "0"}}, QStringLiteral("0"), QStringLiteral("0.00"));
     EXPECT_EQ(f.Grid1.TextMatrix(1, 7), QStringLiteral("0.00"));
     EXPECT_EQ(f.Grid1.TextMatrix(2, 7), QStringLiteral("0.00"));
     EXPECT_EQ(f.lblTotal.Text, QStringLiteral("0.00"));

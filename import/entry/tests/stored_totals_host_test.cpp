@@ -59,12 +59,12 @@ TEST_F(StoredTotals, HeaderLinesAndBalanceWorkedByHand)
         {"sale, amounts without an item", sale + QStringList{"Grid1.Rows=4"} + line(1, "1", "1", "100", "100") +
                                               line(2, "0", "1", "50", "50"),
          saleHeader, {"100", "0", "100"}, saleLines, {"1|0|100|100"}, "2204"},
-        // A negative line stays a line: 100 - 20 = 80 gross, 10 off; the spread leaves the negative
-        // line at 0 and takes 30 from the other (its rule for a net below 0).
+        // A negative line stays a line: 100 - 20 = 80 gross, 10 off, 12.5 % of every line's net, the
+        // negative line's too.
         {"sale, a negative line and a discount",
          sale + QStringList{"Grid1.Rows=4", "lblTotal=80", "txtDiscount2=10"} + line(1, "1", "1", "100", "100") +
              line(2, "2", "-2", "10", "-20"),
-         saleHeader, {"80", "10", "70"}, saleLines, {"1|30|70|100", "-2|-20|0|-20"}, "2174"},
+         saleHeader, {"80", "10", "70"}, saleLines, {"1|12.5|87.5|100", "-2|-2.5|-17.5|-20"}, "2174"},
         // A cash sale moves no balance.
         {"cash sale", QStringList(sale).replaceInStrings("CboPayment=1", "CboPayment=0") +
                           QStringList{"Grid1.Rows=3"} + line(1, "1", "2", "25", "50"),
