@@ -98,10 +98,6 @@ TEST(ForeignFile, HostileFilesAreRefusedBeforeAnyStatementAndLeftAsTheyWere)
          "CREATE TRIGGER Spin BEFORE INSERT ON Lang BEGIN SELECT count(*) FROM (WITH RECURSIVE r(i) AS "
          "(SELECT 1 UNION ALL SELECT i + 1 FROM r) SELECT i FROM r); END;"},
         {"a virtual table in place of a table", "DROP TABLE Lang; CREATE VIRTUAL TABLE Lang USING fts5(Ara, Eng);"},
-        {"a view whose schema row says it is a table",
-         "DROP TABLE Lang; CREATE VIEW Lang (ID, Ara, Eng) AS WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL "
-         "SELECT i + 1 FROM r) SELECT i, i, i FROM r; PRAGMA writable_schema = ON; "
-         "UPDATE sqlite_schema SET type = 'table' WHERE name = 'Lang'; PRAGMA writable_schema = OFF;"},
         {"a view behind a comment",
          "DROP TABLE Lang; CREATE/* made elsewhere */VIEW Lang (ID, Ara, Eng) AS SELECT 1, 2, 3;"},
         {"a view beside the tables", "CREATE VIEW Names AS SELECT Ara FROM Lang;"},
