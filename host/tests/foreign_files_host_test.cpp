@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
-namespace {
+namespace foreignhost {
 
 QByteArray checksum(const QString& path)
 {
@@ -24,7 +24,8 @@ void alter(const QString& path, const QString& sql)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
     sqlite3_close(db);
 }
 
@@ -32,7 +33,8 @@ void alter(const QString& path, const QString& sql)
 QStringList sideFiles(const QString& path)
 {
     const QFileInfo fi(path);
-    QStringList out = QDir(fi.absolutePath()).entryList({fi.fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+    QStringList out =
+        QDir(fi.absolutePath()).entryList({fi.fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
     out.removeAll(fi.fileName());
     return out;
 }
@@ -45,16 +47,16 @@ struct Case
     QString sql;
 };
 
-} // namespace
 
 TEST(ForeignFilesHost, ACompanyFileMadeElsewhereIsRefusedByNameAndLeftAsItWas)
 {
     const Case cases[] = {
-        {"the branches a view without end",
-         QStringLiteral("DROP TABLE Branch; CREATE VIEW Branch AS ") + kLooping +
-             QStringLiteral("SELECT i AS ID, 'b' AS BranchName FROM r;")},
-        {"a trigger on the journal", QStringLiteral("CREATE TRIGGER Wipe AFTER INSERT ON Gaid BEGIN DELETE FROM "
-                                                    "CardAcc; END;")},
+        {"the branches a view without end", QStringLiteral("DROP TABLE Branch; CREATE VIEW Branch AS ") +
+                                                kLooping +
+                                                QStringLiteral("SELECT i AS ID, 'b' AS BranchName FROM r;")},
+        {"a trigger on the journal",
+         QStringLiteral("CREATE TRIGGER Wipe AFTER INSERT ON Gaid BEGIN DELETE FROM "
+                        "CardAcc; END;")},
         {"write-ahead logging", QStringLiteral("PRAGMA journal_mode = WAL;")},
     };
     for (const Case& c : cases) {
@@ -67,12 +69,14 @@ TEST(ForeignFilesHost, ACompanyFileMadeElsewhereIsRefusedByNameAndLeftAsItWas)
         alter(files.data(), c.sql);
         const QByteArray before = checksum(files.data());
         const testkit::HostRun r = testkit::runHost(
-            files.dataArgs() + QStringList{QStringLiteral("--call"), QStringLiteral("GetNetProfitLoss"), QStringLiteral("1"),
-                                           QStringLiteral("2000/01/01"), QStringLiteral("2099/12/31")},
+            files.dataArgs() + QStringList{QStringLiteral("--call"), QStringLiteral("GetNetProfitLoss"),
+                                           QStringLiteral("1"), QStringLiteral("2000/01/01"),
+                                           QStringLiteral("2099/12/31")},
             60000);
         EXPECT_TRUE(r.finished);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("Not a file of this product: ") + files.data())) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Not a file of this product: ") + files.data()))
+            << r.err.toStdString();
         EXPECT_EQ(checksum(files.data()), before);
         EXPECT_TRUE(sideFiles(files.data()).isEmpty()) << sideFiles(files.data()).join(u' ').toStdString();
     }
@@ -81,8 +85,8 @@ TEST(ForeignFilesHost, ACompanyFileMadeElsewhereIsRefusedByNameAndLeftAsItWas)
 TEST(ForeignFilesHost, ATranslationDatabaseMadeElsewhereIsRefusedAtTheStartByName)
 {
     const Case cases[] = {
-        {"the texts a view without end",
-         QStringLiteral("DROP TABLE Lang; CREATE VIEW Lang AS ") + kLooping + QStringLiteral("SELECT i AS Ara, i AS Eng FROM r;")},
+        {"the texts a view without end", QStringLiteral("DROP TABLE Lang; CREATE VIEW Lang AS ") + kLooping +
+                                             QStringLiteral("SELECT i AS Ara, i AS Eng FROM r;")},
         {"a trigger on the texts",
          QStringLiteral("CREATE TRIGGER Spin BEFORE INSERT ON Lang BEGIN SELECT count(*) FROM (") + kLooping +
              QStringLiteral("SELECT i FROM r); END;")},
@@ -96,12 +100,16 @@ TEST(ForeignFilesHost, ATranslationDatabaseMadeElsewhereIsRefusedAtTheStartByNam
         const QString lang = files.product() + QStringLiteral("/ZELQUA.DRV");
         alter(lang, c.sql);
         const QByteArray before = checksum(lang);
-        const testkit::HostRun r = testkit::runHost({QStringLiteral("--product"), files.product(), QStringLiteral("--call"),
-                                                     QStringLiteral("SettingsName")},
-                                                    60000);
+        const testkit::HostRun r =
+            testkit::runHost({QStringLiteral("--product"), files.product(), QStringLiteral("--call"),
+                              QStringLiteral("SettingsName")},
+                             60000);
         EXPECT_TRUE(r.finished);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("الملف ليس من ملفات هذا البرنامج : ") + lang)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("الملف ليس من ملفات هذا البرنامج : ") + lang))
+            << r.err.toStdString();
         EXPECT_EQ(checksum(lang), before);
         EXPECT_TRUE(sideFiles(lang).isEmpty()) << sideFiles(lang).join(u' ').toStdString();
     }
 }
+
+} // namespace foreignhost

@@ -11,14 +11,14 @@
 
 namespace {
 
-struct Run
+struct ForeignMendRun
 {
     bool finished = false;
     int exitCode = -1;
     QString out;
 };
 
-Run runMend(const QStringList& args)
+ForeignMendRun runMendOnForeign(const QStringList& args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -27,7 +27,7 @@ Run runMend(const QStringList& args)
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(MEND_PROGRAM), args);
-    Run r;
+    ForeignMendRun r;
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
@@ -43,18 +43,19 @@ Run runMend(const QStringList& args)
 
 TEST(MendForeignFile, AFileMadeElsewhereIsRefusedByNameAndLeftAsItWas)
 {
-    const QString looping = QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) ");
+    const QString looping =
+        QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) ");
     const struct
     {
         const char* name;
         QString sql;
     } cases[] = {
-        {"the branches a view without end",
-         QStringLiteral("DROP TABLE Branch; CREATE VIEW Branch AS ") + looping +
-             QStringLiteral("SELECT i AS ID, 'b' AS BranchName FROM r;")},
+        {"the branches a view without end", QStringLiteral("DROP TABLE Branch; CREATE VIEW Branch AS ") +
+                                                looping +
+                                                QStringLiteral("SELECT i AS ID, 'b' AS BranchName FROM r;")},
         {"a trigger on the settings",
-         QStringLiteral("CREATE TRIGGER Spin BEFORE UPDATE ON SysInfo BEGIN SELECT count(*) FROM (") + looping +
-             QStringLiteral("SELECT i FROM r); END;")},
+         QStringLiteral("CREATE TRIGGER Spin BEFORE UPDATE ON SysInfo BEGIN SELECT count(*) FROM (") +
+             looping + QStringLiteral("SELECT i FROM r); END;")},
         {"a virtual table in place of the reports",
          QStringLiteral("DROP TABLE Report_D; CREATE VIRTUAL TABLE Report_D USING fts5(ID);")},
         {"write-ahead logging", QStringLiteral("PRAGMA journal_mode = WAL;")},
@@ -74,10 +75,12 @@ TEST(MendForeignFile, AFileMadeElsewhereIsRefusedByNameAndLeftAsItWas)
         sqlite3_close(db);
         const QByteArray before = mendtest::checksum(path);
 
-        const Run r = runMend({"/F:" + path});
+        const ForeignMendRun r = runMendOnForeign({"/F:" + path});
         ASSERT_TRUE(r.finished) << "TallexMend did not end";
-        EXPECT_TRUE(r.out.contains(QStringLiteral("الملف ليس من ملفات هذا البرنامج : ") + path)) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("الملف ليس من ملفات هذا البرنامج : ") + path))
+            << r.out.toStdString();
         EXPECT_EQ(mendtest::checksum(path), before);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("X.MDB")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("X.MDB")});
     }
 }

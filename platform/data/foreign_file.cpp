@@ -12,7 +12,8 @@
 namespace platform {
 
 ForeignFileError::ForeignFileError(const QString& path)
-    : Error(err::DataEngine, QStringLiteral("Not a file of this product: %1").arg(path), QStringLiteral("SQLite")),
+    : Error(err::DataEngine, QStringLiteral("Not a file of this product: %1").arg(path),
+            QStringLiteral("SQLite")),
       m_path(path)
 {
 }
@@ -119,7 +120,8 @@ bool headerAsksForWal(const QString& path)
 {
     sqlite3* db = nullptr;
     // Opening reads the header and nothing else: no lock is taken and no side file is made.
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close_v2(db);
         return false;
     }

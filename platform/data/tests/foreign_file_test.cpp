@@ -97,7 +97,8 @@ TEST(ForeignFile, HostileFilesAreRefusedBeforeAnyStatementAndLeftAsTheyWere)
         {"a trigger that loops on every write",
          "CREATE TRIGGER Spin BEFORE INSERT ON Lang BEGIN SELECT count(*) FROM (WITH RECURSIVE r(i) AS "
          "(SELECT 1 UNION ALL SELECT i + 1 FROM r) SELECT i FROM r); END;"},
-        {"a virtual table in place of a table", "DROP TABLE Lang; CREATE VIRTUAL TABLE Lang USING fts5(Ara, Eng);"},
+        {"a virtual table in place of a table",
+         "DROP TABLE Lang; CREATE VIRTUAL TABLE Lang USING fts5(Ara, Eng);"},
         {"a view behind a comment",
          "DROP TABLE Lang; CREATE/* made elsewhere */VIEW Lang (ID, Ara, Eng) AS SELECT 1, 2, 3;"},
         {"a view beside the tables", "CREATE VIEW Names AS SELECT Ara FROM Lang;"},
@@ -112,7 +113,8 @@ TEST(ForeignFile, HostileFilesAreRefusedBeforeAnyStatementAndLeftAsTheyWere)
         const QString path = dir.file(QStringLiteral("COMPANY.MDB"));
         datatest::makeFile(path, QString::fromUtf8(kSound));
         alter(path, c.sql);
-        ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("COMPANY.MDB")});
+        ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("COMPANY.MDB")});
         const QByteArray before = checksum(path);
 
         EXPECT_EQ(openInChild(path), 0) << "1: opened, 2: another error, 3: the file not named, <0: killed";
@@ -132,9 +134,10 @@ TEST(ForeignFile, SoundFilesOpenWithTheEngineDefensive)
     alter(path, "PRAGMA journal_mode = WAL; PRAGMA journal_mode = DELETE;");
     EXPECT_FALSE(headerAsksForWal(path));
     auto cnn = Connection::open(path);
-    EXPECT_EQ(cnn->scalar(QStringLiteral("SELECT Eng FROM Lang WHERE Ara = ?"), {Variant(QStringLiteral("حفظ"))})
-                  .toString(),
-              QStringLiteral("Save"));
+    EXPECT_EQ(
+        cnn->scalar(QStringLiteral("SELECT Eng FROM Lang WHERE Ara = ?"), {Variant(QStringLiteral("حفظ"))})
+            .toString(),
+        QStringLiteral("Save"));
     int on = -1;
     sqlite3_db_config(cnn->handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &on);
     EXPECT_EQ(on, 1);
@@ -167,7 +170,8 @@ TEST(ForeignFile, SoundFilesOpenWithTheEngineDefensive)
     } catch (const ForeignFileError&) {
         ADD_FAILURE() << "refused as another product's file";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.description().contains(QStringLiteral("not a database"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("not a database")))
+            << e.description().toStdString();
     }
 }
 
