@@ -4,6 +4,7 @@
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
 #include "platform/data/connection.h"
+#include "platform/data/foreign_file.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/message_box.h"
 
@@ -47,6 +48,14 @@ QString errorText(const std::exception& e)
     return QString::fromLocal8Bit(e.what());
 }
 
+// The translation database itself refused as not the product's: nothing can translate the sentence,
+// so English readers get the error's own English words.
+QString foreignLangWords(const LibraryContext& ctx, const platform::ForeignFileError& e)
+{
+    return GetLanguage(ctx) == QLatin1String("A") ? platform::foreignFileSentence() + u' ' + e.path()
+                                                  : e.description();
+}
+
 void reportOpenFailure(const QString& path, const QString& error)
 {
     // No flags and no translation: the translation is what failed.
@@ -62,6 +71,10 @@ bool openReporting(LibraryContext& ctx, const QString& vFile, bool repair)
         ctx.langCnn = openLang(vFile);
         ApplyBoxLanguage(ctx);
         return true;
+    } catch (const platform::ForeignFileError& e) {
+        // Not ours: compaction would copy what was put into it along, so it is left as it is.
+        platform::ui::msgBox(foreignLangWords(ctx, e), platform::ui::vbOKOnly);
+        return false;
     } catch (const std::exception& e) {
         failure = errorText(e);
     }
@@ -171,6 +184,9 @@ bool OpenProductLang(LibraryContext& ctx)
         ctx.langCnn = openLang(path);
         ApplyBoxLanguage(ctx);
         return true;
+    } catch (const platform::ForeignFileError& e) {
+        platform::ui::msgBox(foreignLangWords(ctx, e), platform::ui::vbOKOnly);
+        return false;
     } catch (const std::exception&) {
         reportOpenFailure(path, QStringLiteral("خطأ أثناء القراءة من الملف"));
         return false;
@@ -213,6 +229,10 @@ QString ErrorWords(const platform::Error& e, const std::function<QString(const Q
     if (const auto* inUse = dynamic_cast<const platform::FileInUseError*>(&e)) {
         const QString sentence = QStringLiteral("الملف مستخدم حالياً :");
         return (translate ? translate(sentence) : sentence) + u' ' + inUse->path();
+    }
+    if (const auto* foreign = dynamic_cast<const platform::ForeignFileError*>(&e)) {
+        const QString sentence = platform::foreignFileSentence();
+        return (translate ? translate(sentence) : sentence) + u' ' + foreign->path();
     }
     return e.description().isEmpty() ? platform::standardDescription(e.number()) : e.description();
 }

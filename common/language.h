@@ -27,7 +27,10 @@ int32_t MsgRtlFlags(const LibraryContext& ctx);
 // ctx.langCnn and True is answered. On failure the file is repaired by compaction, but only when no
 // other connection holds it (replacing a file under other connections would lose their later
 // writes); then a message box shows vFile, a line feed and the error that stopped the opening (the
-// compaction's, when it failed as well or the file was in use), and False is answered.
+// compaction's, when it failed as well or the file was in use), and False is answered. A file that
+// is not one of this product's (platform::ForeignFileError) is neither repaired nor changed: the box
+// says so and names it, in Arabic, or in the error's English words when the language is English
+// (the refused file is what would translate).
 // ctx.langCnn is then empty, so that lookups in English fail. Nothing is ever created at vFile.
 bool InitialLang(LibraryContext& ctx, const QString& vFile);
 
@@ -36,7 +39,8 @@ bool InitialLangNoRepair(LibraryContext& ctx, const QString& vFile);
 
 // The translation database of the import and closing libraries: "ZELQUA.DRV" in ctx.appPath. On
 // failure a message box shows the path, a line feed and "خطأ أثناء القراءة من الملف" (untranslated:
-// no translation is available yet) and False is answered.
+// no translation is available yet) and False is answered; for a file that is not one of this
+// product's, the words InitialLang shows.
 bool OpenProductLang(LibraryContext& ctx);
 
 // The translation database's file name in the product folder.
@@ -59,7 +63,8 @@ QString GetLangMsg(const LibraryContext& ctx, const QString& text,
                    LearnRule rule = LearnRule::UnlessTallexKitExe);
 
 // The words of a failure for a box, in the interface's language where they are ours: for a file in
-// use our sentence (through `translate`) and the path; otherwise the error's own description (the
+// use, or a file that is not one of this product's, our sentence (through `translate`) and the
+// path; otherwise the error's own description (the
 // classic one when it has none), as the engine or the system gave it.
 QString ErrorWords(const platform::Error& e, const std::function<QString(const QString&)>& translate);
 

@@ -10,6 +10,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/file_hold.h"
 #include "platform/data/file_lock.h"
+#include "platform/data/foreign_file.h"
 #include "platform/data/kill_hook.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/message_box.h"
@@ -326,6 +327,12 @@ bool MendRuns::retry(const QString& path, const Error& error)
         reportDamaged(path);
         return false;
     }
+    // Trying again cannot make a file of someone else's one of ours.
+    if (const auto* foreign = dynamic_cast<const platform::ForeignFileError*>(&error)) {
+        box(platform::foreignFileSentence() + u' ' + foreign->path(), ui::vbOKOnly | ui::vbCritical, ui::vbOK,
+            true);
+        return false;
+    }
     return box(errorText(path, error), ui::vbRetryCancel | ui::vbQuestion, ui::vbCancel, true) == ui::vbRetry;
 }
 
@@ -494,6 +501,10 @@ bool MendRuns::refusedAsNoCompanyFile(const QString& path)
     if (!QFileInfo(path).isFile()) return false;
     try {
         if (platform::hasCompanyFileShape(path)) return false;
+    } catch (const platform::ForeignFileError&) {
+        // Made by something else (a view, a trigger, write-ahead logging): nothing here touches it.
+        box(platform::foreignFileSentence() + u' ' + path, ui::vbOKOnly | ui::vbCritical, ui::vbOK, true);
+        return true;
     } catch (const Error&) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include "closing_fixture.h"
 #include "platform/core/error.h"
 #include "platform/data/compaction.h"
+#include "platform/data/foreign_file.h"
 #include "platform/data/statement.h"
 #include "platform/data/tests/data_fixture.h"
 #include "platform/store/data_sources.h"
@@ -379,8 +380,11 @@ TEST(ClosingRun, CancelledFiscalYearFailsThePreparationAndRemovesTheCopy)
     Script s; // retryFiscalYear answers Cancel
     f.file.exec(QStringLiteral(
         "CREATE TRIGGER NoYear BEFORE UPDATE ON SysInfo BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    // The work copy carries the trigger: opened as a test's file, not refused as someone else's.
+    platform::testhooks::acceptFileTriggers(true);
     closing::ClosingRun run(closing::state().CompanyConnection, f.folder, s);
     EXPECT_FALSE(run.PrepareWorkCopy(QStringLiteral("2026/01/01"), QStringLiteral("2026/12/31")));
+    platform::testhooks::acceptFileTriggers(false);
     EXPECT_TRUE(run.workCopyPath().isEmpty());
     EXPECT_TRUE(QDir(f.folder).entryList({QStringLiteral("QV~*")}, QDir::Files).isEmpty());
 }

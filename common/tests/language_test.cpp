@@ -536,3 +536,43 @@ TEST_F(LanguageTest, QtsOwnDialogsFollowTheInterfaceLanguage)
     useQtTranslation(QLocale(QLocale::English));
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }
+
+// A translation database made by someone else's program is neither repaired nor changed: the box
+// names it with the product's sentence in Arabic, or the error's English words in English (nothing
+// else could translate them). Other windows put the sentence, translated, before the file's name.
+TEST_F(LanguageTest, ATranslationDatabaseMadeElsewhereIsRefusedByNameAndLeftAsItWas)
+{
+    ctx.langCnn.reset();
+    const QString foreign = dir.file(QStringLiteral("OTHER.DRV"));
+    makeLangFile(foreign);
+    Connection::open(foreign)->executeScript(QStringLiteral("CREATE VIEW Names AS SELECT Ara FROM Lang"));
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    for (const char* language : {"A", "E"}) {
+        SCOPED_TRACE(language);
+        setLanguage(QString::fromLatin1(language));
+        TestDriver::reset();
+        TestDriver::queueAnswer(platform::ui::vbOK);
+        EXPECT_FALSE(common::InitialLang(ctx, foreign));
+        EXPECT_FALSE(ctx.langCnn);
+        ASSERT_EQ(TestDriver::shown().size(), 1);
+        EXPECT_EQ(TestDriver::shown().first().prompt,
+                  QString::fromLatin1(language) == QLatin1String("A")
+                      ? QStringLiteral("الملف ليس من ملفات هذا البرنامج : ") + foreign
+                      : QStringLiteral("Not a file of this product: ") + foreign);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        f.close();
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("OTHER.DRV*")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("OTHER.DRV")});
+    }
+    try {
+        Connection::open(foreign);
+        ADD_FAILURE() << "opened";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(common::ErrorWords(e, [](const QString& t) { return QStringLiteral("[%1]").arg(t); }),
+                  QStringLiteral("[الملف ليس من ملفات هذا البرنامج :] ") + foreign);
+    }
+}

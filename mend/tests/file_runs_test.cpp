@@ -4,6 +4,7 @@
 #include "mend/pause.h"
 #include "mend_test_support.h"
 #include "platform/data/file_lock.h"
+#include "platform/data/foreign_file.h"
 #include "platform/store/settings_store.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
@@ -563,8 +564,10 @@ TEST_F(FileRunsTest, TheArchiveMoveLeavesFilesWhereTheyAreWhenItMayNotMove)
         Connection::open(archive + "/A.MDB")
             ->executeScript("CREATE TRIGGER NoMark BEFORE UPDATE OF IsArchive ON SysInfo "
                             "BEGIN SELECT RAISE(ABORT, 'the mark is refused'); END");
+        platform::testhooks::acceptFileTriggers(true);
         RecordingWindow w;
         mend::MendRuns(w).Copy_Files_From_Archive();
+        platform::testhooks::acceptFileTriggers(false);
         EXPECT_TRUE(QFile::exists(archive + "/A.MDB"));
         EXPECT_TRUE(QDir(data).entryList(QDir::Files).isEmpty());
         EXPECT_TRUE(prompts().last().contains("Err:")) << prompts().last().toStdString();

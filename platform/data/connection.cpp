@@ -4,6 +4,7 @@
 
 #include "platform/core/conversions.h"
 #include "platform/data/file_lock.h"
+#include "platform/data/foreign_file.h"
 #include "platform/data/file_lock_p.h"
 #include "platform/data/kill_hook.h"
 #include "platform/data/sql_util_p.h"
@@ -79,6 +80,13 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const OpenOpti
         throw Error(err::DataEngine, msg + QStringLiteral(": ") + path, QStringLiteral("SQLite"));
     }
     sqlite3_extended_result_codes(c->m_db, 1);
+    // A file from elsewhere may ask for write-ahead logging: the engine would make its "-shm" and
+    // "-wal" beside it at the first read. No file of ours does, so it is refused unread.
+    detail::refuseWalFile(c->m_db, path);
+    // The file's schema may not run functions with side effects, nor SQL change the engine's own
+    // records of the file.
+    sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 
     if (options.lock == OpenOptions::Lock::Shared && !FileInUseLock::ownHoldCovers(path)) {
         c->m_lock = FileInUseLock::tryAcquire(path, FileInUseLock::Mode::Shared);
@@ -90,6 +98,9 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const OpenOpti
     c->setBusyTimeout(options.busyTimeoutMs);
     // Shared folders: the rollback journal works where WAL does not.
     c->executeScript(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    // Before any statement of ours reads a table: a view, trigger or virtual table in place of one
+    // would run whatever its maker wrote (or run without end) at every read or write of it.
+    detail::refuseForeignSchema(c->m_db, path);
     if (!options.durable) c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
     c->executeScript(options.foreignKeys ? QStringLiteral("PRAGMA foreign_keys=ON")
                                          : QStringLiteral("PRAGMA foreign_keys=OFF"));

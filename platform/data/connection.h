@@ -49,7 +49,12 @@ struct OpenOptions
 // shared reference); closed when the last reference goes. Not for use from several threads.
 //
 // On open: the file must exist unless options.create is set (a missing file raises DataEngine
-// "Could not find file '<path>'." and nothing is created); the rollback journal is used
+// "Could not find file '<path>'." and nothing is created); a file that is not made the way this
+// product makes its files raises ForeignFileError (foreign_file.h) before any statement of ours
+// runs over it: one whose header asks for write-ahead logging (refused before the engine reads it,
+// so no "-shm" or "-wal" appears beside it), or one whose schema holds a view, a trigger or a
+// virtual table; the engine's defensive mode is on and the schema is not trusted to call
+// functions; the rollback journal is used
 // (journal_mode=DELETE: WAL does not work on shared network folders); a busy timeout is set;
 // foreign keys are switched on; the engine's functions Val(x) and Nz(x[, y]) are registered
 // (Val as platform::Val, returning a double, NULL for NULL so that aggregates skip it; Nz gives

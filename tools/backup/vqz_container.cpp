@@ -7,6 +7,7 @@
 #include "platform/data/file_hold.h"
 #include "platform/data/file_lock.h"
 #include "platform/data/connection.h"
+#include "platform/data/foreign_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -328,15 +329,14 @@ std::shared_ptr<platform::Connection> openWorkingCopy(const QString& path)
     std::shared_ptr<platform::Connection> cnn;
     try {
         cnn = platform::Connection::open(path);
-        // A container comes from outside: its schema may not run functions or change the engine.
-        sqlite3_db_config(cnn->handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(cnn->handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        cnn->execute(QStringLiteral("PRAGMA trusted_schema = OFF"));
         const platform::Variant check = cnn->scalar(QStringLiteral("PRAGMA quick_check"));
         if (!check.isString() || check.asString() != QLatin1String("ok"))
             throw ContainerRefused(ContainerRefused::Why::Damaged, path);
     } catch (const ContainerRefused&) {
         throw;
+    } catch (const platform::ForeignFileError&) {
+        // Made by something else (a view, a trigger, write-ahead logging): no container of ours.
+        throw ContainerRefused(ContainerRefused::Why::NotAContainer, path);
     } catch (const platform::Error& e) {
         // Pages the engine cannot read: the engine's words go along.
         throw ContainerRefused(ContainerRefused::Why::Damaged, path, e.description());
@@ -464,6 +464,8 @@ class ReadHold
 public:
     explicit ReadHold(const QString& path)
     {
+        // Write-ahead logging: not a file of ours, and reading it would leave "-shm" and "-wal".
+        if (platform::headerAsksForWal(path)) throw platform::ForeignFileError(path);
         // A file that a killed writer left with a hot journal is opened for writing: the engine
         // rolls that write back, and the bytes stored are the file as last committed.
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,

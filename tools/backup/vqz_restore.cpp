@@ -11,6 +11,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/file_hold.h"
 #include "platform/data/file_lock.h"
+#include "platform/data/foreign_file.h"
 #include "platform/sys/file_ops.h"
 
 #include <QDir>
@@ -264,6 +265,11 @@ RestoreResult restoreFileData(platform::Connection& cnn, const QString& targetFo
         out.close();
         if (QFileInfo(tmp).size() != size)
             return refuse(RestoreResult::Failed, QStringLiteral("الملف المسترجع غير مكتمل :"), target);
+        try {
+            platform::refuseForeignFile(tmp);
+        } catch (const platform::ForeignFileError&) {
+            return refuse(RestoreResult::Failed, platform::foreignFileSentence(), stored);
+        }
         if (!platform::checkDatabase(tmp, false))
             return refuse(RestoreResult::Failed, QStringLiteral("الملف المحفوظ ليس ملف بيانات سليماً :"), stored);
         if (!platform::isCompanyDataFile(tmp))

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QUrl>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -452,10 +453,6 @@ TEST_F(RestoreTest, OnlyTheShapeOfACompanyFileReplacesOne)
          },
          false},
         {"a key column missing", company(QStringLiteral("ALTER TABLE CardAcc DROP COLUMN AccNameA")), false},
-        {"the journal a view", company(QStringLiteral("DROP TABLE GaidDetails; DROP TABLE Gaid; "
-                                                      "CREATE VIEW Gaid AS SELECT 1 AS ID, 1 AS GaidNo, 1 AS BranchID;"
-                                                      "CREATE TABLE GaidDetails (GaidID, AccNoID)")),
-         false},
         {"a report table missing", company(QStringLiteral("DROP TABLE Report_H")), false},
         {"the product's company file", company({}), true},
         {"a file before any upgrade",
@@ -483,6 +480,61 @@ TEST_F(RestoreTest, OnlyTheShapeOfACompanyFileReplacesOne)
             EXPECT_TRUE(err.contains(QStringLiteral("الملف المحفوظ ليس ملف بيانات شركة :"))) << err.toStdString();
             EXPECT_EQ(readAll(t), older);
         }
+        cnn.reset();
+        QFile::remove(t);
+    }
+}
+
+// Entries made by someone else's program: a view (one that reads without end among them), a trigger
+// or a virtual table in place of a table, or write-ahead logging. Each is refused as not a file of
+// this product, by its stored name, before any statement runs over it; the file it would replace and
+// the folder stay as they were (no temporary, "-shm" or "-wal" left).
+TEST_F(RestoreTest, EntriesThatAreNotTheProductsFilesAreRefusedAndLeaveNothingBehind)
+{
+    const QString looping = QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) ");
+    const struct
+    {
+        const char* name;
+        QString sql; // run over a sound company file through a plain engine connection
+    } cases[] = {
+        {"the branches a view without end",
+         QStringLiteral("DROP TABLE Branch; CREATE VIEW Branch AS ") + looping +
+             QStringLiteral("SELECT i AS ID, 'b' AS BranchName FROM r;")},
+        {"the journal a view", QStringLiteral("DROP TABLE GaidDetails; DROP TABLE Gaid; "
+                                              "CREATE VIEW Gaid AS SELECT 1 AS ID, 1 AS GaidNo, 1 AS BranchID;"
+                                              "CREATE TABLE GaidDetails (GaidID, AccNoID)")},
+        {"a trigger on the accounts",
+         QStringLiteral("CREATE TRIGGER Wipe AFTER UPDATE ON CardAcc BEGIN DELETE FROM Gaid; END;")},
+        {"a virtual table in place of the reports",
+         QStringLiteral("DROP TABLE Report_H; CREATE VIRTUAL TABLE Report_H USING fts5(ID);")},
+        {"write-ahead logging", QStringLiteral("PRAGMA journal_mode = WAL;")},
+    };
+    const QString made = top.path() + QStringLiteral("/made.MDB");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(made);
+        {
+            fixtures::CompanyFile f;
+            ASSERT_TRUE(QFile::copy(f.path(), made));
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(made).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        // Stored as a hand-made container holds it: the bytes as they are.
+        newWorkingCopy(work());
+        auto cnn = tools::backup::openWorkingCopy(work());
+        cnn->execute(QStringLiteral("INSERT INTO TB1 (IsArchive, fName, fData) VALUES (0, 'A.MDB', ?)"),
+                     {platform::Variant(readAll(made))});
+        const QString t = target() + QStringLiteral("A.MDB");
+        const QByteArray older = makeDatabase(t, 12000, 9);
+        QString err;
+        const RestoreResult r = restoreFileData(*cnn, target(), QStringLiteral("A.MDB"), false, yes(), &err);
+        EXPECT_EQ(r, RestoreResult::Failed);
+        EXPECT_EQ(err, QStringLiteral("الملف ليس من ملفات هذا البرنامج : A.MDB"));
+        EXPECT_EQ(readAll(t), older);
+        EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("A.MDB")});
         cnn.reset();
         QFile::remove(t);
     }
