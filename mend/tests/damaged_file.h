@@ -4,6 +4,7 @@
 // blob of gigabytes. Shared by the tests of the maintenance program and of the backup.
 #pragma once
 
+#include "product/fixtures.h"
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -38,28 +39,17 @@ inline const QList<Case>& cases()
     return all;
 }
 
-inline void exec(const QString& path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    char* msg = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
-    EXPECT_EQ(rc, SQLITE_OK) << (msg ? msg : "") << " in " << sql;
-    sqlite3_free(msg);
-    sqlite3_close(db);
-}
-
 // A journal worth damaging: 109 entries of table Gaid (more than one page, under the index on
 // fDate) with their 243 lines; and an empty label queue (table Stkr), whose page the root page
 // swap takes.
 inline void fillJournal(const QString& path)
 {
-    exec(path, "DELETE FROM Stkr");
-    exec(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 109) "
+    fixtures::exec(path, "DELETE FROM Stkr");
+    fixtures::exec(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 109) "
                "INSERT INTO Gaid (GaidNo, BranchID, UserID, fDate, fTime, GaidType, Debit, Credit, Done) "
                "SELECT 1000 + i, 1, 1, printf('2024/%02d/%02d', i % 12 + 1, i % 28 + 1), '10:00', 1, "
                "i * 10, i * 10, -1 FROM n");
-    exec(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 243) "
+    fixtures::exec(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 243) "
                "INSERT INTO GaidDetails (GaidID, AccNoID, CostID, Details, Debit, Credit, BillType) "
                "SELECT (SELECT min(ID) FROM Gaid) + i % 109, 1, 0, printf('line %d of the journal', i), "
                "i, 0, 8 FROM n");

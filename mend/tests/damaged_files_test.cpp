@@ -117,11 +117,11 @@ protected:
         mend::MendRuns(w).UpgradeFile(old);
         mend::setPauseClock(nullptr);
         damaged::fillJournal(old);
-        damaged::exec(old, "VACUUM");
-        damaged::exec(old, "CREATE TABLE Scratch (T TEXT)");
-        damaged::exec(old, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        fixtures::exec(old, "VACUUM");
+        fixtures::exec(old, "CREATE TABLE Scratch (T TEXT)");
+        fixtures::exec(old, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
                            "INSERT INTO Scratch SELECT hex(randomblob(200)) FROM n");
-        damaged::exec(old, "DROP TABLE Scratch");
+        fixtures::exec(old, "DROP TABLE Scratch");
         s_sound = old;
         ASSERT_TRUE(checkDatabase(s_sound, false));
         ASSERT_GT(freePages(s_sound), 10);
