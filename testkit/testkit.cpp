@@ -82,4 +82,14 @@ void FileSizeLimit::limit(qint64 bytes)
     EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
 }
 
+void limitAddressSpace(quint64 bytes)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit cap{rlim_t(bytes), rlim_t(bytes)};
+    ::setrlimit(RLIMIT_AS, &cap);
+#else
+    (void)bytes;
+#endif
+}
+
 } // namespace testkit

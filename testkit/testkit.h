@@ -67,4 +67,9 @@ private:
     std::unique_ptr<Saved> m_saved;
 };
 
+// Caps the address space of the calling process (a child about to read a hostile file), so that
+// a file claiming gigabytes fails an allocation instead of taking the machine's memory. Does
+// nothing in a build with AddressSanitizer, whose shadow memory alone exceeds any such cap.
+void limitAddressSpace(quint64 bytes);
+
 } // namespace testkit

@@ -90,11 +90,15 @@ void damagedOnSignal(int sig)
 void limitResources(uint64_t fileSize)
 {
     const rlim_t memory = rlim_t(1024) * 1024 * 1024 + rlim_t(std::min<uint64_t>(fileSize, 4ull << 30)) * 2;
+#if !defined(__SANITIZE_ADDRESS__) // its shadow memory alone is larger
     rlimit as{};
     if (::getrlimit(RLIMIT_AS, &as) == 0 && (as.rlim_max == RLIM_INFINITY || as.rlim_max > memory)) {
         as.rlim_cur = memory;
         ::setrlimit(RLIMIT_AS, &as);
     }
+#else
+    (void)memory;
+#endif
     constexpr rlim_t kCpuSeconds = 1800;
     rlimit cpu{};
     if (::getrlimit(RLIMIT_CPU, &cpu) == 0 && (cpu.rlim_max == RLIM_INFINITY || cpu.rlim_max > kCpuSeconds + 10)) {

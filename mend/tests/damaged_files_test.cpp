@@ -42,8 +42,7 @@ DamagedRun runMendLimited(const QStringList& args)
     // A record that claims gigabytes must not take the machine's memory, nor a damaged page
     // send the program round in circles.
     p.setChildProcessModifier([] {
-        const rlimit memory{rlim_t(3) << 30, rlim_t(3) << 30};
-        ::setrlimit(RLIMIT_AS, &memory);
+        testkit::limitAddressSpace(3ULL << 30);
     });
     p.start(QStringLiteral(MEND_PROGRAM), args);
     DamagedRun r;
@@ -190,8 +189,7 @@ int inChild(const std::function<int()>& fn)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const rlimit memory{rlim_t(3) << 30, rlim_t(3) << 30};
-        ::setrlimit(RLIMIT_AS, &memory);
+        testkit::limitAddressSpace(3ULL << 30);
         ::alarm(60);
         int code = 99;
         try {

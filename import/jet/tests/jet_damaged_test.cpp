@@ -20,6 +20,14 @@ struct ReaderRun
     QByteArray out, err;
 };
 
+// The reader's memory under a cap, as the importer's machine would have it; not in a build with
+// AddressSanitizer, whose shadow memory alone exceeds it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kMemoryCap = "";
+#else
+constexpr const char* kMemoryCap = "ulimit -v 3000000; ";
+#endif
+
 // The reader on source in a child under a memory limit of its own (beside the reader's own) and
 // a time limit; stderr and stdout are read as they come and only their first 256 KB kept.
 ReaderRun runReader(const QString& source, const QString& copy, const QStringList& tables = {},
@@ -31,7 +39,7 @@ ReaderRun runReader(const QString& source, const QString& copy, const QStringLis
     env.insert(QStringLiteral("MDB_JET3_CHARSET"), QStringLiteral("CP1252"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
-                                                   QStringLiteral("ulimit -v 3000000; exec \"$0\" \"$@\""), program,
+                                                   QLatin1String(kMemoryCap) + QStringLiteral("exec \"$0\" \"$@\""), program,
                                                    source, copy} +
                                            tables);
     if (!p.waitForStarted(10000)) return r;

@@ -56,8 +56,7 @@ int openInChild(const QString& path)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::alarm(20);
-        const rlimit mem{2UL << 30, 2UL << 30};
-        ::setrlimit(RLIMIT_AS, &mem);
+        testkit::limitAddressSpace(2ULL << 30);
         int rc = 0;
         for (const bool readOnly : {false, true}) {
             try {
