@@ -463,9 +463,9 @@ TEST_F(BackupWindowTest, ADamagedFileIsStoredAsItIsAndSaidSo)
             bytes.insert(QFileInfo(file).fileName(), readAll(file));
         }
         // Free pages in the sound file, which its compaction takes away.
-        damaged::exec(sound, "CREATE TABLE Filler (T TEXT); "
-                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                             "INSERT INTO Filler SELECT hex(randomblob(200)) FROM n; DROP TABLE Filler");
+        fixtures::exec(sound, "CREATE TABLE Filler (T TEXT); "
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                              "INSERT INTO Filler SELECT hex(randomblob(200)) FROM n; DROP TABLE Filler");
         const qint64 soundBefore = QFileInfo(sound).size();
         const QString container = lang + QStringLiteral(".VQZ");
         for (int i = 0; i < bytes.size(); ++i)
