@@ -342,16 +342,14 @@ TEST_F(SettingsStoreTest, FollowsTheRootVariable)
     EXPECT_EQ(SettingsStore(kApp).value("Setting", "Language", "A"), "E");
 }
 
-TEST_F(SettingsStoreTest, SeesWritesOfAnotherProcess)
+// Runs work in a child process, as another program on the same settings would; the child must end well.
+void inChild(const std::function<void()>& work)
 {
-    SettingsStore s(kApp);
-    s.setValue("Setting", "ReLoadAccTree", "0");
-    EXPECT_EQ(s.value("Setting", "ReLoadAccTree"), "0"); // now cached in this process
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         try {
-            SettingsStore(kApp).setValue("Setting", "ReLoadAccTree", "1");
+            work();
         } catch (...) {
             _exit(1);
         }
@@ -360,6 +358,14 @@ TEST_F(SettingsStoreTest, SeesWritesOfAnotherProcess)
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(SettingsStoreTest, SeesWritesOfAnotherProcess)
+{
+    SettingsStore s(kApp);
+    s.setValue("Setting", "ReLoadAccTree", "0");
+    EXPECT_EQ(s.value("Setting", "ReLoadAccTree"), "0"); // now cached in this process
+    inChild([] { SettingsStore(kApp).setValue("Setting", "ReLoadAccTree", "1"); });
     EXPECT_EQ(s.value("Setting", "ReLoadAccTree"), "1");
 }
 
@@ -498,23 +504,6 @@ void writeFileAsIs(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-void inChild(const std::function<void()>& work)
-{
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        try {
-            work();
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Reads of a big file are answered from what was parsed once; every change, by this process or by
