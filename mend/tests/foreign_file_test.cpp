@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
-#include <sqlite3.h>
 
 namespace {
 
@@ -68,11 +67,7 @@ TEST(MendForeignFile, AFileMadeElsewhereIsRefusedByNameAndLeftAsItWas)
             fixtures::CompanyFile f;
             ASSERT_TRUE(QFile::copy(f.path(), path));
         }
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, c.sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        fixtures::exec(path, c.sql);
         const QByteArray before = mendtest::checksum(path);
 
         const ForeignMendRun r = runMendOnForeign({"/F:" + path});

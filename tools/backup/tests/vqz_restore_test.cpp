@@ -517,11 +517,7 @@ TEST_F(RestoreTest, EntriesThatAreNotTheProductsFilesAreRefusedAndLeaveNothingBe
             fixtures::CompanyFile f;
             ASSERT_TRUE(QFile::copy(f.path(), made));
         }
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(made).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, c.sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        fixtures::exec(made, c.sql);
         // Stored as a hand-made container holds it: the bytes as they are.
         newWorkingCopy(work());
         auto cnn = tools::backup::openWorkingCopy(work());
